@@ -1,0 +1,22 @@
+#include "ZMainWidget.h"
+
+namespace {
+constexpr int WTypeModal = 0x2;
+}
+
+ZMainWidget::ZMainWidget(int headerType, QWidget *parent, const char *name, int flags)
+    : QWidget(parent, parent ? Qt::Widget : Qt::Window)
+    , m_headerType(headerType)
+{
+    if (name)
+        setObjectName(QString::fromLatin1(name));
+    if (flags & WTypeModal)
+        setWindowModality(Qt::ApplicationModal);
+}
+
+ZMainWidget::~ZMainWidget() = default;
+
+bool ZMainWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,21 @@
+#include "ZMyApplication.h"
+
+ZMyApplication::ZMyApplication(int &argc, char **argv, int type)
+    : ZApplication(argc, argv, GuiClient)
+{
+    Q_UNUSED(type);
+}
+
+ZMyApplication::~ZMyApplication() = default;
+
+void ZMyApplication::slotQuickQuit()
+{
+    processEvents();
+}
+
+void ZMyApplication::slotAppMessage(const QByteArray &message, const QByteArray &data)
+{
+    Q_UNUSED(message);
+    Q_UNUSED(data);
+    processEvents();
+}

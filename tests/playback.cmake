@@ -1,0 +1,15 @@
+# The player launch, the playback window and its key map.
+
+add_executable(fake_player support/fake_player.cpp)
+
+add_library(korvani_run STATIC support/KorvaniRun.cpp support/KorvaniRun.h)
+target_include_directories(korvani_run PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/support)
+target_link_libraries(korvani_run PUBLIC Qt6::Core)
+target_compile_definitions(korvani_run PUBLIC
+    KORVANI_BINARY="$<TARGET_FILE:korvani>"
+    FAKE_PLAYER_BINARY="$<TARGET_FILE:fake_player>"
+    TELVESSA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+add_dependencies(korvani_run korvani fake_player)
+
+telvessa_add_test(tst_cmdline SOURCES tst_cmdline.cpp LIBS korvani_run TIMEOUT 300)
+telvessa_add_test(tst_keymap SOURCES tst_keymap.cpp LIBS telvessa_core OFFSCREEN)

@@ -1,0 +1,208 @@
+#include "KorvaniRun.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
+#include <csignal>
+
+KorvaniRun::KorvaniRun()
+    : m_env(QProcessEnvironment::systemEnvironment())
+{
+    QDir(root()).mkpath(QStringLiteral("bin"));
+    QFile::link(QStringLiteral(KORVANI_BINARY), program());
+    setPlayer(QStringLiteral(FAKE_PLAYER_BINARY));
+    m_env.insert(QStringLiteral("PATH"), QStringLiteral(TELVESSA_SOURCE_DIR "/tests/standins:")
+                                             + m_env.value(QStringLiteral("PATH")));
+    m_env.insert(QStringLiteral("TELVESSA_STANDIN_LOG"), logPath());
+    m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // No session bus unless a test brings its own.
+    m_env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                 QStringLiteral("unix:path=") + root() + QStringLiteral("/no-bus"));
+    m_process.setWorkingDirectory(root());
+}
+
+KorvaniRun::~KorvaniRun()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    // A player left behind must not outlive the test.
+    const qint64 player = playerPid();
+    if (player > 0)
+        ::kill(pid_t(player), SIGKILL);
+}
+
+void KorvaniRun::writeSettings(const QByteArray &ini)
+{
+    QFile file(root() + QStringLiteral("/Telvessa.ini"));
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(ini);
+}
+
+void KorvaniRun::setPlayer(const QString &target)
+{
+    const QString link = root() + QStringLiteral("/bin/mplayer");
+    QFile::remove(link);
+    if (!target.isEmpty())
+        QFile::link(target, link);
+}
+
+QString KorvaniRun::makeFile(const QString &relativePath, const QByteArray &content)
+{
+    const QString path = root() + QLatin1Char('/') + relativePath;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(content);
+    return path;
+}
+
+void KorvaniRun::setEnv(const QString &name, const QString &value)
+{
+    m_env.insert(name, value);
+}
+
+void KorvaniRun::unsetEnv(const QString &name)
+{
+    m_env.remove(name);
+}
+
+void KorvaniRun::start(const QStringList &args, const QString &argv0)
+{
+    m_process.setProcessEnvironment(m_env);
+    // bash's exec -a sets argv[0] to exactly what the test asks for.
+    // Descriptors 7 and 300 stand for whatever a desktop hands its programs: the player must
+    // not inherit them.
+    QStringList bashArgs{QStringLiteral("-c"),
+                         QStringLiteral("exec 7</dev/null 300</dev/null; exec -a \"$0\" '%1' \"$@\"")
+                                                   .arg(program()),
+                         argv0.isEmpty() ? program() : argv0};
+    bashArgs += args;
+    m_process.start(QStringLiteral("/bin/bash"), bashArgs);
+    m_process.waitForStarted(5000);
+}
+
+bool KorvaniRun::waitForLog(const QString &line, int timeoutMs, bool prefix)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        for (const QString &l : logLines()) {
+            if (prefix ? l.startsWith(line) : l == line)
+                return true;
+        }
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+bool KorvaniRun::stop(int sig, int timeoutMs)
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return true;
+    ::kill(pid_t(m_process.processId()), sig);
+    return waitForFinished(timeoutMs);
+}
+
+bool KorvaniRun::waitForFinished(int timeoutMs)
+{
+    return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(timeoutMs);
+}
+
+QByteArray KorvaniRun::standardOutput()
+{
+    m_stdout += m_process.readAllStandardOutput();
+    return m_stdout;
+}
+
+QByteArray KorvaniRun::standardError()
+{
+    m_stderr += m_process.readAllStandardError();
+    return m_stderr;
+}
+
+QStringList KorvaniRun::logLines() const
+{
+    QFile file(logPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QStringList KorvaniRun::playerArgs() const
+{
+    QStringList args;
+    for (const QString &line : logLines()) {
+        if (line.startsWith(QLatin1String("ARG ")))
+            args << QString::fromUtf8(unescapeRecord(line.section(QLatin1Char(' '), 2)));
+    }
+    return args;
+}
+
+QString KorvaniRun::playerHome() const
+{
+    for (const QString &line : logLines()) {
+        if (line.startsWith(QLatin1String("HOME ")))
+            return QString::fromUtf8(unescapeRecord(line.mid(5)));
+        if (line == QLatin1String("HOME-UNSET"))
+            return QString();
+    }
+    return QString();
+}
+
+QByteArray KorvaniRun::playerInput() const
+{
+    QByteArray input;
+    for (const QString &line : logLines()) {
+        if (line.startsWith(QLatin1String("IN ")))
+            input += unescapeRecord(line.mid(3));
+    }
+    return input;
+}
+
+qint64 KorvaniRun::playerPid() const
+{
+    for (const QString &line : logLines()) {
+        if (line.startsWith(QLatin1String("PID ")))
+            return line.mid(4).toLongLong();
+    }
+    return 0;
+}
+
+QByteArray unescapeRecord(const QString &text)
+{
+    const QByteArray in = text.toUtf8();
+    QByteArray out;
+    for (int i = 0; i < in.size(); ++i) {
+        if (in[i] != '\\' || i + 1 >= in.size()) {
+            out += in[i];
+            continue;
+        }
+        const char c = in[++i];
+        if (c == 'n')
+            out += '\n';
+        else if (c == 't')
+            out += '\t';
+        else if (c == 'x' && i + 2 < in.size()) {
+            out += char(in.mid(i + 1, 2).toInt(nullptr, 16));
+            i += 2;
+        } else
+            out += c;
+    }
+    return out;
+}
+
+bool processIsRunning(qint64 pid)
+{
+    if (pid <= 0)
+        return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    // The state follows the command name, which is in parentheses.
+    const QByteArray line = stat.readAll();
+    const int close = line.lastIndexOf(')');
+    return close > 0 && close + 2 < line.size() && line[close + 2] != 'Z' && line[close + 2] != 'X';
+}

@@ -1,0 +1,130 @@
+// A stand-in for the media player that records how it was started and what it was sent.
+//
+// It appends to the file named by TELVESSA_STANDIN_LOG (standard error without it), one line
+// per fact, each line written with one write() so that other recorders may share the file:
+//   PID <n>
+//   ARG <i> <argument>         one per argument, argv[0] included
+//   HOME <value> | HOME-UNSET
+//   STDIN pipe|other
+//   SIGPIPE default|ignored|handled
+//   FD <n>                     one per open descriptor
+//   READY
+//   IN <bytes>                 one per read from standard input
+//   EOF
+// Texts are escaped: backslash, and bytes outside printable ASCII as \n, \t or \xHH.
+// TELVESSA_PLAYER_MODE chooses what it does after READY:
+//   read (default)  read standard input until end of file, then exit 0
+//   linger          read until end of file, then wait to be killed
+//   exit            exit 0 at once
+//   closestdin      close standard input, then wait to be killed
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+int logFd = 2;
+
+std::string escaped(const char *data, size_t size)
+{
+    std::string out;
+    for (size_t i = 0; i < size; ++i) {
+        const unsigned char c = static_cast<unsigned char>(data[i]);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c >= 0x7f) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
+void record(const std::string &line)
+{
+    const std::string text = line + "\n";
+    ssize_t written = ::write(logFd, text.data(), text.size());
+    (void)written;
+}
+
+void waitToBeKilled()
+{
+    for (;;)
+        ::pause();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Open the log before looking at descriptors, and above the range being recorded.
+    if (const char *path = std::getenv("TELVESSA_STANDIN_LOG")) {
+        const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            logFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 1000);
+            ::close(fd);
+            if (logFd < 0)
+                logFd = 2;
+        }
+    }
+
+    record("PID " + std::to_string(::getpid()));
+    for (int i = 0; i < argc; ++i)
+        record("ARG " + std::to_string(i) + " " + escaped(argv[i], std::strlen(argv[i])));
+    if (const char *home = std::getenv("HOME"))
+        record("HOME " + escaped(home, std::strlen(home)));
+    else
+        record("HOME-UNSET");
+
+    struct stat in;
+    record(std::string("STDIN ") + (::fstat(0, &in) == 0 && S_ISFIFO(in.st_mode) ? "pipe" : "other"));
+
+    struct sigaction action;
+    ::sigaction(SIGPIPE, nullptr, &action);
+    record(std::string("SIGPIPE ") + (action.sa_handler == SIG_DFL   ? "default"
+                                      : action.sa_handler == SIG_IGN ? "ignored"
+                                                                     : "handled"));
+
+    for (int fd = 0; fd < 1024; ++fd) {
+        if (fd != logFd && ::fcntl(fd, F_GETFD) != -1)
+            record("FD " + std::to_string(fd));
+    }
+    record("READY");
+
+    const char *modeValue = std::getenv("TELVESSA_PLAYER_MODE");
+    const std::string mode = modeValue ? modeValue : "read";
+    if (mode == "exit")
+        return 0;
+    if (mode == "closestdin") {
+        ::close(0);
+        waitToBeKilled();
+    }
+
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(0, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        record("IN " + escaped(buffer, size_t(got)));
+    }
+    record("EOF");
+    if (mode == "linger")
+        waitToBeKilled();
+    return 0;
+}
