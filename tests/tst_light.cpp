@@ -1,0 +1,165 @@
+// The display light during playback, against a screen saver service of the test's own on a
+// session bus of the test's own (the test runs under dbus-run-session).
+//
+// The command-line rows run the real binary and end it by SIGTERM, which runs the quit key's
+// exit sequence; the quit key itself is pressed in-process on the playback window.
+#include "KorvaniRun.h"
+#include "ZApplication.h"
+#include "korvani.h"
+
+#include <QFile>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+class TestLight : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void overrideByCommandLine_data();
+    void overrideByCommandLine();
+    void releasedAtTheQuitKey();
+    void noSessionBus();
+
+private:
+    QStringList serviceLog() const;
+
+    QTemporaryDir m_dir;
+    QProcess m_service;
+};
+
+void TestLight::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY2(!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"),
+             "run this test under dbus-run-session");
+    std::signal(SIGPIPE, SIG_IGN);
+    qputenv("PATH", QByteArray(TELVESSA_SOURCE_DIR "/tests/standins:") + qgetenv("PATH"));
+    qputenv("TELVESSA_STANDIN_LOG", QFile::encodeName(m_dir.filePath(QStringLiteral("standins"))));
+    m_service.start(QStringLiteral(FAKE_SCREENSAVER), {m_dir.filePath(QStringLiteral("service"))});
+    QVERIFY(m_service.waitForReadyRead(10000));
+    QCOMPARE(m_service.readLine(), QByteArray("ready\n"));
+}
+
+void TestLight::cleanupTestCase()
+{
+    m_service.kill();
+    m_service.waitForFinished();
+}
+
+void TestLight::init()
+{
+    QFile::remove(m_dir.filePath(QStringLiteral("service")));
+}
+
+QStringList TestLight::serviceLog() const
+{
+    QFile file(m_dir.filePath(QStringLiteral("service")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // Cookies count across the service's run; the words before them are what matters.
+    for (QString &line : lines)
+        line = line.section(QLatin1Char(' '), 0, 0);
+    return lines;
+}
+
+void TestLight::overrideByCommandLine_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("held");
+    QTest::newRow("video holds the light") << QStringList() << "clip.avi" << true;
+    QTest::newRow("audio leaves it") << QStringList() << "song.mp3" << false;
+    QTest::newRow("-l1 leaves it for a video") << QStringList{"-l1"} << "clip.avi" << false;
+    QTest::newRow("-l0 keeps the default") << QStringList{"-l0"} << "clip.avi" << true;
+}
+
+void TestLight::overrideByCommandLine()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, fileName);
+    QFETCH(bool, held);
+
+    KorvaniRun run;
+    run.setEnv(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+               qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
+    run.writeSettings("[Main]\nmaxCPU = false\n");
+    run.start(options + QStringList{run.makeFile(fileName)});
+    QVERIFY2(run.waitForLog(QStringLiteral("READY")), qPrintable(run.standardError()));
+    if (held)
+        QTRY_COMPARE(serviceLog(), QStringList{QStringLiteral("Inhibit")});
+    QVERIFY(run.stop(SIGTERM));
+    QCOMPARE(run.exitCode(), 0);
+
+    const QByteArray err = run.standardError();
+    if (held) {
+        QCOMPARE(serviceLog(), (QStringList{"Inhibit", "UnInhibit"}));
+        QVERIFY(err.contains("Connect tu LM server\nSet light on 2 hource\n"));
+        QVERIFY(err.contains("Set normal light\n"));
+    } else {
+        QVERIFY(serviceLog().isEmpty());
+        QVERIFY(!err.contains("Connect tu LM server"));
+    }
+}
+
+void TestLight::releasedAtTheQuitKey()
+{
+    int pfd[2];
+    QVERIFY(::pipe2(pfd, O_CLOEXEC | O_NONBLOCK) == 0);
+    mfd = pfd[1];
+    pid = 0;
+    maxCPU = false;
+
+    auto *window = new MyZDialog(false);
+    QVERIFY(window->lightIsOn());
+    QCOMPARE(serviceLog(), QStringList{QStringLiteral("Inhibit")});
+
+    QTimer::singleShot(0, window, [window] {
+        QKeyEvent quit(QEvent::KeyRelease, 0x1031, Qt::NoModifier);
+        QApplication::sendEvent(window, &quit);
+    });
+    QTimer::singleShot(10000, [] { QCoreApplication::exit(1); });
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QCOMPARE(serviceLog(), (QStringList{"Inhibit", "UnInhibit"}));
+
+    // Released once: the window's end does not release it again.
+    delete window;
+    QCOMPARE(serviceLog().size(), 2);
+    ::close(pfd[0]);
+}
+
+void TestLight::noSessionBus()
+{
+    KorvaniRun run; // its environment names a bus that does not exist
+    run.writeSettings("[Main]\nmaxCPU = false\n");
+    run.start({run.makeFile(QStringLiteral("clip.avi"))});
+    QVERIFY2(run.waitForLog(QStringLiteral("READY")), qPrintable(run.standardError()));
+    QVERIFY(run.stop(SIGTERM));
+    QCOMPARE(run.exitCode(), 0);
+    const QByteArray err = run.standardError();
+    QVERIFY2(err.contains("Connect tu LM server\nError init lignt manager\n"), err.constData());
+    QVERIFY(!err.contains("Set light on 2 hource"));
+    QVERIFY(!err.contains("Set normal light"));
+    QVERIFY(serviceLog().isEmpty());
+}
+
+int main(int argc, char **argv)
+{
+    ZApplication app(argc, argv);
+    TestLight test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_light.moc"
