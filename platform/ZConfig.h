@@ -2,32 +2,51 @@
 #define ZCONFIG_H
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
+#include <QVector>
 
 // Reads and writes one INI file: "[Group]" headers and "key = value" lines in UTF-8.
 //
-// Comments (lines starting with '#' or ';'), blank lines and malformed lines are kept but
-// ignored on reading. writeEntry() changes only the line of that entry (adding the group or
-// the key when missing); flush() then replaces the file atomically, keeping every other byte.
-// A file that cannot be read reads as empty; one that cannot be written keeps the written
-// values in this object and leaves the file as it was.
+// Reading: comments (lines starting with '#' or ';'), blank lines and malformed lines are
+// ignored. Whitespace around keys and values is trimmed; the rest of a value is kept whole,
+// commas, quotes, '=' and a trailing "# text" included. Groups and keys are case-sensitive.
+// When a key occurs more than once in a group, the last one wins; a group that occurs more than
+// once is one group. Keys before the first header, and keys after a broken header such as
+// "[Main" (up to the next good header), belong to no group and cannot be read. A UTF-8 byte
+// order mark and CRLF line ends are understood and kept.
+//
+// Writing: writeEntry() takes effect in this object at once. flush() then changes only the line
+// of the entry in force (or adds the key after the last entry of its group, or the group at the
+// end of the file) and replaces the file atomically, keeping every other byte as it was.
+//
+// A missing file, or anything that is not a readable regular file, reads as empty. A file that
+// is there but cannot be read is never overwritten. When the file cannot be written, the written
+// values stay in force in this object, flush() returns false and the file is left as it was.
 class ZConfig
 {
 public:
-    // create is the framework's flag for creating a missing file at once; the file is created
-    // on the first flush() with changes in either case.
-    ZConfig(const QString &path, bool create = false);
+    // create writes an empty file at once when none is there; without it, a missing file is
+    // created by the first flush() that has changes.
+    explicit ZConfig(const QString &path, bool create = false);
     ~ZConfig();
 
     ZConfig(const ZConfig &) = delete;
     ZConfig &operator=(const ZConfig &) = delete;
 
+    // The stored value, or defaultValue when the key is not there. A key that is there with an
+    // empty value gives an empty string.
     QString readEntry(const QString &group, const QString &key,
                       const QString &defaultValue = QString()) const;
     // true/false, 1/0, yes/no, on/off in any letter case; the default for anything else.
     bool readBoolEntry(const QString &group, const QString &key, bool defaultValue) const;
 
+    // Line breaks in value become blanks and surrounding whitespace is dropped, so that what is
+    // kept here is what the file gives back. A group or key that could not be read back (empty,
+    // with a line break, a key with '=' or starting with '#', ';' or '[', a group with ']') is
+    // refused with a warning.
     void writeEntry(const QString &group, const QString &key, const QString &value);
+    // Written as "true" or "false".
     void writeEntry(const QString &group, const QString &key, bool value);
 
     // Writes pending changes; true when there were none or the file was replaced.
@@ -36,14 +55,24 @@ public:
     QString path() const { return m_path; }
 
 private:
-    struct Line;
-    int findGroup(const QString &group) const;
-    int findKey(const QString &group, const QString &key) const;
+    struct Pending
+    {
+        QString group;
+        QString key;
+        QString value;
+    };
+
+    void load(const QByteArray &content);
+    QByteArray rewritten() const;
 
     QString m_path;
-    QByteArray m_bom;
-    QVector<QByteArray> *m_lines;
-    bool m_dirty = false;
+    QByteArray m_content; // the file after its byte order mark, as last read or written
+    bool m_bom = false;
+    bool m_canWrite = true; // false when a file is there that could not be read
+    QHash<QString, QHash<QString, QString>> m_values;
+    QHash<QString, QHash<QString, int>> m_entryLine; // line of the entry in force
+    QHash<QString, int> m_groupEnd;                  // line after which new keys of a group go
+    QVector<Pending> m_pending;                      // in the order first written
 };
 
 #endif // ZCONFIG_H

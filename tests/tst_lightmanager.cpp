@@ -1,0 +1,311 @@
+#include "LightManager.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+// Runs under a session bus of its own (dbus-run-session, see platform_services.cmake) and talks
+// to tests/fake_screensaver, started afresh for each test. Starting a child and waiting for its
+// name on the bus can be slow on a loaded machine; the waits are generous for that reason.
+
+namespace {
+
+const QString ScreenSaver = QStringLiteral("org.freedesktop.ScreenSaver");
+const char NoBusChild[] = "--no-bus-child";
+
+// The cookie of an "Inhibit Telvessa <reason> -> <cookie>" line, or an empty string.
+QString grantedCookie(const QString &line)
+{
+    static const QRegularExpression inhibit(QStringLiteral("^Inhibit Telvessa \\S.* -> (\\d+)$"));
+    return inhibit.match(line).captured(1);
+}
+
+bool screenSaverOnBus()
+{
+    return QDBusConnection::sessionBus().interface()->isServiceRegistered(ScreenSaver);
+}
+
+} // namespace
+
+class TstLightManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void inhibitReplaceRelease();
+    void handles();
+    void lastDisconnectReleases();
+    void releasedAfterTheGivenSeconds();
+    void serviceMissing();
+    void serviceHung();
+    void serviceGoneWhileHeld();
+    void noSessionBus_data();
+    void noSessionBus();
+
+private:
+    void startFake(const QStringList &options = {});
+    void stopFake();
+    int connectLm();
+    QStringList log() const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QProcess m_fake;
+    QVector<int> m_handles;
+};
+
+void TstLightManager::initTestCase()
+{
+    QVERIFY2(QDBusConnection::sessionBus().isConnected(),
+             "needs a session bus of its own: run through ctest (dbus-run-session)");
+    QVERIFY(!screenSaverOnBus());
+}
+
+void TstLightManager::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TstLightManager::cleanup()
+{
+    for (int handle : std::as_const(m_handles))
+        LM_app_disconnect(handle);
+    m_handles.clear();
+    stopFake();
+}
+
+void TstLightManager::startFake(const QStringList &options)
+{
+    m_fake.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_fake.start(QStringLiteral(FAKE_SCREENSAVER), QStringList{m_dir->filePath("log")} + options);
+    QVERIFY2(m_fake.waitForStarted(10000), qPrintable(m_fake.errorString()));
+    QByteArray out;
+    while (!out.contains("ready\n") && m_fake.waitForReadyRead(10000))
+        out += m_fake.readAllStandardOutput();
+    QCOMPARE(out, QByteArray("ready\n"));
+}
+
+void TstLightManager::stopFake()
+{
+    if (m_fake.state() == QProcess::NotRunning)
+        return;
+    m_fake.kill();
+    m_fake.waitForFinished(10000);
+    // The bus drops the name once it sees the socket close; the next test needs it free.
+    QTRY_VERIFY_WITH_TIMEOUT(!screenSaverOnBus(), 10000);
+}
+
+int TstLightManager::connectLm()
+{
+    const int handle = LM_app_connect();
+    if (handle >= 0)
+        m_handles.append(handle);
+    return handle;
+}
+
+QStringList TstLightManager::log() const
+{
+    QFile file(m_dir->filePath("log"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void TstLightManager::inhibitReplaceRelease()
+{
+    startFake();
+    QVERIFY(connectLm() >= 0);
+    QVERIFY(log().isEmpty()); // connecting asks the screen saver nothing
+
+    QCOMPARE(LM_overrideDisplayTimer(7200), 0);
+    QCOMPARE(log().size(), 1);
+    const QString first = grantedCookie(log().at(0));
+    QVERIFY2(!first.isEmpty(), qPrintable(log().at(0)));
+
+    // A second hold replaces the first: granted first, then the old one released.
+    QCOMPARE(LM_overrideDisplayTimer(7200), 0);
+    QCOMPARE(log().size(), 3);
+    const QString second = grantedCookie(log().at(1));
+    QVERIFY2(!second.isEmpty() && second != first, qPrintable(log().at(1)));
+    QCOMPARE(log().at(2), "UnInhibit " + first);
+
+    QCOMPARE(LM_overrideDisplayTimer(0), 0);
+    QCOMPARE(log().mid(3), QStringList{"UnInhibit " + second});
+
+    // Nothing held: succeeds without a call.
+    QCOMPARE(LM_overrideDisplayTimer(0), 0);
+    QCOMPARE(log().size(), 4);
+    QVERIFY(LM_overrideDisplayTimer(-1) != 0);
+    QCOMPARE(log().size(), 4);
+}
+
+void TstLightManager::handles()
+{
+    startFake();
+    const int a = connectLm();
+    const int b = connectLm();
+    QVERIFY(a >= 0);
+    QVERIFY(b >= 0);
+    QVERIFY(a != b);
+
+    QCOMPARE(LM_app_disconnect(a), 0);
+    QVERIFY(LM_app_disconnect(a) != 0);
+    QVERIFY(LM_app_disconnect(b + 1000) != 0);
+    QCOMPARE(LM_app_disconnect(b), 0);
+
+    // Without an open handle there is no connection to hold the screen saver with.
+    QVERIFY(LM_overrideDisplayTimer(7200) != 0);
+    QVERIFY(log().isEmpty());
+
+    // Connecting again after everything was closed works as the first time.
+    QVERIFY(connectLm() >= 0);
+    QCOMPARE(LM_overrideDisplayTimer(7200), 0);
+    QCOMPARE(log().size(), 1);
+    QVERIFY(!grantedCookie(log().at(0)).isEmpty());
+    QCOMPARE(LM_overrideDisplayTimer(0), 0);
+    QCOMPARE(log().size(), 2);
+}
+
+void TstLightManager::lastDisconnectReleases()
+{
+    startFake();
+    const int a = connectLm();
+    const int b = connectLm();
+    QVERIFY(a >= 0 && b >= 0);
+    QCOMPARE(LM_overrideDisplayTimer(7200), 0);
+    const QString cookie = grantedCookie(log().value(0));
+    QVERIFY(!cookie.isEmpty());
+
+    QCOMPARE(LM_app_disconnect(a), 0);
+    QCOMPARE(log().size(), 1); // b still holds the connection
+    QCOMPARE(LM_app_disconnect(b), 0);
+    QCOMPARE(log(), QStringList({log().at(0), "UnInhibit " + cookie}));
+}
+
+void TstLightManager::releasedAfterTheGivenSeconds()
+{
+    startFake();
+    QVERIFY(connectLm() >= 0);
+    QCOMPARE(LM_overrideDisplayTimer(1), 0);
+    const QString cookie = grantedCookie(log().value(0));
+    QVERIFY(!cookie.isEmpty());
+
+    QTRY_COMPARE_WITH_TIMEOUT(log().size(), 2, 15000);
+    QCOMPARE(log().at(1), "UnInhibit " + cookie);
+    QCOMPARE(LM_overrideDisplayTimer(0), 0);
+    QCOMPARE(log().size(), 2); // already released, not released twice
+}
+
+void TstLightManager::serviceMissing()
+{
+    QVERIFY(connectLm() >= 0); // the bus is there, the screen saver is not
+    QVERIFY(LM_overrideDisplayTimer(7200) != 0);
+    QCOMPARE(LM_overrideDisplayTimer(0), 0); // nothing was granted, so nothing to release
+}
+
+void TstLightManager::serviceHung()
+{
+    startFake({"--no-reply"});
+    QVERIFY(connectLm() >= 0);
+    // Must come back with a failure (after its call timeout) rather than wait for ever.
+    QVERIFY(LM_overrideDisplayTimer(7200) != 0);
+    QCOMPARE(log().size(), 1);
+    QVERIFY(log().at(0).endsWith(" -> none"));
+    QCOMPARE(LM_overrideDisplayTimer(0), 0);
+    QCOMPARE(log().size(), 1);
+}
+
+void TstLightManager::serviceGoneWhileHeld()
+{
+    startFake();
+    QVERIFY(connectLm() >= 0);
+    QCOMPARE(LM_overrideDisplayTimer(7200), 0);
+    stopFake();
+
+    QVERIFY(LM_overrideDisplayTimer(0) != 0);
+    // The hold is forgotten with its service: no stale cookie is tried again.
+    QCOMPARE(LM_overrideDisplayTimer(0), 0);
+}
+
+void TstLightManager::noSessionBus_data()
+{
+    QTest::addColumn<QString>("address"); // null: unset
+
+    QTest::newRow("address unset") << QString();
+    QTest::newRow("socket that does not exist")
+        << QStringLiteral("unix:path=/nonexistent/telvessa-test-bus");
+    QTest::newRow("malformed address") << QStringLiteral("not a bus address");
+}
+
+void TstLightManager::noSessionBus()
+{
+    QFETCH(QString, address);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DBUS_SESSION_BUS_ADDRESS");
+    env.remove("DISPLAY"); // libdbus autolaunches through X11
+    env.remove("WAYLAND_DISPLAY");
+    env.insert("XDG_RUNTIME_DIR", m_dir->path());
+    // Without an address libdbus would try $XDG_RUNTIME_DIR/bus: put a live bus there, so that
+    // a light manager that guesses finds one and the row fails.
+    QProcess guessable;
+    guessable.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    guessable.start(QStringLiteral("dbus-daemon"),
+                    {"--session", "--nofork", "--print-address=1",
+                     "--address=unix:path=" + m_dir->filePath("bus")});
+    QVERIFY2(guessable.waitForReadyRead(10000), "dbus-daemon did not start");
+    const auto stopGuessable = qScopeGuard([&guessable] {
+        guessable.kill();
+        guessable.waitForFinished(10000);
+    });
+    if (!address.isNull())
+        env.insert("DBUS_SESSION_BUS_ADDRESS", address);
+
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {NoBusChild});
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+
+    const QStringList results = QString::fromLatin1(child.readAllStandardOutput()).split(' ');
+    QCOMPARE(results.size(), 3);
+    QVERIFY2(results.at(0).toInt() < 0, "LM_app_connect");
+    QVERIFY2(results.at(1).toInt() != 0, "LM_overrideDisplayTimer(7200)");
+    QVERIFY2(results.at(2).toInt() != 0, "LM_overrideDisplayTimer(0)");
+}
+
+// The child of noSessionBus(): the light manager with whatever bus its environment names.
+static int runNoBusChild(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int handle = LM_app_connect();
+    const int hold = LM_overrideDisplayTimer(7200);
+    const int release = LM_overrideDisplayTimer(0);
+    std::printf("%d %d %d", handle, hold, release);
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 2 && qstrcmp(argv[1], NoBusChild) == 0)
+        return runNoBusChild(argc, argv);
+    QCoreApplication app(argc, argv);
+    TstLightManager test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_lightmanager.moc"
