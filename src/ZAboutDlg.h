@@ -1,0 +1,21 @@
+#ifndef ZABOUTDLG_H
+#define ZABOUTDLG_H
+
+#include "BaseDlg.h"
+
+#include <QString>
+
+// The about box: program picture, name, version and platform, the author, a contact line and
+// the player credits, closed with the "OK" soft key (accept). Built anew for each showing.
+class ZAboutDialog final : public MyBaseDlg
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ZAboutDialog)
+
+public:
+    // ProgDir: the install root, ending in "/"; the picture is ProgDir + "/mplayer_big_usr.png".
+    explicit ZAboutDialog(QString ProgDir);
+    ~ZAboutDialog() override;
+};
+
+#endif // ZABOUTDLG_H

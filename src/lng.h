@@ -1,0 +1,54 @@
+#ifndef LNG_H
+#define LNG_H
+
+#include <QString>
+
+class ZComboBox;
+
+// The user-interface strings of the file open dialog, loaded from a language file
+// ("<code>.lng" in the folder "lng" under the install root, "en.lng" as the fallback).
+//
+// Language files are INI files: group "Menu" holds the strings under the keys below, group
+// "Info" the language's display name under "LNG". A missing string takes its key text.
+class ZLng final
+{
+public:
+    // Keys of group "Menu"; each is also the text used when its entry is missing.
+    static constexpr const char *KeyPlay = "PLAY";
+    static constexpr const char *KeyExit = "EXIT";
+    static constexpr const char *KeyAbout = "ABOUT";
+    static constexpr const char *KeyMenu = "MENU";
+    static constexpr const char *KeyMaxCpu = "MAXCPU";
+
+    // All strings empty; the creator sets ProgDir before the first load.
+    ZLng();
+    ~ZLng();
+
+    // Loads the file named after the first two characters of the handset's system language,
+    // or "en.lng" when there is no such file. utf8 has no effect: files are read as UTF-8.
+    void autoLoadLng(bool utf8);
+    // Loads the file fname of the language folder.
+    void loadLngFile(QString fname, bool utf8);
+    // Inserts the display names of all language files at the top of list, in folder order,
+    // and makes the one whose file name is cur the current item.
+    void getLngList(ZComboBox *list, QString cur);
+    // File name of the language shown as lname, or "" when no language file has that name.
+    QString getLngFileName(QString lname);
+
+    // Test seam: the handset's system settings file is read from path instead of its fixed
+    // place. The program never calls this; an empty path restores the fixed place.
+    static void setSystemConfigPath(const QString &path);
+    static QString systemConfigPath();
+
+    QString LNG_PLAY;
+    QString LNG_EXIT;
+    QString LNG_ABOUT;
+    QString LNG_MAXCPU;
+    QString LNG_MENU;
+    QString ProgDir; // the install root, ending in "/"
+
+private:
+    void loadLngFullNameFile(QString fname, bool utf8);
+};
+
+#endif // LNG_H

@@ -1,0 +1,432 @@
+// The file browser list on folders built by the tests.
+
+#include "RES_ICON_Reader.h"
+#include "ZFileBrowser.h"
+#include "ZSettingItem.h"
+#include "selection_support.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace SelectionSupport;
+
+namespace {
+
+const QString DefaultFilter = QStringLiteral("*.mp3 *.avi");
+
+// The usual test folder: two sub-folders, two matching files and one that is not listed.
+const QStringList MixedFolder = {QStringLiteral("Music/"), QStringLiteral(".hidden/"),
+                                 QStringLiteral("B.mp3"), QStringLiteral("a.mp3"),
+                                 QStringLiteral("notes.txt")};
+
+QStringList texts(const FileBrowser &fb)
+{
+    QStringList result;
+    for (int i = 0; i < fb.count(); ++i)
+        result << fb.item(i)->getSubItemText(1, 0);
+    return result;
+}
+
+int indexOf(const FileBrowser &fb, const QString &text)
+{
+    return int(texts(fb).indexOf(text));
+}
+
+QString canonical(const QString &path)
+{
+    return QFileInfo(path).canonicalFilePath();
+}
+
+std::unique_ptr<FileBrowser> makeBrowser(const QString &progDir,
+                                         const QString &filter = DefaultFilter)
+{
+    return std::make_unique<FileBrowser>(filter, progDir, QStringLiteral("%I%M"), nullptr, 0);
+}
+
+bool showAndWait(QWidget *widget)
+{
+    widget->resize(240, 320);
+    widget->show();
+    return QTest::qWaitForWindowExposed(widget);
+}
+
+} // namespace
+
+class TstFileBrowser final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    void listing_data();
+    void listing();
+    void constructionListsWorkingFolder();
+    void entryIcons();
+    void rootFolder();
+    void unreadableFolder_data();
+    void unreadableFolder();
+    void acting_data();
+    void acting();
+    void highlighting_data();
+    void highlighting();
+    void iconName_data();
+    void iconName();
+};
+
+void TstFileBrowser::cleanup()
+{
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+void TstFileBrowser::listing_data()
+{
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<bool>("dirOnly");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QString>("fileName"); // under the folder, "" for none
+
+    const QString none;
+    QTest::newRow("back entry, folders, then matching files")
+        << MixedFolder << DefaultFilter << false
+        << QStringList{"..", ".hidden", "Music", "B.mp3", "a.mp3"} << 1 << none;
+    QTest::newRow("folders only") << MixedFolder << DefaultFilter << true
+                                  << QStringList{"..", ".hidden", "Music"} << 1 << none;
+    QTest::newRow("first file under the back entry is current and named")
+        << QStringList{"b.avi", "A.mp3", "c.wav"} << DefaultFilter << false
+        << QStringList{"..", "A.mp3", "b.avi"} << 1 << "A.mp3";
+    QTest::newRow("code-unit order, upper case first")
+        << QStringList{"alpha/", "Zeta/", "_x/", "Alpha/", "z.mp3", "Z.mp3", "_.mp3"}
+        << DefaultFilter << false
+        << QStringList{"..", "Alpha", "Zeta", "_x", "alpha", "Z.mp3", "_.mp3", "z.mp3"} << 1
+        << none;
+    QTest::newRow("empty folder: back entry alone, nothing current")
+        << QStringList{} << DefaultFilter << false << QStringList{".."} << -1 << none;
+    QTest::newRow("no matching file: back entry alone")
+        << QStringList{"notes.txt", "mp3"} << DefaultFilter << false << QStringList{".."} << -1
+        << none;
+    QTest::newRow("hidden files match, letter case ignored")
+        << QStringList{".x.mp3", "LOUD.MP3", "q.ogg"} << QStringLiteral("*.mp3") << false
+        << QStringList{"..", ".x.mp3", "LOUD.MP3"} << 1 << ".x.mp3";
+    QTest::newRow("patterns separated by several blanks")
+        << QStringList{"a.ogg", "b.mkv", "c.mp3"} << QStringLiteral("  *.ogg   *.mkv ") << false
+        << QStringList{"..", "a.ogg", "b.mkv"} << 1 << "a.ogg";
+    QTest::newRow("names with blanks and non-ASCII letters")
+        << QStringList{"Ünter Wegs/", "Über.mp3", "my song.mp3"} << DefaultFilter << false
+        << QStringList{"..", "Ünter Wegs", "my song.mp3", "Über.mp3"} << 1 << none;
+}
+
+void TstFileBrowser::listing()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(QString, filter);
+    QFETCH(bool, dirOnly);
+    QFETCH(QStringList, expected);
+    QFETCH(int, current);
+    QFETCH(QString, fileName);
+
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString folder = tmp.path() + QStringLiteral("/folder");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(makeTree(folder, entries));
+
+    QVERIFY(QFile::link(folder, tmp.path() + QStringLiteral("/link")));
+
+    auto fb = makeBrowser(tmp.path() + QLatin1Char('/'), filter);
+    fb->setDirOnly(dirOnly);
+    // Through a link and "..": the folder path kept is the canonical one.
+    fb->setDir(tmp.path() + QStringLiteral("/link/../link"));
+
+    QCOMPARE(texts(*fb), expected);
+    QCOMPARE(fb->currentItem(), current);
+    QCOMPARE(fb->getFilePath(), canonical(folder));
+    QCOMPARE(fb->getFileName(),
+             fileName.isEmpty() ? QString() : canonical(folder) + QLatin1Char('/') + fileName);
+}
+
+void TstFileBrowser::constructionListsWorkingFolder()
+{
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString root = canonical(tmp.path());
+    QVERIFY(makeTree(root, {"b.mp3", "a.avi", "c.txt"}));
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(root));
+    auto fb = makeBrowser(root + QLatin1Char('/'));
+    QVERIFY(QDir::setCurrent(previous));
+
+    QCOMPARE(texts(*fb), (QStringList{"..", "a.avi", "b.mp3"}));
+    QCOMPARE(fb->getFilePath(), root);
+    QCOMPARE(fb->getFileName(), root + QStringLiteral("/a.avi"));
+}
+
+void TstFileBrowser::entryIcons()
+{
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    QVERIFY(makeTree(tmp.path(), {"Music/", "a.mp3", "b.avi"}));
+
+    auto fb = makeBrowser(tmp.path() + QLatin1Char('/'));
+    fb->setDir(tmp.path());
+    QCOMPARE(texts(*fb), (QStringList{"..", "Music", "a.mp3", "b.avi"}));
+
+    RES_ICON_Reader reader;
+    const QStringList icons = {"gen_back_to_arrw_small.k", "fm_folder_small.k", "fm_audio_small.g",
+                               "fm_vid_small.g"};
+    for (int i = 0; i < icons.size(); ++i) {
+        const QImage shown = fb->item(i)->pixmap(0).toImage();
+        QVERIFY2(!shown.isNull(), qPrintable(texts(*fb).at(i)));
+        QVERIFY2(shown == reader.getIcon(icons.at(i), false).toImage(), qPrintable(icons.at(i)));
+    }
+    // The pictures differ, or the check above proves nothing.
+    QVERIFY(fb->item(1)->pixmap(0).toImage() != fb->item(2)->pixmap(0).toImage());
+}
+
+void TstFileBrowser::rootFolder()
+{
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    auto fb = makeBrowser(tmp.path() + QLatin1Char('/'));
+    fb->setDir(QStringLiteral("/"));
+
+    QCOMPARE(fb->getFilePath(), QStringLiteral("/"));
+    QVERIFY(fb->count() > 1);
+    QVERIFY(!texts(*fb).contains(QStringLiteral("..")));
+    QCOMPARE(fb->currentItem(), -1);
+
+    // Entries of "/" are reached through "//name"; the list opens them all the same.
+    fb->setCurrentItem(indexOf(*fb, QStringLiteral("tmp")));
+    QVERIFY(fb->currentItem() >= 0);
+    QTest::keyClick(fb.get(), Qt::Key_Return);
+    QCOMPARE(fb->getFilePath(), canonical(QStringLiteral("/tmp")));
+    QCOMPARE(fb->item(0)->getSubItemText(1, 0), QStringLiteral(".."));
+}
+
+void TstFileBrowser::unreadableFolder_data()
+{
+    QTest::addColumn<QString>("target"); // under the fixture
+
+    QTest::newRow("folder that does not exist") << "gone";
+    QTest::newRow("a file, not a folder") << "good/a.mp3";
+    QTest::newRow("folder of mode 000") << "locked";
+}
+
+void TstFileBrowser::unreadableFolder()
+{
+    QFETCH(QString, target);
+    // Run as root, the tests give up reading past file modes here: the rest of this test only
+    // touches its own files.
+    if (target == QLatin1String("locked") && !obeyFileModes())
+        QSKIP("this process reads every folder whatever its mode");
+
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    QVERIFY(makeTree(tmp.path(), {"good/a.mp3", "locked/b.mp3"}));
+    QVERIFY(QFile::setPermissions(tmp.path() + QStringLiteral("/locked"), {}));
+
+    auto fb = makeBrowser(tmp.path() + QLatin1Char('/'));
+    fb->setDir(tmp.path() + QStringLiteral("/good"));
+    const QString good = fb->getFilePath();
+    const QString file = fb->getFileName();
+    QCOMPARE(fb->count(), 2);
+
+    fb->setDir(tmp.path() + QLatin1Char('/') + target);
+    const QDir unreadable(tmp.path() + QLatin1Char('/') + target);
+    QVERIFY(!unreadable.exists() || !unreadable.isReadable());
+    QCOMPARE(fb->count(), 0);
+    QCOMPARE(fb->currentItem(), -1);
+    QCOMPARE(fb->getFilePath(), good);
+    QCOMPARE(fb->getFileName(), file);
+
+    QVERIFY(QFile::setPermissions(tmp.path() + QStringLiteral("/locked"),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
+enum class Act { Return, Click };
+
+void TstFileBrowser::acting_data()
+{
+    QTest::addColumn<Act>("act");
+    QTest::addColumn<QString>("start");      // folder listed, under the fixture
+    QTest::addColumn<QString>("entry");      // entry acted on
+    QTest::addColumn<bool>("removeFirst");   // the entry's file or folder goes before acting
+    QTest::addColumn<QString>("folder");     // folder listed afterwards
+    QTest::addColumn<QStringList>("listed"); // its entries; empty: the list is unchanged
+    QTest::addColumn<QString>("picked");     // path emitted with picked(), "" for none
+
+    const QStringList media = {"..", ".hidden", "Music", "B.mp3", "a.mp3"};
+    const QStringList music = {"..", "song.mp3"};
+    const QStringList same;
+    QTest::newRow("Return on the back entry lists the parent")
+        << Act::Return << "media/Music"
+        << ".." << false << "media" << media << "";
+    QTest::newRow("Return on a folder lists it")
+        << Act::Return << "media"
+        << "Music" << false << "media/Music" << music << "";
+    QTest::newRow("Return on a hidden folder lists it")
+        << Act::Return << "media"
+        << ".hidden" << false << "media/.hidden" << QStringList{".."} << "";
+    QTest::newRow("Return on a file picks it")
+        << Act::Return << "media"
+        << "a.mp3" << false << "media" << same << "media/a.mp3";
+    QTest::newRow("Return on an entry gone meanwhile does nothing")
+        << Act::Return << "media"
+        << "Music" << true << "media" << same << "";
+    QTest::newRow("click on the back entry lists the parent")
+        << Act::Click << "media/Music"
+        << ".." << false << "media" << media << "";
+    QTest::newRow("click on a folder lists it") << Act::Click << "media"
+                                                << "Music" << false << "media/Music" << music << "";
+    QTest::newRow("click on a file does nothing") << Act::Click << "media"
+                                                  << "B.mp3" << false << "media" << same << "";
+}
+
+void TstFileBrowser::acting()
+{
+    QFETCH(Act, act);
+    QFETCH(QString, start);
+    QFETCH(QString, entry);
+    QFETCH(bool, removeFirst);
+    QFETCH(QString, folder);
+    QFETCH(QStringList, listed);
+    QFETCH(QString, picked);
+
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString root = canonical(tmp.path());
+    QVERIFY(makeTree(root + QStringLiteral("/media"), MixedFolder));
+    QVERIFY(makeTree(root + QStringLiteral("/media/Music"), {"song.mp3"}));
+
+    auto fb = makeBrowser(root + QLatin1Char('/'));
+    QSignalSpy pickedSpy(fb.get(), &FileBrowser::picked);
+    QVERIFY(pickedSpy.isValid());
+    fb->setDir(root + QLatin1Char('/') + start);
+    QVERIFY(showAndWait(fb.get()));
+    const QStringList before = texts(*fb);
+    const int row = int(before.indexOf(entry));
+    QVERIFY(row >= 0);
+    if (removeFirst)
+        QVERIFY(
+            QDir(root + QLatin1Char('/') + start + QLatin1Char('/') + entry).removeRecursively());
+    QCOMPARE(pickedSpy.count(), 0);
+
+    // Either way the list is cleared and refilled from inside its own signal.
+    if (act == Act::Return) {
+        fb->setCurrentItem(row);
+        QTest::keyClick(fb.get(), Qt::Key_Return);
+    } else {
+        const QRect rect = fb->visualRect(fb->model()->index(row, 0));
+        QVERIFY(!rect.isEmpty());
+        QTest::mouseClick(fb->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+    QCOMPARE(fb->getFilePath(), root + QLatin1Char('/') + folder);
+    QCOMPARE(texts(*fb), listed.isEmpty() ? before : listed);
+    if (picked.isEmpty()) {
+        QCOMPARE(pickedSpy.count(), 0);
+    } else {
+        QCOMPARE(pickedSpy.count(), 1);
+        QCOMPARE(pickedSpy.at(0).at(0).toString(), root + QLatin1Char('/') + picked);
+        QCOMPARE(fb->getFileName(), root + QLatin1Char('/') + picked);
+    }
+}
+
+void TstFileBrowser::highlighting_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("isFile");
+
+    QTest::newRow("file") << "B.mp3" << true;
+    QTest::newRow("folder") << "Music" << false;
+    QTest::newRow("back entry") << ".." << false;
+}
+
+void TstFileBrowser::highlighting()
+{
+    QFETCH(QString, entry);
+    QFETCH(bool, isFile);
+
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString root = canonical(tmp.path());
+    QVERIFY(makeTree(root, MixedFolder));
+    auto fb = makeBrowser(root + QLatin1Char('/'));
+    fb->setDir(root);
+    QSignalSpy spy(fb.get(), &FileBrowser::isFilePicked);
+    QVERIFY(spy.isValid());
+
+    // Start from a highlighted file, so that a folder has a name to clear.
+    fb->setCurrentItem(indexOf(*fb, QStringLiteral("a.mp3")));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.takeFirst().at(0).toBool(), true);
+    QCOMPARE(fb->getFileName(), root + QStringLiteral("/a.mp3"));
+
+    fb->setCurrentItem(indexOf(*fb, entry));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toBool(), isFile);
+    QCOMPARE(fb->getFileName(), isFile ? root + QLatin1Char('/') + entry : QString());
+}
+
+void TstFileBrowser::iconName_data()
+{
+    QTest::addColumn<QString>("audio"); // null: no settings file
+    QTest::addColumn<QString>("video");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("icon");
+
+    const QString none;
+    QTest::newRow("default audio") << none << none << "track.mp3"
+                                   << "fm_audio_small.g";
+    QTest::newRow("default video") << none << none << "movie.avi"
+                                   << "fm_vid_small.g";
+    QTest::newRow("ending in capitals") << none << none << "TRACK.MP3"
+                                        << "fm_audio_small.g";
+    QTest::newRow("other ending") << none << none << "notes.txt"
+                                  << "multimedia_small.g";
+    QTest::newRow("name shorter than an ending") << none << none << "3"
+                                                 << "multimedia_small.g";
+    QTest::newRow("settings patterns") << "*.ogg *.flac"
+                                       << "*.mkv"
+                                       << "x.mkv"
+                                       << "fm_vid_small.g";
+    QTest::newRow("ending only inside a wider pattern") << "*.mp*"
+                                                        << "*.avi"
+                                                        << "clip.mp4"
+                                                        << "multimedia_small.g";
+    QTest::newRow("ending in both patterns is audio") << "*.ogg"
+                                                      << "*.ogv *.ogg"
+                                                      << "a.ogg"
+                                                      << "fm_audio_small.g";
+    QTest::newRow("ending only at the start of the patterns") << "mp3 *.wav"
+                                                              << "*.avi"
+                                                              << "a.mp3"
+                                                              << "multimedia_small.g";
+}
+
+void TstFileBrowser::iconName()
+{
+    QFETCH(QString, audio);
+    QFETCH(QString, video);
+    QFETCH(QString, name);
+    QFETCH(QString, icon);
+
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    if (!audio.isNull()) {
+        const QString ini =
+            QStringLiteral("# test\n[Main]\nAudio = %1\nVideo = %2\n").arg(audio, video);
+        QVERIFY(writeFile(tmp.path() + QStringLiteral("/Telvessa.ini"), ini.toUtf8()));
+    }
+    auto fb = makeBrowser(tmp.path() + QLatin1Char('/'));
+    QCOMPARE(fb->getIconName(name), icon);
+}
+
+SELECTION_TEST_MAIN(TstFileBrowser)
+#include "tst_filebrowser.moc"

@@ -1,0 +1,376 @@
+// The file open dialog, run through file_select() as start-up runs it.
+
+#include "ZAboutDlg.h"
+#include "ZConfig.h"
+#include "ZFileBrowser.h"
+#include "ZOptionsMenu.h"
+#include "ZSettingItem.h"
+#include "ZSoftKey.h"
+#include "korvani.h"
+#include "lng.h"
+#include "selection_support.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <cstdlib>
+
+using namespace SelectionSupport;
+
+namespace {
+
+const QString Filter = QStringLiteral("*.mp3 *.avi");
+
+const QByteArray SettingsText = "# Settings of Telvessa.\n"
+                                "[Main]\n"
+                                "Audio = *.mp3 *.ogg\n"
+                                "Video = *.avi\n"
+                                "maxCPU = %1\n"
+                                "\n"
+                                "[Other]\n"
+                                "maxCPU = kept\n";
+
+FileBrowser *browserOf(ZFileOpenDialog *dlg)
+{
+    return qobject_cast<FileBrowser *>(dlg->getContentWidget());
+}
+
+ZOptionsMenu *menuOf(ZFileOpenDialog *dlg)
+{
+    return dlg->softKey() ? dlg->softKey()->optMenu(ZSoftKey::LEFT) : nullptr;
+}
+
+int indexOf(FileBrowser *fb, const QString &text)
+{
+    for (int i = 0; i < fb->count(); ++i) {
+        if (fb->item(i)->getSubItemText(1, 0) == text)
+            return i;
+    }
+    return -1;
+}
+
+// Every line but those of the key maxCPU in group Main.
+QList<QByteArray> linesBesideMaxCpu(const QByteArray &text)
+{
+    QList<QByteArray> kept;
+    QByteArray group;
+    for (const QByteArray &line : text.split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.startsWith('['))
+            group = trimmed;
+        if (!(group == "[Main]" && trimmed.startsWith("maxCPU")))
+            kept << line;
+    }
+    while (!kept.isEmpty() && kept.last().isEmpty())
+        kept.removeLast();
+    return kept;
+}
+
+// One user action on the running dialog; returns what went wrong, or "".
+QString runStep(ZFileOpenDialog *dlg, const QString &step, QList<bool> &checks)
+{
+    FileBrowser *fb = browserOf(dlg);
+    ZOptionsMenu *menu = menuOf(dlg);
+    if (!fb || !menu)
+        return QStringLiteral("no list or no menu");
+    const QString verb = step.section(QLatin1Char(':'), 0, 0);
+    const QString entry = step.section(QLatin1Char(':'), 1);
+    if (!entry.isEmpty()) {
+        const int row = indexOf(fb, entry);
+        if (row < 0)
+            return QStringLiteral("no entry ") + entry;
+        fb->setCurrentItem(row);
+    }
+    if (verb == QLatin1String("return"))
+        QTest::keyClick(fb, Qt::Key_Return);
+    else if (verb == QLatin1String("play"))
+        menu->activateItem(ZFileOpenDialog::MenuPlay);
+    else if (verb == QLatin1String("exit"))
+        menu->activateItem(ZFileOpenDialog::MenuExit);
+    else if (verb == QLatin1String("left"))
+        dlg->softKey()->click(ZSoftKey::LEFT);
+    else if (verb == QLatin1String("right"))
+        dlg->softKey()->click(ZSoftKey::RIGHT);
+    else if (verb == QLatin1String("open?"))
+        checks << dlg->isVisible();
+    else if (verb == QLatin1String("menu?"))
+        checks << menu->isVisible();
+    else
+        return QStringLiteral("unknown step ") + step;
+    return QString();
+}
+
+} // namespace
+
+class TstFileOpenDialog final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void menuAndSoftKeys_data();
+    void menuAndSoftKeys();
+    void choosing_data();
+    void choosing();
+    void cpuBoost_data();
+    void cpuBoost();
+    void aboutReturnsToDialog();
+
+private:
+    QString progDir() const { return m_root + QStringLiteral("/inst/"); }
+    QString media() const { return m_root + QStringLiteral("/media"); }
+
+    QTemporaryDir m_tmp;
+    QString m_root;
+    ZLng m_texts;
+    bool m_savedMaxCpu = false;
+};
+
+void TstFileOpenDialog::initTestCase()
+{
+    QVERIFY(m_tmp.isValid());
+    m_root = QFileInfo(m_tmp.path()).canonicalFilePath();
+    QVERIFY(makeTree(media(),
+                     {"Music/x.mp3", "a.mp3", "notes.txt", "Müsik/Lied_ä.mp3", "100%_s%n.mp3"}));
+    QVERIFY(QDir().mkpath(progDir()));
+
+    m_texts.LNG_PLAY = QStringLiteral("Play");
+    m_texts.LNG_EXIT = QStringLiteral("Exit");
+    m_texts.LNG_ABOUT = QStringLiteral("About");
+    m_texts.LNG_MAXCPU = QStringLiteral("CPU boost");
+    m_texts.LNG_MENU = QStringLiteral("Menu");
+    lng = &m_texts;
+    m_savedMaxCpu = maxCPU;
+}
+
+void TstFileOpenDialog::cleanupTestCase()
+{
+    lng = nullptr;
+    maxCPU = m_savedMaxCpu;
+}
+
+void TstFileOpenDialog::init()
+{
+    lng = &m_texts;
+    QFile::remove(progDir() + QStringLiteral("Telvessa.ini"));
+    QVERIFY(QDir(progDir() + QStringLiteral("img")).removeRecursively());
+}
+
+void TstFileOpenDialog::cleanup()
+{
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+void TstFileOpenDialog::menuAndSoftKeys_data()
+{
+    QTest::addColumn<bool>("withTexts");
+    QTest::addColumn<bool>("boost");
+    QTest::addColumn<QStringList>("pictures"); // picture files present under img/
+
+    const QStringList all = {"play", "about", "exit"};
+    QTest::newRow("language strings, boost on, pictures") << true << true << all;
+    QTest::newRow("boost off, no picture files") << true << false << QStringList{};
+    // A picture that fails to load leaves no picture, not the one loaded before.
+    QTest::newRow("only the about picture") << true << true << QStringList{"about"};
+    QTest::newRow("no language strings loaded: key texts") << false << true << all;
+}
+
+void TstFileOpenDialog::menuAndSoftKeys()
+{
+    QFETCH(bool, withTexts);
+    QFETCH(bool, boost);
+    QFETCH(QStringList, pictures);
+
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QVERIFY(QDir().mkpath(progDir() + QStringLiteral("img")));
+    for (const QString &name : pictures)
+        QVERIFY(picture.save(progDir() + QStringLiteral("img/%1.png").arg(name)));
+    if (!withTexts)
+        lng = nullptr;
+    maxCPU = boost;
+
+    ZFileOpenDialog dlg(media(), progDir(), Filter);
+    ZOptionsMenu *menu = menuOf(&dlg);
+    QVERIFY(menu);
+    FileBrowser *fb = browserOf(&dlg);
+    QVERIFY(fb);
+    QCOMPARE(fb->getFilePath(), media());
+
+    const QStringList names = {"play", "about", "", "exit"};
+    const QStringList texts = withTexts ? QStringList{"Play", "About", "CPU boost", "Exit"}
+                                        : QStringList{"PLAY", "ABOUT", "MAXCPU", "EXIT"};
+    QCOMPARE(menu->count(), 4);
+    for (int id = 0; id < 4; ++id) {
+        QCOMPARE(menu->text(id), QStringLiteral("   ") + texts.at(id));
+        QCOMPARE(menu->hasPixmap(id), pictures.contains(names.at(id)));
+    }
+    QCOMPARE(menu->isItemChecked(ZFileOpenDialog::MenuMaxCpu), boost);
+    QCOMPARE(dlg.softKey()->text(ZSoftKey::LEFT), QString::fromLatin1(withTexts ? "Menu" : "MENU"));
+    QCOMPARE(dlg.softKey()->text(ZSoftKey::RIGHT), texts.at(3));
+}
+
+void TstFileOpenDialog::choosing_data()
+{
+    QTest::addColumn<QString>("start"); // under the fixture
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("chosen"); // under the fixture; null: file_select gives null
+
+    const QString none;
+    QTest::newRow("Return on a file") << "media" << QStringList{"return:a.mp3"} << "media/a.mp3";
+    QTest::newRow("Play on a file") << "media" << QStringList{"play:a.mp3"} << "media/a.mp3";
+    QTest::newRow("Play on the file current after listing")
+        << "media/Music" << QStringList{"play:"} << "media/Music/x.mp3";
+    QTest::newRow("Play on a folder keeps the dialog open")
+        << "media" << QStringList{"play:Music", "open?", "right"} << none;
+    QTest::newRow("Play on the back entry keeps the dialog open")
+        << "media" << QStringList{"play:..", "open?", "exit"} << none;
+    QTest::newRow("Play in an unreadable start folder keeps the dialog open")
+        << "gone" << QStringList{"play:", "open?", "right"} << none;
+    QTest::newRow("right soft key") << "media" << QStringList{"right"} << none;
+    QTest::newRow("Exit entry of the left soft key's menu")
+        << "media" << QStringList{"left", "menu?", "exit"} << none;
+    QTest::newRow("non-ASCII path comes back in UTF-8")
+        << "media" << QStringList{"return:Müsik", "return:Lied_ä.mp3"} << "media/Müsik/Lied_ä.mp3";
+    QTest::newRow("path with percent signs")
+        << "media" << QStringList{"return:100%_s%n.mp3"} << "media/100%_s%n.mp3";
+}
+
+void TstFileOpenDialog::choosing()
+{
+    QFETCH(QString, start);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, chosen);
+
+    QString failure;
+    QList<bool> checks;
+    bool endedBySteps = false;
+    QTimer::singleShot(0, qApp, [&] {
+        ZFileOpenDialog *dlg = shownWindow<ZFileOpenDialog>();
+        if (!dlg) {
+            failure = QStringLiteral("dialog not shown");
+            ZApplication::instance()->exit_loop();
+            return;
+        }
+        for (const QString &step : std::as_const(steps)) {
+            failure = runStep(dlg, step, checks);
+            if (!failure.isEmpty())
+                break;
+        }
+        endedBySteps = !dlg->isVisible();
+        if (!endedBySteps)
+            QMetaObject::invokeMethod(dlg, "reject");
+    });
+
+    MessageCapture messages;
+    QByteArray dir = (m_root + QLatin1Char('/') + start).toLatin1();
+    char *result = file_select(dir.data(), progDir(), Filter);
+    const QByteArray got = result ? QByteArray(result) : QByteArray();
+    std::free(result);
+
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QVERIFY(endedBySteps);
+    QVERIFY(!checks.contains(false));
+    QVERIFY(messages.lines().contains(QStringLiteral("ZFileOpenDialog")));
+    if (chosen.isNull()) {
+        QVERIFY(!result);
+        return;
+    }
+    const QString path = m_root + QLatin1Char('/') + chosen;
+    QVERIFY(result);
+    // Up to the terminating zero, every byte of the UTF-8 form.
+    QCOMPARE(got, path.toUtf8());
+    QVERIFY(messages.lines().contains(path));
+}
+
+void TstFileOpenDialog::cpuBoost_data()
+{
+    QTest::addColumn<QByteArray>("settings"); // empty: no settings file yet
+    QTest::addColumn<bool>("boost");
+
+    QTest::newRow("on at start") << QByteArray(SettingsText).replace("%1", "true") << true;
+    QTest::newRow("off at start") << QByteArray(SettingsText).replace("%1", "false") << false;
+    QTest::newRow("no settings file yet") << QByteArray() << true;
+}
+
+void TstFileOpenDialog::cpuBoost()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(bool, boost);
+
+    const QString ini = progDir() + QStringLiteral("Telvessa.ini");
+    if (!settings.isEmpty())
+        QVERIFY(writeFile(ini, settings));
+    maxCPU = boost;
+
+    ZFileOpenDialog dlg(media(), progDir(), Filter);
+    ZOptionsMenu *menu = menuOf(&dlg);
+    QVERIFY(menu);
+    QCOMPARE(menu->isItemChecked(ZFileOpenDialog::MenuMaxCpu), boost);
+
+    for (const bool expected : {!boost, boost}) {
+        menu->activateItem(ZFileOpenDialog::MenuMaxCpu);
+        QCOMPARE(maxCPU, expected);
+        QCOMPARE(menu->isItemChecked(ZFileOpenDialog::MenuMaxCpu), expected);
+        QVERIFY(QFile::exists(ini));
+        // The stored value, with a default that would hide a missing write.
+        QCOMPARE(ZConfig(ini, false).readBoolEntry("Main", "maxCPU", !expected), expected);
+        if (!settings.isEmpty())
+            QCOMPARE(linesBesideMaxCpu(readFile(ini)), linesBesideMaxCpu(settings));
+        QCOMPARE(ZConfig(ini, false).readEntry("Other", "maxCPU"),
+                 settings.isEmpty() ? QString() : QStringLiteral("kept"));
+    }
+}
+
+void TstFileOpenDialog::aboutReturnsToDialog()
+{
+    ZFileOpenDialog dlg(media(), progDir(), Filter);
+    FileBrowser *fb = browserOf(&dlg);
+    ZOptionsMenu *menu = menuOf(&dlg);
+    QVERIFY(fb);
+    QVERIFY(menu);
+    fb->setCurrentItem(indexOf(fb, QStringLiteral("a.mp3")));
+    const int current = fb->currentItem();
+    QVERIFY(current > 0);
+
+    int aboutShowings = 0;
+    bool dialogUnderAbout = false;
+    bool dialogAfterAbout = false;
+    bool aboutGone = false;
+    QTimer::singleShot(0, &dlg, [&] {
+        for (int showing = 0; showing < 2; ++showing) {
+            QTimer::singleShot(0, &dlg, [&] {
+                if (ZAboutDialog *about = shownWindow<ZAboutDialog>()) {
+                    ++aboutShowings;
+                    dialogUnderAbout = dlg.isVisible();
+                    about->softKey()->click(ZSoftKey::LEFT);
+                }
+            });
+            menu->activateItem(ZFileOpenDialog::MenuAbout);
+        }
+        dialogAfterAbout = dlg.isVisible();
+        aboutGone = true;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            aboutGone = aboutGone && !qobject_cast<ZAboutDialog *>(widget);
+        dlg.softKey()->click(ZSoftKey::RIGHT);
+    });
+
+    QCOMPARE(dlg.exec(), 0);
+    QCOMPARE(aboutShowings, 2);
+    QVERIFY(dialogUnderAbout);
+    QVERIFY(dialogAfterAbout);
+    QVERIFY(aboutGone);
+    QCOMPARE(fb->getFilePath(), media());
+    QCOMPARE(fb->currentItem(), current);
+    QVERIFY(dlg.getFileName().isEmpty());
+}
+
+SELECTION_TEST_MAIN(TstFileOpenDialog)
+#include "tst_fileopendialog.moc"
