@@ -277,12 +277,14 @@ int korvani_main(int argc, char **argv)
     }
 
     {
-        ZConfig cfg(QFile::decodeName(programFolder) + QStringLiteral("../Telvessa.ini"), false);
-        req.Audio = cfg.readEntry(QStringLiteral("Main"), QStringLiteral("Audio"),
-                                  QStringLiteral("*.mp3"));
-        const QString Video = cfg.readEntry(QStringLiteral("Main"), QStringLiteral("Video"),
-                                            QStringLiteral("*.avi"));
-        maxCPU = cfg.readBoolEntry(QStringLiteral("Main"), QStringLiteral("maxCPU"), true);
+        using namespace TelvessaIni;
+        const QString settings = QFile::decodeName(programFolder) + QStringLiteral("../");
+        ZConfig cfg(settings + QLatin1String(FileName), false);
+        req.Audio = cfg.readEntry(QLatin1String(Group), QLatin1String(AudioKey),
+                                  QLatin1String(AudioDefault));
+        const QString Video = cfg.readEntry(QLatin1String(Group), QLatin1String(VideoKey),
+                                            QLatin1String(VideoDefault));
+        maxCPU = cfg.readBoolEntry(QLatin1String(Group), QLatin1String(MaxCpuKey), true);
 
         for (int i = optind; i < argc; ++i)
             req.passThrough.push_back(argv[i]);
@@ -305,7 +307,8 @@ int korvani_main(int argc, char **argv)
 
 char *file_select(char *dir, QString progDir, QString exts)
 {
-    auto *dialog = new ZFileOpenDialog(QString::fromLatin1(dir), progDir, exts);
+    // The folder comes from the command line in the file-name encoding, like any other path.
+    auto *dialog = new ZFileOpenDialog(QFile::decodeName(dir), progDir, exts);
     char *chosen = nullptr;
     if (dialog->exec() == 1) {
         const QString path = dialog->getFileName();
