@@ -10,20 +10,36 @@
 namespace {
 constexpr int HandsetF1 = 0x1030;
 constexpr int HandsetF2 = 0x1031;
+constexpr int TitleHeight = 22;
+constexpr int ContentPlace = 1;
+
+void styleTitle(QLabel *title)
+{
+    title->setTextFormat(Qt::PlainText);
+    title->setObjectName(QStringLiteral("ZMainWidgetTitle"));
+    title->setFixedHeight(TitleHeight);
+    title->setContentsMargins(6, 0, 6, 0);
+    title->setAlignment(Qt::AlignCenter);
+    title->setAutoFillBackground(true);
+    QPalette palette = title->palette();
+    palette.setColor(QPalette::Window, QColor(34, 62, 110));
+    palette.setColor(QPalette::WindowText, Qt::white);
+    title->setPalette(palette);
+    QFont font = title->font();
+    font.setBold(true);
+    title->setFont(font);
+}
 } // namespace
 
 ZKbMainWidget::ZKbMainWidget(int headerType, QWidget *parent, const char *name, int flags)
-    : ZMainWidget(headerType, parent, name, flags)
-    , m_layout(new QVBoxLayout(this))
-    , m_title(new QLabel(this))
+    : ZMainWidget(headerType, parent, name, flags), m_layout(new QVBoxLayout(this)),
+      m_title(new QLabel(this))
 {
     setFixedSize(ScreenWidth, ScreenHeight);
     setFocusPolicy(Qt::StrongFocus);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setObjectName(QStringLiteral("ZMainWidgetTitle"));
-    m_title->setContentsMargins(4, 2, 4, 2);
+    styleTitle(m_title);
     m_layout->addWidget(m_title);
     m_layout->addStretch(1);
     updateAreas();
@@ -35,6 +51,13 @@ void ZKbMainWidget::setFullScreenMode(bool fullScreen, bool keepSoftKeys)
 {
     m_fullScreen = fullScreen;
     m_keepSoftKeys = keepSoftKeys;
+    // The playback window is empty and full screen: black, as the player's picture will be.
+    setAutoFillBackground(fullScreen);
+    QPalette black;
+    if (fullScreen)
+        black.setColor(QPalette::Window, Qt::black);
+    // A palette with nothing set hands the window back to the application's palette.
+    setPalette(black);
     updateAreas();
 }
 
@@ -42,13 +65,19 @@ void ZKbMainWidget::setContentWidget(QWidget *content)
 {
     if (content == m_content)
         return;
-    delete m_content;
+    // Place 1, between the title and the soft-key bar, holds the content or, while there is
+    // none, a stretch that keeps the bar at the bottom.
+    if (m_content)
+        delete m_content;
+    else
+        delete m_layout->takeAt(ContentPlace);
     m_content = content;
     if (m_content) {
         m_content->setParent(this);
-        // Between the title and the soft-key bar; the stretch holds that place while empty.
-        m_layout->insertWidget(1, m_content, 1);
+        m_layout->insertWidget(ContentPlace, m_content, 1);
         m_content->setFocus();
+    } else {
+        m_layout->insertStretch(ContentPlace, 1);
     }
     updateAreas();
 }
@@ -92,7 +121,7 @@ void ZKbMainWidget::keyPressEvent(QKeyEvent *event)
 {
     ZSoftKey *keys = softKey();
     const int key = KeyCodes::toHandset(event->key());
-    if (keys && (key == HandsetF1 || key == HandsetF2)) {
+    if (keys && keys->isVisibleTo(this) && (key == HandsetF1 || key == HandsetF2)) {
         keys->click(key == HandsetF1 ? ZSoftKey::LEFT : ZSoftKey::RIGHT);
         event->accept();
         return;

@@ -7,9 +7,10 @@ class QLabel;
 class QVBoxLayout;
 class ZSoftKey;
 
-// The handset's keypad main window: one handset screen of 240x320 pixels with a title at the
-// top, a content area and a soft-key bar at the bottom. On the desktop it is a window of that
-// size; F1 presses the left soft key and F2 the right one.
+// The handset's keypad main window: one handset screen of 240x320 pixels with a title bar at
+// the top (shown while there is a title), a content area and a soft-key bar at the bottom. On
+// the desktop it is a window of exactly that size; F1 presses the left soft key and F2 the
+// right one, whether they arrive with handset or Qt key codes.
 class ZKbMainWidget : public ZMainWidget
 {
     Q_OBJECT
@@ -22,12 +23,14 @@ public:
     ZKbMainWidget(int headerType, QWidget *parent, const char *name, int flags);
     ~ZKbMainWidget() override;
 
-    // Full-screen mode gives the whole handset screen to the content area: no title and,
-    // unless keepSoftKeys is true, no soft-key bar. It never covers more than that screen.
+    // Full-screen mode gives the whole handset screen to the content area, on black: no title
+    // and, unless keepSoftKeys is true, no soft-key bar (whose keys then do not react to F1
+    // and F2 either). It never covers more than that screen.
     void setFullScreenMode(bool fullScreen, bool keepSoftKeys);
     bool isFullScreenMode() const { return m_fullScreen; }
 
-    // The window takes ownership of the widgets handed to these setters.
+    // The window takes ownership of the widgets handed to these setters and deletes the one
+    // it replaces.
     void setContentWidget(QWidget *content);
     QWidget *getContentWidget() const { return m_content; }
     // Installs the soft-key bar ("command soft-key tool"); setSoftKey is the same for a bar
@@ -36,6 +39,7 @@ public:
     void setSoftKey(ZSoftKey *softKeys);
     ZSoftKey *softKey() const;
 
+    // The title bar text (plain text), also the desktop window's title.
     void setMainWidgetTitle(const QString &title);
     QString mainWidgetTitle() const;
 

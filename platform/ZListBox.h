@@ -6,31 +6,44 @@
 
 class ZSettingItem;
 
-// The handset's list box: a model/view list of ZSettingItem entries, one row per entry.
+// The handset's list box: a model/view list of ZSettingItem entries, one row per entry, each
+// row drawn as the picture of slot 0 followed by the first line of sub-item 1 (plain text).
 //
-// It emits highlighted(int) when the current entry changes, selected(int) on Return, Enter or
-// a double click, and clicked(ZSettingItem*) on a click. A slot connected to any of them may
-// clear and refill the list: items taken out while a signal is being emitted are freed only
-// once the emission is over.
+// Signals:
+// - highlighted(int) when the current entry changes to another entry (keys, a click or
+//   setCurrentItem); never for "no current entry".
+// - selected(int) on Return or Enter (Qt and handset key codes alike) or a double click.
+// - clicked(ZSettingItem*) on a mouse click on an entry.
+// A slot connected to any of them may clear and refill the list: items taken out while a
+// signal is being emitted are freed only once the outermost emission is over, so the item a
+// clicked() slot received stays valid until that slot returns.
+//
+// Up and Down move the current entry and stop at the ends; with no current entry either key
+// makes the first entry current. Inserting does not choose a current entry.
 class ZListBox : public QListView
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ZListBox)
 
 public:
+    // layout is the item layout ("%I%M"); flags and clsId are the framework's.
     ZListBox(const QString &layout, QWidget *parent, int flags, int clsId);
     ~ZListBox() override;
 
     // Takes ownership of item and inserts it at index (-1 or past the end appends, 0 puts it
-    // on top). autoHighlight is the framework's and has no effect here.
+    // on top). Appending is amortised O(1), so long lists fill quickly. A null item, or one
+    // already in a list, is ignored. autoHighlight is the framework's and has no effect here.
     void insertItem(ZSettingItem *item, int index = -1, bool autoHighlight = true);
+    // Removes and frees every entry (deferred while a signal of this list is being emitted).
     void clear();
     int count() const;
     // The entry at index, or null.
     ZSettingItem *item(int index) const;
     // Index of the current entry, -1 when there is none.
     int currentItem() const;
+    // Makes entry index current and scrolls to it; an index out of range is ignored.
     void setCurrentItem(int index);
+    QString layoutString() const;
 
 signals:
     void selected(int index);
@@ -39,9 +52,19 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
+    friend class ZSettingItem;
     struct Private;
+    class EmitGuard;
+
+    void itemChanged(ZSettingItem *item);
+    void moveCurrent(int step);
+    void emitSelected(int index);
+    void emitClicked(const QModelIndex &index);
+
     Private *d;
 };
 

@@ -1,12 +1,7 @@
 #include "ZMainWidget.h"
 
-namespace {
-constexpr int WTypeModal = 0x2;
-}
-
 ZMainWidget::ZMainWidget(int headerType, QWidget *parent, const char *name, int flags)
-    : QWidget(parent, parent ? Qt::Widget : Qt::Window)
-    , m_headerType(headerType)
+    : QWidget(parent, parent ? Qt::Widget : Qt::Window), m_headerType(headerType)
 {
     if (name)
         setObjectName(QString::fromLatin1(name));

@@ -11,8 +11,11 @@ class ZMainWidget : public QWidget
     Q_DISABLE_COPY_MOVE(ZMainWidget)
 
 public:
-    // headerType and the Qt 2 widget flags are the framework's; flags bit 2 (WType_Modal)
-    // makes the window application modal.
+    // Qt 2 widget flags, as the framework passes them.
+    enum Flags { WTypeTopLevel = 0x1, WTypeModal = 0x2 };
+
+    // headerType and flags are the framework's: WTypeModal makes the window application
+    // modal. Without a parent the widget is a window of its own; name becomes the object name.
     ZMainWidget(int headerType, QWidget *parent, const char *name, int flags);
     ~ZMainWidget() override;
 

@@ -1,6 +1,7 @@
 #ifndef ZSETTINGITEM_H
 #define ZSETTINGITEM_H
 
+#include <QMetaType>
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
@@ -9,30 +10,46 @@
 class ZListBox;
 
 // One entry of a ZListBox: pictures and texts in numbered slots, drawn by the list's layout
-// string ("%I%M": the picture of slot 0, then the text of sub-item 1). An item belongs to the
-// list it has been inserted into. It is plain data, not a widget, so that long lists stay cheap.
-class ZSettingItem
+// string ("%I%M": the picture of slot 0, then the first line of sub-item 1). An item belongs
+// to the list it has been inserted into. It is plain data, not a widget, so that long lists
+// stay cheap; pictures are implicitly shared, so entries made from one cached icon share it.
+class ZSettingItem final
 {
 public:
+    // container is the list the item is made for; it takes the item with insertItem().
     ZSettingItem(ZListBox *container, const QString &layout);
     ~ZSettingItem();
 
+    ZSettingItem(const ZSettingItem &) = delete;
+    ZSettingItem &operator=(const ZSettingItem &) = delete;
+
     void setPixmap(int index, const QPixmap &pixmap);
+    // The picture of slot index, or a null pixmap.
     QPixmap pixmap(int index) const;
 
-    // Appends a text to sub-item index; several calls add lines.
+    // Appends a text line to sub-item index; several calls add lines. highlighted is the
+    // framework's and has no effect here.
     void appendSubItem(int index, const QString &text, bool highlighted = false);
     // Line `line` of sub-item index, or an empty string.
     QString getSubItemText(int index, int line, bool highlighted = false) const;
 
     ZListBox *listBox() const { return m_container; }
+    QString layout() const { return m_layout; }
 
 private:
     friend class ZListBox;
+    void changed();
+
     ZListBox *m_container;
+    // The list showing the item, set by ZListBox::insertItem(); null while not in a list.
+    ZListBox *m_shownIn = nullptr;
     QString m_layout;
     QVector<QPixmap> m_pixmaps;
     QVector<QStringList> m_subItems;
 };
+
+// ZListBox::clicked() carries items; this lets QVariant, QSignalSpy and queued connections
+// hold them.
+Q_DECLARE_METATYPE(ZSettingItem *)
 
 #endif // ZSETTINGITEM_H

@@ -1,0 +1,443 @@
+#include "ZOptionsMenu.h"
+
+#include "KeyCodes.h"
+#include "ZSoftKey.h"
+
+#include <QKeyEvent>
+#include <QMetaMethod>
+#include <QPainter>
+#include <QPointer>
+#include <QVector>
+
+namespace {
+
+constexpr int HandsetEscape = 0x1000;
+constexpr int HandsetReturn = 0x1004;
+constexpr int HandsetEnter = 0x1005;
+constexpr int HandsetUp = 0x1013;
+constexpr int HandsetDown = 0x1015;
+constexpr int HandsetF1 = 0x1030;
+constexpr int HandsetF2 = 0x1031;
+constexpr int HandsetBack = 0x1061;
+
+constexpr int Frame = 2;
+constexpr int PictureSize = 20;
+constexpr int CheckColumn = 18;
+constexpr int TextIndent = 4 + CheckColumn + PictureSize + 4;
+
+struct Entry
+{
+    int id = -1;
+    QString text;
+    QPixmap pixmap;
+    bool enabled = true;
+    bool checked = false;
+    QPointer<QObject> receiver;
+    QMetaMethod method;
+};
+
+void drawCheckMark(QPainter &painter, const QRect &box, const QColor &color)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QPointF c = QRectF(box).center();
+    const QPointF mark[] = {c + QPointF(-5, 0), c + QPointF(-1.5, 4), c + QPointF(5, -4.5)};
+    painter.drawPolyline(mark, 3);
+    painter.restore();
+}
+
+} // namespace
+
+struct ZOptionsMenu::Private
+{
+    QRect screen;
+    QVector<Entry> entries;
+    int current = -1;
+    int top = 0;
+    int pressed = -1;
+};
+
+ZOptionsMenu::ZOptionsMenu(const QRect &rect, QWidget *parent, const char *name, int flags,
+                           int clsId)
+    : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint), d(new Private)
+{
+    Q_UNUSED(flags);
+    Q_UNUSED(clsId);
+    d->screen = rect;
+    if (name)
+        setObjectName(QString::fromLatin1(name));
+    // A click outside only closes the menu; it must not reach (and re-press) the soft key.
+    setAttribute(Qt::WA_NoMouseReplay);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+ZOptionsMenu::~ZOptionsMenu()
+{
+    delete d;
+}
+
+int ZOptionsMenu::insertItem(const QString &text, ZOptionsMenu *subMenu, const QPixmap *pixmap,
+                             bool enabled, int id, int index, bool flag1, bool flag2, bool flag3)
+{
+    Q_UNUSED(subMenu);
+    Q_UNUSED(flag1);
+    Q_UNUSED(flag2);
+    Q_UNUSED(flag3);
+    Entry entry;
+    if (id < 0) {
+        id = 0;
+        for (const Entry &other : qAsConst(d->entries))
+            id = qMax(id, other.id + 1);
+    }
+    entry.id = id;
+    entry.text = text;
+    if (pixmap && !pixmap->isNull())
+        entry.pixmap = *pixmap;
+    entry.enabled = enabled;
+    const int size = int(d->entries.size());
+    if (index < 0 || index > size)
+        index = size;
+    d->entries.insert(index, entry);
+    if (d->current >= index)
+        ++d->current;
+    if (isVisible())
+        place();
+    update();
+    return id;
+}
+
+bool ZOptionsMenu::connectItem(int id, QObject *receiver, const char *member)
+{
+    const int row = indexOf(id);
+    if (row < 0 || !receiver || !member || !*member)
+        return false;
+    // SLOT() and SIGNAL() put a code digit in front of the signature.
+    const char *signature = (*member >= '0' && *member <= '9') ? member + 1 : member;
+    const QByteArray normalised = QMetaObject::normalizedSignature(signature);
+    const QMetaObject *meta = receiver->metaObject();
+    const int methodIndex = meta->indexOfMethod(normalised.constData());
+    const QMetaMethod method = methodIndex >= 0 ? meta->method(methodIndex) : QMetaMethod();
+    const bool usable =
+        method.isValid() &&
+        (method.parameterCount() == 0 ||
+         (method.parameterCount() == 1 && method.parameterType(0) == QMetaType::Int));
+    if (!usable) {
+        qWarning("ZOptionsMenu::connectItem: %s has no usable slot %s", meta->className(),
+                 normalised.constData());
+        return false;
+    }
+    d->entries[row].receiver = receiver;
+    d->entries[row].method = method;
+    return true;
+}
+
+void ZOptionsMenu::setItemChecked(int id, bool checked)
+{
+    const int row = indexOf(id);
+    if (row >= 0 && d->entries[row].checked != checked) {
+        d->entries[row].checked = checked;
+        update();
+    }
+}
+
+bool ZOptionsMenu::isItemChecked(int id) const
+{
+    const int row = indexOf(id);
+    return row >= 0 && d->entries[row].checked;
+}
+
+void ZOptionsMenu::setItemEnabled(int id, bool enabled)
+{
+    const int row = indexOf(id);
+    if (row < 0)
+        return;
+    d->entries[row].enabled = enabled;
+    if (!enabled && d->current == row)
+        moveCurrent(1);
+    update();
+}
+
+bool ZOptionsMenu::isItemEnabled(int id) const
+{
+    const int row = indexOf(id);
+    return row >= 0 && d->entries[row].enabled;
+}
+
+int ZOptionsMenu::count() const
+{
+    return int(d->entries.size());
+}
+
+int ZOptionsMenu::idAt(int index) const
+{
+    return index >= 0 && index < count() ? d->entries[index].id : -1;
+}
+
+QString ZOptionsMenu::text(int id) const
+{
+    const int row = indexOf(id);
+    return row >= 0 ? d->entries[row].text : QString();
+}
+
+bool ZOptionsMenu::hasPixmap(int id) const
+{
+    return !pixmap(id).isNull();
+}
+
+QPixmap ZOptionsMenu::pixmap(int id) const
+{
+    const int row = indexOf(id);
+    return row >= 0 ? d->entries[row].pixmap : QPixmap();
+}
+
+int ZOptionsMenu::currentId() const
+{
+    return idAt(d->current);
+}
+
+void ZOptionsMenu::setCurrentId(int id)
+{
+    const int row = indexOf(id);
+    if (row >= 0 && d->entries[row].enabled)
+        setCurrentRow(row);
+}
+
+QRect ZOptionsMenu::itemRect(int id) const
+{
+    const int row = indexOf(id);
+    if (row < d->top || row >= d->top + visibleRows())
+        return {};
+    return QRect(Frame, Frame + (row - d->top) * rowHeight(), width() - 2 * Frame, rowHeight());
+}
+
+void ZOptionsMenu::popup()
+{
+    if (d->entries.isEmpty())
+        return;
+    emit aboutToShow();
+    d->current = -1;
+    d->top = 0;
+    moveCurrent(1);
+    place();
+    show();
+    setFocus(Qt::PopupFocusReason);
+}
+
+void ZOptionsMenu::activateItem(int id)
+{
+    const int row = indexOf(id);
+    if (row < 0 || !d->entries[row].enabled)
+        return;
+    // Copied first: closing runs aboutToHide() slots, and the slot may delete this menu.
+    const QPointer<QObject> receiver = d->entries[row].receiver;
+    const QMetaMethod method = d->entries[row].method;
+    const QPointer<ZOptionsMenu> self(this);
+    hide();
+    if (!self)
+        return;
+    emit activated(id);
+    if (!receiver || !method.isValid())
+        return;
+    if (method.parameterCount() == 1)
+        method.invoke(receiver.data(), Qt::DirectConnection, Q_ARG(int, id));
+    else
+        method.invoke(receiver.data(), Qt::DirectConnection);
+}
+
+QSize ZOptionsMenu::sizeHint() const
+{
+    return QSize(d->screen.width(), 2 * Frame + qMax(1, count()) * rowHeight());
+}
+
+void ZOptionsMenu::keyPressEvent(QKeyEvent *event)
+{
+    const int key = KeyCodes::toHandset(event->key());
+    switch (key) {
+    case HandsetUp:
+        moveCurrent(-1);
+        break;
+    case HandsetDown:
+        moveCurrent(1);
+        break;
+    case HandsetReturn:
+    case HandsetEnter:
+    case HandsetF1:
+    case Qt::Key_Select:
+        if (currentId() >= 0)
+            activateItem(currentId());
+        else
+            hide();
+        break;
+    case HandsetEscape:
+    case HandsetF2:
+    case HandsetBack:
+        hide();
+        break;
+    default:
+        // A popup holds the keyboard: other keys stop here rather than reach the window.
+        break;
+    }
+    event->accept();
+}
+
+void ZOptionsMenu::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    d->pressed = -1;
+    emit aboutToHide();
+}
+
+void ZOptionsMenu::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    event->accept();
+    if (rect().contains(pos)) {
+        d->pressed = rowAt(pos);
+        if (d->pressed >= 0 && d->entries[d->pressed].enabled)
+            setCurrentRow(d->pressed);
+        return;
+    }
+    // Outside the menu: the soft-key bar below keeps working, anything else closes the menu.
+    auto *bar = qobject_cast<ZSoftKey *>(parentWidget());
+    const QPoint global = event->globalPosition().toPoint();
+    if (bar && bar->isVisible() && bar->rect().contains(bar->mapFromGlobal(global))) {
+        bar->click(bar->keyAt(bar->mapFromGlobal(global)));
+        return;
+    }
+    hide();
+}
+
+void ZOptionsMenu::mouseMoveEvent(QMouseEvent *event)
+{
+    const int row = rowAt(event->position().toPoint());
+    if (row >= 0 && d->entries[row].enabled)
+        setCurrentRow(row);
+}
+
+void ZOptionsMenu::mouseReleaseEvent(QMouseEvent *event)
+{
+    const int row = rowAt(event->position().toPoint());
+    const bool same = row >= 0 && row == d->pressed;
+    d->pressed = -1;
+    if (same)
+        activateItem(d->entries[row].id);
+}
+
+void ZOptionsMenu::paintEvent(QPaintEvent *event)
+{
+    Q_UNUSED(event);
+    QPainter painter(this);
+    const QPalette pal = palette();
+    painter.fillRect(rect(), pal.color(QPalette::Base));
+    painter.setPen(pal.color(QPalette::Dark));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+
+    const int rows = qMin(count() - d->top, visibleRows());
+    for (int i = 0; i < rows; ++i) {
+        const int row = d->top + i;
+        const Entry &entry = d->entries[row];
+        const QRect box(Frame, Frame + i * rowHeight(), width() - 2 * Frame, rowHeight());
+        const bool current = row == d->current;
+        if (current)
+            painter.fillRect(box, pal.color(QPalette::Highlight));
+        QColor ink = pal.color(current ? QPalette::HighlightedText : QPalette::Text);
+        if (!entry.enabled)
+            ink = pal.color(QPalette::Disabled, QPalette::Text);
+        if (entry.checked)
+            drawCheckMark(painter, QRect(box.left() + 2, box.top(), CheckColumn, box.height()),
+                          ink);
+        if (!entry.pixmap.isNull()) {
+            const QPixmap picture =
+                entry.pixmap.width() > PictureSize || entry.pixmap.height() > PictureSize
+                    ? entry.pixmap.scaled(PictureSize, PictureSize, Qt::KeepAspectRatio,
+                                          Qt::SmoothTransformation)
+                    : entry.pixmap;
+            const QRect slot(box.left() + 4 + CheckColumn, box.top(), PictureSize, box.height());
+            QRect place(QPoint(), picture.size());
+            place.moveCenter(slot.center());
+            painter.drawPixmap(place, picture);
+        }
+        const QRect textBox = box.adjusted(TextIndent, 0, -4, 0);
+        painter.setPen(ink);
+        // drawText never reads markup: texts show exactly as given.
+        painter.drawText(
+            textBox, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+            painter.fontMetrics().elidedText(entry.text, Qt::ElideRight, textBox.width()));
+    }
+}
+
+int ZOptionsMenu::rowHeight() const
+{
+    return qMax(PictureSize + 4, fontMetrics().height() + 8);
+}
+
+int ZOptionsMenu::visibleRows() const
+{
+    const int inner = (isVisible() ? height() : sizeHint().height()) - 2 * Frame;
+    return qMax(1, inner / rowHeight());
+}
+
+int ZOptionsMenu::indexOf(int id) const
+{
+    for (int row = 0; row < count(); ++row) {
+        if (d->entries[row].id == id)
+            return row;
+    }
+    return -1;
+}
+
+int ZOptionsMenu::rowAt(const QPoint &pos) const
+{
+    if (pos.x() < Frame || pos.x() >= width() - Frame || pos.y() < Frame)
+        return -1;
+    const int row = d->top + (pos.y() - Frame) / rowHeight();
+    return row < qMin(count(), d->top + visibleRows()) ? row : -1;
+}
+
+void ZOptionsMenu::moveCurrent(int step)
+{
+    const int rows = count();
+    int row = d->current;
+    for (int tried = 0; tried < rows; ++tried) {
+        // From "no entry" the first step lands on the first (or, going up, the last) entry.
+        row = row < 0 ? (step > 0 ? 0 : rows - 1) : (row + step + rows) % rows;
+        if (d->entries[row].enabled) {
+            setCurrentRow(row);
+            return;
+        }
+    }
+    setCurrentRow(-1);
+}
+
+void ZOptionsMenu::setCurrentRow(int row)
+{
+    d->current = row;
+    if (row >= 0) {
+        if (row < d->top)
+            d->top = row;
+        else if (row >= d->top + visibleRows())
+            d->top = row - visibleRows() + 1;
+    }
+    update();
+}
+
+void ZOptionsMenu::place()
+{
+    QRect area = d->screen;
+    QPoint origin = area.topLeft();
+    QWidget *bar = parentWidget();
+    if (bar) {
+        QWidget *screen = bar->window();
+        area &= screen->rect();
+        if (bar != screen && bar->isVisible()) {
+            // Stand on the soft-key bar, over the content.
+            const int barTop = bar->mapTo(screen, QPoint(0, 0)).y();
+            area.setBottom(qMin(area.bottom(), barTop - 1));
+        }
+        origin = screen->mapToGlobal(area.topLeft());
+    }
+    const int height = qMin(sizeHint().height(), area.height());
+    setGeometry(origin.x(), origin.y() + area.height() - height, area.width(), height);
+}

@@ -1,0 +1,8 @@
+# The handset UI widgets of the platform stand-in, on the offscreen platform. Each test has its
+# own main that creates a ZApplication, as the program does.
+
+foreach(test tst_zlistbox tst_zoptionsmenu tst_zsoftkey tst_zkbmainwidget tst_zscrollpanel
+             tst_zcombobox tst_res_icon_reader)
+    telvessa_add_test(${test} SOURCES ${test}.cpp LIBS telvessa_platform
+                      OFFSCREEN LABELS platform widgets TIMEOUT 120)
+endforeach()

@@ -1,0 +1,62 @@
+#include "ZApplication.h"
+#include "ZComboBox.h"
+
+#include <QTest>
+
+class TstZComboBox : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void insertItem_data();
+    void insertItem();
+    void currentItem();
+};
+
+void TstZComboBox::insertItem_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("-1 appends") << -1 << QStringList{"en", "de", "new"};
+    QTest::newRow("0 puts first") << 0 << QStringList{"new", "en", "de"};
+    QTest::newRow("1 goes between") << 1 << QStringList{"en", "new", "de"};
+    QTest::newRow("past the end appends") << 9 << QStringList{"en", "de", "new"};
+}
+
+void TstZComboBox::insertItem()
+{
+    QFETCH(int, index);
+    QFETCH(QStringList, expected);
+    ZComboBox box(nullptr);
+    box.insertItem(QStringLiteral("en"), 0);
+    box.insertItem(QStringLiteral("de"), 1);
+    box.insertItem(QStringLiteral("new"), index);
+    QStringList texts;
+    for (int i = 0; i < box.count(); ++i)
+        texts << box.text(i);
+    QCOMPARE(texts, expected);
+    QCOMPARE(box.text(box.count()), QString());
+}
+
+void TstZComboBox::currentItem()
+{
+    ZComboBox box(nullptr);
+    QCOMPARE(box.currentItem(), -1);
+    box.insertItem(QStringLiteral("English"), 0);
+    box.insertItem(QStringLiteral("Deutsch"), 1);
+    box.setCurrentItem(1);
+    QCOMPARE(box.currentItem(), 1);
+    QCOMPARE(box.currentText(), QStringLiteral("Deutsch"));
+    box.setCurrentItem(5);
+    box.setCurrentItem(-1);
+    QCOMPARE(box.currentItem(), 1);
+}
+
+int main(int argc, char **argv)
+{
+    ZApplication app(argc, argv);
+    TstZComboBox test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_zcombobox.moc"
