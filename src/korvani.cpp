@@ -101,6 +101,18 @@ void onTerminationSignal(int)
     Q_UNUSED(written);
 }
 
+void catchTerminationSignals()
+{
+    if (::pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(sig, &action, nullptr);
+}
+
 // The player's environment: ours with HOME replaced. Built before the child exists, so the
 // child has nothing to prepare in memory it shares with us.
 std::vector<QByteArray> playerEnvironment(const QByteArray &home)
@@ -178,6 +190,11 @@ int launch(ZApplication *a, LaunchRequest &req)
         return 1;
     }
 
+    // From here on a termination signal waits in the pipe for the window to handle it, so that
+    // one arriving while the player starts still ends the run in order. The player starts with
+    // the default handlers again, as exec resets caught signals.
+    catchTerminationSignals();
+
     std::vector<QByteArray> env = playerEnvironment(req.home);
     std::vector<char *> envp;
     for (QByteArray &entry : env)
@@ -202,7 +219,7 @@ int launch(ZApplication *a, LaunchRequest &req)
     std::signal(SIGPIPE, SIG_IGN);
 
     auto *dlg = new MyZDialog(req.audio);
-    if (::pipe2(terminationPipe, O_CLOEXEC) == 0) {
+    if (terminationPipe[0] >= 0) {
         auto *notifier = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, dlg);
         QObject::connect(notifier, &QSocketNotifier::activated, dlg, [dlg] {
             char byte;
@@ -210,12 +227,6 @@ int launch(ZApplication *a, LaunchRequest &req)
             Q_UNUSED(got);
             dlg->quitPlayer();
         });
-        struct sigaction action = {};
-        action.sa_handler = onTerminationSignal;
-        action.sa_flags = SA_RESTART;
-        sigemptyset(&action.sa_mask);
-        for (int sig : {SIGTERM, SIGINT, SIGHUP})
-            ::sigaction(sig, &action, nullptr);
     }
     a->setMainWidget(dlg);
     dlg->show();
