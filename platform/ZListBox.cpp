@@ -79,6 +79,9 @@ struct ZListBox::Private
     int emitting = 0;
     // Items cleared during an emission, freed when the outermost one ends.
     QVector<ZSettingItem *> graveyard;
+    // Counts the clears; a double click only selects in the list its first click was on.
+    int contents = 0;
+    int contentsAtClick = -1;
 };
 
 // Marks a signal emission. A slot may delete the list box itself; the guard then does nothing,
@@ -121,8 +124,12 @@ ZListBox::ZListBox(const QString &layout, QWidget *parent, int flags, int clsId)
     setIconSize(QSize(20, 20));
     setFocusPolicy(Qt::StrongFocus);
     connect(this, &QAbstractItemView::clicked, this, &ZListBox::emitClicked);
-    connect(this, &QAbstractItemView::doubleClicked, this,
-            [this](const QModelIndex &index) { emitSelected(index.row()); });
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        // A first click that opened a folder has refilled the list: the second one must not
+        // select whatever now lies under the pointer.
+        if (d->contentsAtClick == d->contents)
+            emitSelected(index.row());
+    });
 }
 
 ZListBox::~ZListBox()
@@ -148,6 +155,7 @@ void ZListBox::clear()
 {
     if (d->model->items.isEmpty())
         return;
+    ++d->contents;
     const QVector<ZSettingItem *> taken = d->model->takeAll();
     for (ZSettingItem *item : taken)
         item->m_shownIn = nullptr;
@@ -270,6 +278,7 @@ void ZListBox::emitSelected(int index)
 void ZListBox::emitClicked(const QModelIndex &index)
 {
     ZSettingItem *clickedItem = item(index.row());
+    d->contentsAtClick = d->contents;
     if (!clickedItem)
         return;
     EmitGuard guard(this);

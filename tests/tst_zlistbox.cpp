@@ -86,6 +86,7 @@ private slots:
     void mouseClicks();
     void refillFromOwnSignal_data();
     void refillFromOwnSignal();
+    void doubleClickAfterRefillSelectsNothing();
     void deleteFromOwnSignal();
     void showsPlainTextAndIcon();
     void changesAfterInsertAreShown();
@@ -359,6 +360,29 @@ void TstZListBox::refillFromOwnSignal()
     QTest::keyClick(&list, Qt::Key_Down);
     QTest::keyClick(&list, Qt::Key_Return);
     QCOMPARE(rows(selected), QList<int>{2});
+}
+
+// A folder opens on its first click; the rest of that double click lands on the new listing and
+// must not open or play whatever now lies under the pointer.
+void TstZListBox::doubleClickAfterRefillSelectsNothing()
+{
+    ZListBox list(QStringLiteral("%I%M"), nullptr, 0, 40);
+    list.resize(240, 200);
+    fill(&list, {"..", "Folder", "c"});
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    connect(&list, &ZListBox::clicked, &list, [&list] {
+        list.clear();
+        fill(&list, {"..", "inner.mp3"});
+    });
+    QSignalSpy selected(&list, &ZListBox::selected);
+    QVERIFY(selected.isValid());
+
+    const QPoint second = list.visualRect(list.model()->index(1, 0)).center();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, second);
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, second);
+    QCOMPARE(texts(&list), (QStringList{"..", "inner.mp3"}));
+    QCOMPARE(selected.count(), 0);
 }
 
 void TstZListBox::deleteFromOwnSignal()
