@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The menu entry is valid and its MIME types are exactly those of the file names that the
+# shipped settings make the file browser list, so "Open with" offers Telvessa for those files.
+#
+# Usage: desktop.sh SOURCE_DIR
+set -euo pipefail
+source=$1
+. "$source/tests/packaging/tools.sh"
+globs=/usr/share/mime/globs2
+need_tools desktop-file-validate:desktop-file-utils $globs:shared-mime-info
+
+entry=$source/data/packaging/telvessa.desktop
+report=$(desktop-file-validate "$entry" 2>&1) || { echo "$report"; fail "invalid $entry"; }
+[ -z "$report" ] || echo "$report"
+
+listed=$(sed -n 's/^MimeType=//p' "$entry" | tr ';' '\n' | sed '/^$/d' | tr 'A-Z' 'a-z' | sort -u)
+[ -n "$listed" ] || fail "no MimeType in $entry"
+patterns=$(sed -n 's/^[[:space:]]*\(Audio\|Video\)[[:space:]]*=//p' "$source/data/Telvessa.ini")
+[ -n "$patterns" ] || fail "no Audio or Video patterns in data/Telvessa.ini"
+
+wanted=""
+for pattern in $patterns; do
+    # globs2 lines: weight:type:glob[:flags]; file names match without regard to case here.
+    types=$(awk -F: -v glob="$pattern" 'tolower($3) == tolower(glob) {print tolower($2)}' $globs)
+    [ -n "$types" ] || fail "the MIME database knows no type for $pattern"
+    wanted+="$types"$'\n'
+done
+wanted=$(sed '/^$/d' <<<"$wanted" | sort -u)
+
+missing=$(comm -23 <(echo "$wanted") <(echo "$listed"))
+[ -z "$missing" ] || fail "MimeType lacks: $(echo $missing)"
+extra=$(comm -13 <(echo "$wanted") <(echo "$listed"))
+[ -z "$extra" ] || fail "MimeType lists types of no pattern in Telvessa.ini: $(echo $extra)"
+echo "PASS: $(wc -l <<<"$listed") MIME types for $(wc -w <<<"$patterns") patterns"
