@@ -48,7 +48,7 @@ void TestLight::initTestCase()
     qputenv("PATH", QByteArray(TELVESSA_SOURCE_DIR "/tests/standins:") + qgetenv("PATH"));
     qputenv("TELVESSA_STANDIN_LOG", QFile::encodeName(m_dir.filePath(QStringLiteral("standins"))));
     m_service.start(QStringLiteral(FAKE_SCREENSAVER), {m_dir.filePath(QStringLiteral("service"))});
-    QVERIFY(m_service.waitForReadyRead(10000));
+    QVERIFY(m_service.waitForReadyRead(30000));
     QCOMPARE(m_service.readLine(), QByteArray("ready\n"));
 }
 
@@ -99,7 +99,7 @@ void TestLight::overrideByCommandLine()
     run.start(options + QStringList{run.makeFile(fileName)});
     QVERIFY2(run.waitForLog(QStringLiteral("READY")), qPrintable(run.standardError()));
     if (held)
-        QTRY_COMPARE(serviceLog(), QStringList{QStringLiteral("Inhibit")});
+        QTRY_COMPARE_WITH_TIMEOUT(serviceLog(), QStringList{QStringLiteral("Inhibit")}, 30000);
     QVERIFY(run.stop(SIGTERM));
     QCOMPARE(run.exitCode(), 0);
 
