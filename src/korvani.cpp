@@ -6,6 +6,7 @@
 #include "ZMyApplication.h"
 #include "lng.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDebug>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -341,6 +342,10 @@ MyZDialog::MyZDialog(bool audio)
     if (!audio)
         lightOverride();
     installEventFilter(this);
+    // Key traces go out once the keys at hand have been handled, not one write per line.
+    if (auto *dispatcher = QAbstractEventDispatcher::instance())
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                [] { std::fflush(stdout); });
 }
 
 MyZDialog::~MyZDialog()
@@ -353,14 +358,12 @@ bool MyZDialog::eventFilter(QObject *o, QEvent *e)
     if (e->type() == QEvent::KeyRelease) {
         const int key = static_cast<QKeyEvent *>(e)->key();
         std::printf("KEY: %x\n", unsigned(key));
-        std::fflush(stdout);
         if (sendKey(key) < 0)
             writeFailure();
         return true;
     }
     if (e->type() == QEvent::FocusOut) {
         std::printf("FOCUS LOST\n");
-        std::fflush(stdout);
         if (paused == 0) {
             sendCommand("pausing_keep pause\n");
             paused = 1;
