@@ -1,0 +1,269 @@
+// Times FileBrowser::setDir on generated folders of 1,000, 10,000 and 100,000 entries against a
+// plain lister that does the least a listing needs: readdir, a stat for each entry's kind, the
+// wildcard match of the patterns and a sort by name.
+//
+// Usage: bench_listing FOLDERS_DIR [--reps N]
+// The folders are made under FOLDERS_DIR on the first run and kept for later ones. Prints
+// tab-separated rows: row, measure, value, baseline, ratio, goal, verdict.
+#include "ZApplication.h"
+#include "ZFileBrowser.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const char Patterns[] = "*.mp3 *.avi";
+const int Sizes[] = {1000, 10000, 100000};
+
+double nowMs()
+{
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+std::string folderPath(const std::string &root, int entries)
+{
+    return root + "/entries-" + std::to_string(entries);
+}
+
+// Names in the shape of a media card: one entry in ten a folder, most files audio or video,
+// some other files; mixed letter case and a few hidden names, created out of name order.
+std::string entryName(int i, bool &isFolder)
+{
+    static const char *const words[] = {"Zebra", "alpha", "Mango", "delta", "Echo", "bravo",
+                                        "Kilo", "lima", "_misc", "Oscar", "quebec", "Tango"};
+    const unsigned h = unsigned(i) * 2654435761u;
+    const char *word = words[(h >> 8) % (sizeof words / sizeof *words)];
+    char name[96];
+    isFolder = i % 10 == 0;
+    const char *hidden = (h >> 4) % 97 == 0 ? "." : "";
+    if (isFolder) {
+        std::snprintf(name, sizeof name, "%s%s Album %06d", hidden, word, i);
+    } else {
+        static const char *const endings[] = {".mp3", ".mp3", ".mp3", ".mp3", ".avi",
+                                              ".avi", ".mp3", ".txt", ".jpg"};
+        std::snprintf(name, sizeof name, "%s%s - Track %06d%s", hidden, word, i,
+                      endings[(h >> 16) % 9]);
+    }
+    return name;
+}
+
+bool makeFolder(const std::string &root, int entries)
+{
+    const std::string dir = folderPath(root, entries);
+    const std::string ready = dir + ".ready";
+    if (::access(ready.c_str(), F_OK) == 0)
+        return true;
+    std::string command = "rm -rf '" + dir + "'";
+    if (std::system(command.c_str()) != 0 || ::mkdir(dir.c_str(), 0755) != 0)
+        return false;
+    for (int i = 0; i < entries; ++i) {
+        bool isFolder = false;
+        const std::string path = dir + "/" + entryName(i, isFolder);
+        if (isFolder) {
+            if (::mkdir(path.c_str(), 0755) != 0)
+                return false;
+        } else {
+            const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+            if (fd < 0)
+                return false;
+            ::close(fd);
+        }
+    }
+    const int fd = ::open(ready.c_str(), O_CREAT | O_WRONLY, 0644);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+struct PlainListing
+{
+    std::vector<std::string> folders;
+    std::vector<std::string> files;
+};
+
+// The least a listing must do. Case-folded matching, as the browser's name filter does.
+PlainListing plainList(const std::string &path, const std::vector<std::string> &patterns)
+{
+    PlainListing out;
+    DIR *dir = ::opendir(path.c_str());
+    if (!dir)
+        return out;
+    const int dfd = ::dirfd(dir);
+    while (const dirent *e = ::readdir(dir)) {
+        const char *name = e->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        struct stat st;
+        if (::fstatat(dfd, name, &st, 0) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            out.folders.emplace_back(name);
+        } else if (S_ISREG(st.st_mode)) {
+            for (const std::string &p : patterns) {
+                if (::fnmatch(p.c_str(), name, FNM_CASEFOLD) == 0) {
+                    out.files.emplace_back(name);
+                    break;
+                }
+            }
+        }
+    }
+    ::closedir(dir);
+    std::sort(out.folders.begin(), out.folders.end());
+    std::sort(out.files.begin(), out.files.end());
+    return out;
+}
+
+void row(const std::string &measure, const std::string &value, const std::string &baseline,
+         double ratio, const std::string &goal, double limit)
+{
+    const char *verdict = limit <= 0 ? "info" : ratio <= limit ? "met" : "NOT met";
+    std::printf("row\t%s\t%s\t%s\t%.2fx\t%s\t%s\n", measure.c_str(), value.c_str(),
+                baseline.c_str(), ratio, goal.c_str(), verdict);
+}
+
+std::string ms(double v)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, v < 10 ? "%.3f ms" : "%.1f ms", v);
+    return buf;
+}
+
+std::string thousands(int n)
+{
+    std::string s = std::to_string(n);
+    for (int i = int(s.size()) - 3; i > 0; i -= 3)
+        s.insert(size_t(i), ",");
+    return s;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_listing FOLDERS_DIR [--reps N]\n");
+        return 2;
+    }
+    ::mkdir(argv[1], 0755);
+    char *absolute = ::realpath(argv[1], nullptr);
+    if (!absolute) {
+        std::perror(argv[1]);
+        return 1;
+    }
+    // The working folder changes below.
+    const std::string root = absolute;
+    std::free(absolute);
+    int repsOverride = 0;
+    if (argc > 3 && std::strcmp(argv[2], "--reps") == 0)
+        repsOverride = std::atoi(argv[3]);
+
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    for (const int n : Sizes) {
+        if (!makeFolder(root, n)) {
+            std::fprintf(stderr, "bench_listing: cannot make the %d-entry folder under %s\n", n,
+                         root.c_str());
+            return 1;
+        }
+    }
+    const std::string empty = root + "/empty";
+    ::mkdir(empty.c_str(), 0755);
+    const std::string installRoot = root + "/root/";
+    ::mkdir(installRoot.c_str(), 0755);
+    if (FILE *ini = std::fopen((installRoot + "Telvessa.ini").c_str(), "w")) {
+        std::fputs("[Main]\nmaxCPU = false\n", ini);
+        std::fclose(ini);
+    }
+    // The browser lists the working folder on construction; keep that one small.
+    if (::chdir(empty.c_str()) != 0)
+        return 1;
+
+    ZApplication app(argc, argv);
+    FileBrowser browser(QString::fromLatin1(Patterns), QString::fromStdString(installRoot),
+                        QStringLiteral("%I%M"), nullptr, 0);
+    const std::vector<std::string> patterns = {"*.mp3", "*.avi"};
+
+    // Page cache and allocator warm for both, and the two listings checked against each other.
+    for (int s = 0; s < 3; ++s) {
+        const std::string dir = folderPath(root, Sizes[s]);
+        PlainListing expected;
+        for (int w = 0; w < 2; ++w)
+            expected = plainList(dir, patterns);
+        browser.setDir(QString::fromStdString(dir));
+        const int shouldShow = 1 + int(expected.folders.size() + expected.files.size());
+        if (browser.count() != shouldShow) {
+            std::fprintf(stderr, "bench_listing: %d entries: browser lists %d, plain lister %d\n",
+                         Sizes[s], browser.count(), shouldShow);
+            return 1;
+        }
+    }
+
+    // The sizes take turns within each round, so that a slow phase of the machine falls on all
+    // of them alike.
+    const int reps = repsOverride > 0 ? repsOverride : 9;
+    std::vector<double> tBrowser[3];
+    std::vector<double> tPlain[3];
+    for (int r = 0; r < reps; ++r) {
+        for (int s = 0; s < 3; ++s) {
+            const std::string dir = folderPath(root, Sizes[s]);
+            // From an empty list each time, so that freeing the previous listing is not timed.
+            browser.setDir(QString::fromStdString(empty));
+            QCoreApplication::processEvents();
+            double t0 = nowMs();
+            browser.setDir(QString::fromStdString(dir));
+            tBrowser[s].push_back(nowMs() - t0);
+            QCoreApplication::processEvents();
+
+            t0 = nowMs();
+            const PlainListing plain = plainList(dir, patterns);
+            tPlain[s].push_back(nowMs() - t0);
+            if (plain.files.empty())
+                return 1;
+        }
+    }
+    double medianBrowser[3];
+    double medianPlain[3];
+    for (int s = 0; s < 3; ++s) {
+        medianBrowser[s] = median(tBrowser[s]);
+        medianPlain[s] = median(tPlain[s]);
+        std::fprintf(stderr, "listing %d: setDir %.3f ms, plain %.3f ms (%d reps)\n", Sizes[s],
+                     medianBrowser[s], medianPlain[s], reps);
+    }
+
+    for (int s = 0; s < 3; ++s) {
+        const bool goal = Sizes[s] >= 10000;
+        row("Listing " + thousands(Sizes[s]) + " entries: setDir vs plain lister",
+            ms(medianBrowser[s]), ms(medianPlain[s]), medianBrowser[s] / medianPlain[s],
+            goal ? "<= 3x" : "-", goal ? 3.0 : 0.0);
+    }
+    row("Listing growth: setDir 100,000 vs setDir 10,000", ms(medianBrowser[2]),
+        ms(medianBrowser[1]), medianBrowser[2] / medianBrowser[1], "<= 12x", 12.0);
+    // What the file system and the sort alone make of the same growth.
+    row("  plain lister 100,000 vs plain lister 10,000", ms(medianPlain[2]), ms(medianPlain[1]),
+        medianPlain[2] / medianPlain[1], "-", 0.0);
+    return 0;
+}
