@@ -89,8 +89,9 @@ void FileBrowser::setDir(const QString &path)
 
     clear();
 
-    QDir dir(path, QString(), QDir::Name | QDir::IgnoreCase,
-             QDir::Dirs | QDir::Files | QDir::Drives);
+    // Unsorted: the code-unit sort below decides the order alone, so a case-insensitive sort
+    // by the listing first would only cost time.
+    QDir dir(path, QString(), QDir::Unsorted, QDir::Dirs | QDir::Files | QDir::Drives);
     dir.setFilter(QDir::Dirs | QDir::Hidden);
     // A path that names a file is no folder to list either.
     if (!dir.exists() || !dir.isReadable())
