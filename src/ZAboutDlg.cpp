@@ -53,6 +53,17 @@ ZAboutDialog::ZAboutDialog(QString ProgDir)
         label->setAutoResize(true);
         label->setPreferredWidth(TextWidth);
         panel->addChild(label, 10, y);
+        return label;
+    };
+    // The places are a handset's, made for its small font: with a larger desktop font the three
+    // credits lines would run into the separator below them, so they get a smaller one.
+    const auto fitAbove = [](ZLabel *label, int top, int bottom) {
+        QFont font = label->font();
+        const int lines = int(label->text().count(QLatin1Char('\n'))) + 1;
+        while (QFontMetrics(font).height() * lines > bottom - top - 2
+               && QFontInfo(font).pixelSize() > 7)
+            font.setPixelSize(QFontInfo(font).pixelSize() - 1);
+        label->setFont(font);
     };
     const auto separator = [panel](int y) {
         auto *rule = new ZSeparator(nullptr, SeparatorClassId);
@@ -71,7 +82,7 @@ ZAboutDialog::ZAboutDialog(QString ProgDir)
     separator(100);
     line(QString::fromLatin1(Author), 110);
     line(QString::fromLatin1(Contact), 140);
-    line(QString::fromLatin1(Credits), 170);
+    fitAbove(line(QString::fromLatin1(Credits), 170), 170, 200);
     separator(200);
 
     auto *softKey = new ZSoftKey(nullptr, this, this);

@@ -403,6 +403,7 @@ void MyZDialog::quitPlayer()
 {
     if (mfd < 0)
         return;
+    std::fflush(stdout); // the quit key's trace before what the ending player prints
     lightOff();
     runCommand("busybox killall -SIGKILL mplayer");
     sendCommand("quit\n");

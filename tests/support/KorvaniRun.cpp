@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <utility>
 
 KorvaniRun::KorvaniRun()
     : m_env(QProcessEnvironment::systemEnvironment())
@@ -40,6 +41,35 @@ void KorvaniRun::writeSettings(const QByteArray &ini)
     QFile file(root() + QStringLiteral("/Telvessa.ini"));
     file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     file.write(ini);
+}
+
+namespace {
+
+bool copyFolder(const QString &from, const QString &to)
+{
+    if (!QDir().mkpath(to))
+        return false;
+    bool copied = true;
+    const QDir source(from);
+    for (const QString &name : source.entryList(QDir::Files))
+        copied = QFile::copy(source.filePath(name), to + QLatin1Char('/') + name) && copied;
+    return copied;
+}
+
+} // namespace
+
+bool KorvaniRun::installData()
+{
+    // Copies, not links: a test may change them without touching the source tree.
+    const QString data = QStringLiteral(TELVESSA_SOURCE_DIR "/data/");
+    const QString tree = root() + QLatin1Char('/');
+    bool copied = QFile::copy(data + QStringLiteral("mplayer_big_usr.png"),
+                              tree + QStringLiteral("mplayer_big_usr.png"));
+    const std::pair<const char *, const char *> folders[] = {
+        {"lng", "lng"}, {"img", "img"}, {"mplayer", "bin/.mplayer"}};
+    for (const auto &[from, to] : folders)
+        copied = copyFolder(data + QLatin1String(from), tree + QLatin1String(to)) && copied;
+    return copied;
 }
 
 void KorvaniRun::setPlayer(const QString &target)

@@ -24,6 +24,10 @@ public:
     QString logPath() const { return m_dir.path() + QStringLiteral("/log"); }
 
     void writeSettings(const QByteArray &ini);
+    // Copies what an install puts beside the program from data/: lng/, img/, the about
+    // picture and the player's own settings in bin/.mplayer/. The settings file is left to
+    // writeSettings(). False when something could not be copied.
+    bool installData();
     // Replaces ROOT/bin/mplayer with a link to target (or removes it with an empty target).
     void setPlayer(const QString &target);
     // A file under ROOT with the given content; returns its path.

@@ -1,0 +1,36 @@
+# End-to-end runs of the installed program under a private X server, with keys typed through
+# xdotool: the file browser with the recording fake player, and playback with the real
+# mplayer on a clip that ffmpeg makes. Label "e2e".
+find_program(TELVESSA_XVFB Xvfb)
+find_program(TELVESSA_XDOTOOL xdotool)
+find_program(TELVESSA_FFMPEG ffmpeg)
+if(NOT TELVESSA_XVFB OR NOT TELVESSA_XDOTOOL)
+    message(STATUS "Xvfb or xdotool not found: no end-to-end tests (packages xvfb, xdotool)")
+    return()
+endif()
+
+add_library(e2e_support STATIC e2e/XServer.cpp e2e/XServer.h e2e/XDoTool.cpp e2e/XDoTool.h)
+target_include_directories(e2e_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/e2e)
+target_link_libraries(e2e_support PUBLIC Qt6::Core)
+target_compile_definitions(e2e_support PRIVATE
+    XVFB_BINARY="${TELVESSA_XVFB}"
+    XDOTOOL_BINARY="${TELVESSA_XDOTOOL}")
+
+telvessa_add_test(tst_e2e_browser
+    SOURCES e2e/tst_e2e_browser.cpp
+    LIBS e2e_support korvani_run
+    LABELS e2e
+    TIMEOUT 300)
+
+if(TELVESSA_FFMPEG AND EXISTS "${TELVESSA_SYSTEM_MPLAYER}")
+    telvessa_add_test(tst_e2e_playback
+        SOURCES e2e/tst_e2e_playback.cpp
+        LIBS e2e_support korvani_run
+        LABELS e2e
+        TIMEOUT 300)
+    target_compile_definitions(tst_e2e_playback PRIVATE
+        FFMPEG_BINARY="${TELVESSA_FFMPEG}"
+        MPLAYER_BINARY="${TELVESSA_SYSTEM_MPLAYER}")
+else()
+    message(STATUS "ffmpeg or mplayer not found: no end-to-end playback test")
+endif()
