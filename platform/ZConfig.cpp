@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QStringList>
 
 namespace {
@@ -11,6 +12,16 @@ namespace {
 const QByteArray Bom("\xEF\xBB\xBF");
 // Settings and language files are a few kilobytes; anything far beyond is not one of ours.
 constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
+
+// UTF-8 to text keeping a U+FEFF at the start: QString::fromUtf8 would drop it silently, so a
+// name or value beginning with one would read back different from what was written.
+QString fromUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::ConvertInitialBom
+                               | QStringConverter::Flag::Stateless);
+    return decoder.decode(bytes);
+}
 
 struct Line
 {
@@ -63,7 +74,7 @@ Parsed parse(const QByteArray &text)
     if (t.startsWith('[')) {
         const qsizetype close = t.indexOf(']');
         p.kind = close < 0 ? Parsed::BrokenHeader : Parsed::Header;
-        p.name = QString::fromUtf8(t.mid(1, close - 1).trimmed());
+        p.name = fromUtf8(t.mid(1, close - 1).trimmed());
         return p;
     }
     const qsizetype eq = text.indexOf('=');
@@ -73,7 +84,7 @@ Parsed parse(const QByteArray &text)
     if (key.isEmpty())
         return p;
     p.kind = Parsed::Entry;
-    p.name = QString::fromUtf8(key);
+    p.name = fromUtf8(key);
     qsizetype s = eq + 1;
     qsizetype e = text.size();
     while (s < e && isBlank(text[s]))
@@ -82,7 +93,7 @@ Parsed parse(const QByteArray &text)
         --e;
     p.valueStart = s;
     p.valueEnd = e;
-    p.value = QString::fromUtf8(text.mid(s, e - s));
+    p.value = fromUtf8(text.mid(s, e - s));
     return p;
 }
 
@@ -190,7 +201,7 @@ void ZConfig::writeEntry(const QString &group, const QString &key, const QString
     }
     QString v = value;
     v.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    v = QString::fromUtf8(v.toUtf8().trimmed());
+    v = fromUtf8(v.toUtf8().trimmed());
     m_values[group][key] = v;
     for (Pending &p : m_pending) {
         if (p.group == group && p.key == key) {
