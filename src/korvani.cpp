@@ -205,10 +205,13 @@ int launch(ZApplication *a, LaunchRequest &req)
     const int closeUpTo = openMax > 256 ? int(qMin(openMax, 65536L)) : 256;
     const char *path = req.path.constData();
 
+    const pid_t parent = ::getpid();
     pid = ::vfork();
     if (pid == 0) {
-        // The player dies with us, however we end.
+        // The player dies with us, however we end; had we died before that was set, it ends.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
         ::dup2(pfd[0], 0);
         closeDescriptorsFrom3(closeUpTo);
         ::execve(path, margs.data(), envp.data());
@@ -305,7 +308,11 @@ int korvani_main(int argc, char **argv)
             lng = new ZLng;
             lng->ProgDir = installRoot;
             lng->autoLoadLng(true);
-            req.mfile = file_select(base.data(), installRoot, req.Audio + QLatin1Char(' ') + Video);
+            // Kept for the rest of the process, as the player's argument vector points into it.
+            static char *chosenPath = nullptr;
+            const QString patterns = req.Audio + QLatin1Char(' ') + Video;
+            chosenPath = file_select(base.data(), installRoot, patterns);
+            req.mfile = chosenPath;
             if (!req.mfile) {
                 a->quit();
                 delete a;
