@@ -12,7 +12,9 @@ target_compile_definitions(korvani_run PUBLIC
 add_dependencies(korvani_run korvani fake_player)
 
 telvessa_add_test(tst_cmdline SOURCES tst_cmdline.cpp LIBS korvani_run TIMEOUT 300)
-telvessa_add_test(tst_keymap SOURCES tst_keymap.cpp LIBS telvessa_core OFFSCREEN)
+# Tests that drive the playback window in-process take its kill() calls (support/KillRecorder).
+telvessa_add_test(tst_keymap SOURCES tst_keymap.cpp support/KillRecorder.cpp
+                  LIBS telvessa_core korvani_run OFFSCREEN)
 
 # The display light: under a session bus of the test's own with the screen saver stand-in.
 find_program(TELVESSA_DBUS_RUN_SESSION dbus-run-session)

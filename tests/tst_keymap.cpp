@@ -1,5 +1,7 @@
 // The playback window's key map, toggles, focus handling, exit sequence and write failure
 // path, driven in-process with a pipe of the test's own as the slave channel.
+#include "KeyCommands.h"
+#include "KillRecorder.h"
 #include "korvani.h"
 #include "ZApplication.h"
 
@@ -12,28 +14,8 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
-
-// Every kill() of the program comes here: the test records it and forwards only signals to
-// real children, so that a wrong pid of 0 or -1 can never hit the machine.
-namespace {
-struct KillCall
-{
-    pid_t pid;
-    int sig;
-};
-std::vector<KillCall> killCalls;
-} // namespace
-
-extern "C" int kill(pid_t target, int sig)
-{
-    killCalls.push_back({target, sig});
-    if (target <= 0)
-        return 0;
-    return int(::syscall(SYS_kill, target, sig));
-}
 
 namespace {
 
@@ -186,36 +168,7 @@ void TestKeyMap::keyMap_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<QByteArray>("command");
 
-    struct Row
-    {
-        const char *name;
-        int key;
-        const char *plain;
-        const char *menu;
-    };
-    const Row rows[] = {
-        {"1", 0x31, "pausing_keep sub_delay -0.1\n", nullptr},
-        {"2", 0x32, "pausing_keep sub_delay 0.1\n", nullptr},
-        {"3", 0x33, "pausing_keep audio_delay -0.1\n", nullptr},
-        {"4", 0x34, "pausing_keep audio_delay 0.1\n", nullptr},
-        {"Return", 0x1004, "pause\n", nullptr},
-        {"Enter", 0x1005, "pausing_keep osd\n", nullptr},
-        {"Left", 0x1012, "pausing_keep seek -60\n", "pausing_keep menu down\n"},
-        {"Up", 0x1013, "pausing_keep seek -10\n", "pausing_keep menu left\n"},
-        {"Right", 0x1014, "pausing_keep seek +60\n", "pausing_keep menu up\n"},
-        {"Down", 0x1015, "pausing_keep seek +10\n", "pausing_keep menu right\n"},
-        {"Prior", 0x1016, "pausing_keep volume -1\n", nullptr},
-        {"Next", 0x1017, "pausing_keep volume 1\n", nullptr},
-        {"F1", 0x1030, "pausing_keep menu main\n", "pausing_keep menu hide\n"},
-        {"F3", 0x1032, "pausing_keep frame_step\n", nullptr},
-        {"F9", 0x1038, "pausing_keep seek -600\n", "pausing_keep menu ok\n"},
-        {"F11", 0x103a, "pausing_keep seek +600\n", "pausing_keep menu cancel\n"},
-        {"F25", 0x1048, "pausing_keep mute\n", nullptr},
-        {"unmapped A", 0x41, "", nullptr},
-        {"unmapped Escape", 0x1000, "", nullptr},
-        {"unmapped F4", 0x1033, "", nullptr},
-    };
-    for (const Row &row : rows) {
+    for (const KeyCommand &row : keyCommands) {
         QTest::addRow("%s in plain mode", row.name) << 0 << row.key << QByteArray(row.plain);
         QTest::addRow("%s in menu mode", row.name)
             << 1 << row.key << QByteArray(row.menu ? row.menu : row.plain);

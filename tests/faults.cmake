@@ -1,0 +1,31 @@
+# Faults and bad input: players that fail, signals, key bursts, broken settings and language
+# files, awkward folders; plus the ZConfig fuzz targets and their corpus replay.
+
+# No test here may reach the desktop's session bus.
+set(faults_env DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent)
+
+# The playback window against real failing players and a burst of keys, in-process.
+telvessa_add_test(tst_faults_player SOURCES tst_faults_player.cpp support/KillRecorder.cpp
+                  LIBS telvessa_core korvani_run OFFSCREEN ENVIRONMENT ${faults_env}
+                  LABELS faults TIMEOUT 180)
+
+# The real binary: failing players ended by SIGTERM, SIGKILL to the program, broken settings.
+telvessa_add_test(tst_faults_run SOURCES tst_faults_run.cpp LIBS korvani_run
+                  ENVIRONMENT ${faults_env} LABELS faults TIMEOUT 300)
+
+# Broken language and settings files through the program's units; a read-only settings file.
+telvessa_add_test(tst_faults_settings SOURCES tst_faults_settings.cpp selection_support.h
+                  LIBS telvessa_core OFFSCREEN ENVIRONMENT ${faults_env}
+                  LABELS faults TIMEOUT 180)
+
+# Awkward folder entries and descriptor use of the file browser, under the C locale and under
+# a UTF-8 one: file names must be read alike.
+telvessa_add_test(tst_faults_folders SOURCES tst_faults_folders.cpp selection_support.h
+                  LIBS telvessa_core OFFSCREEN
+                  ENVIRONMENT ${faults_env} LANG= LC_ALL=C
+                  LABELS faults TIMEOUT 120)
+add_test(NAME tst_faults_folders_utf8 COMMAND tst_faults_folders)
+set_tests_properties(tst_faults_folders_utf8 PROPERTIES LABELS faults TIMEOUT 120
+    ENVIRONMENT "${faults_env};QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;LC_ALL=C.UTF-8")
+
+add_subdirectory(fuzz)

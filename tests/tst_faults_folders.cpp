@@ -1,0 +1,234 @@
+// The file browser on folders with awkward entries: every entry it lists must be one that can
+// be opened and played, that is the folder path + "/" + the entry's text names it; and walking
+// folders must not leak descriptors.
+//
+// Run twice by CTest: under the C locale and under C.UTF-8. Qt 6 takes file names as UTF-8
+// whatever the locale, so both runs must list the same.
+#include "ZFileBrowser.h"
+#include "ZSettingItem.h"
+#include "selection_support.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace SelectionSupport;
+
+namespace {
+
+QStringList texts(const FileBrowser &fb)
+{
+    QStringList result;
+    for (int i = 0; i < fb.count(); ++i)
+        result << fb.item(i)->getSubItemText(1, 0);
+    return result;
+}
+
+int openDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd"))
+                   .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                   .size());
+}
+
+// Makes an entry from raw name bytes, which need not be UTF-8. kind: "file", "folder",
+// "link:<target>" (a symbolic link) or "locked" (a folder of mode 000).
+bool makeEntry(const QByteArray &folder, const QByteArray &name, const QByteArray &kind)
+{
+    const QByteArray path = folder + '/' + name;
+    if (kind == "file") {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        const bool written = fd >= 0 && ::write(fd, "data", 4) == 4;
+        return fd >= 0 && ::close(fd) == 0 && written;
+    }
+    if (kind == "folder")
+        return ::mkdir(path.constData(), 0755) == 0;
+    if (kind == "locked")
+        return ::mkdir(path.constData(), 0) == 0;
+    if (kind.startsWith("link:"))
+        return ::symlink(kind.mid(5).constData(), path.constData()) == 0;
+    return false;
+}
+
+// Removes an entry by its raw name when it goes: QTemporaryDir walks folders by decoded
+// names and cannot remove a name that is not UTF-8.
+struct RawEntry
+{
+    QByteArray path;
+    ~RawEntry()
+    {
+        if (::unlink(path.constData()) != 0)
+            ::rmdir(path.constData());
+    }
+};
+
+enum class Listing { Listed, LeftOut, Either };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Listing)
+
+class TestFaultsFolders : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void listedEntriesCanBeOpened_data();
+    void listedEntriesCanBeOpened();
+    void folderChangesLeaveNoDescriptorOpen();
+
+private:
+    bool m_obeysModes = false;
+};
+
+void TestFaultsFolders::initTestCase()
+{
+    // As root the process would read folders of mode 000; these tests only touch their own
+    // files, so they give that power up.
+    m_obeysModes = obeyFileModes();
+    // Every name below is made from bytes; the listing decodes them as Qt does.
+    QCOMPARE(QFile::encodeName(QStringLiteral("M\u00fcsik")), QByteArray("M\xc3\xbcsik"));
+    qInfo("locale: LANG=%s LC_ALL=%s", qgetenv("LANG").constData(), qgetenv("LC_ALL").constData());
+}
+
+void TestFaultsFolders::cleanup()
+{
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+void TestFaultsFolders::listedEntriesCanBeOpened_data()
+{
+    QTest::addColumn<QByteArray>("name"); // raw bytes
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<Listing>("listing");
+
+    QTest::newRow("file with % in its name: listed")
+        << QByteArray("100%_s%n.mp3") << "file" << Listing::Listed;
+    QTest::newRow("file with a line feed in its name: listed")
+        << QByteArray("line\nfeed.mp3") << "file" << Listing::Listed;
+    // A name cannot hold "/", so no closing tags.
+    QTest::newRow("file with markup in its name: listed as is")
+        << QByteArray("<b>bold<br>&amp;.mp3") << "file" << Listing::Listed;
+    QTest::newRow("file with a leading -: listed")
+        << QByteArray("-vo null.mp3") << "file" << Listing::Listed;
+    QTest::newRow("file with a UTF-8 name: listed")
+        << QByteArray("M\xc3\xbcsik.mp3") << "file" << Listing::Listed;
+    // QFile::decodeName would make U+FFFD of such bytes, which names nothing; Qt 6's folder
+    // listing leaves these names out instead, and so does the browser.
+    QTest::newRow("file with bytes that are not UTF-8: openable or left out")
+        << QByteArray("bad\xff\xfe.mp3") << "file" << Listing::Either;
+    QTest::newRow("folder with bytes that are not UTF-8: openable or left out")
+        << QByteArray("dir\xe9") << "folder" << Listing::Either;
+    QTest::newRow("folder with a line feed in its name: listed")
+        << QByteArray("new\nline") << "folder" << Listing::Listed;
+    QTest::newRow("symbolic link loop: left out")
+        << QByteArray("loop.mp3") << "link:loop.mp3" << Listing::LeftOut;
+    QTest::newRow("link to nothing: left out")
+        << QByteArray("gone.mp3") << "link:/nonexistent/gone.mp3" << Listing::LeftOut;
+    QTest::newRow("folder link to nothing: left out")
+        << QByteArray("gone") << "link:/nonexistent" << Listing::LeftOut;
+    QTest::newRow("link to its own folder: listed, opens that folder")
+        << QByteArray("again") << "link:." << Listing::Listed;
+    QTest::newRow("unreadable folder: listed, it exists")
+        << QByteArray("locked") << "locked" << Listing::Listed;
+}
+
+void TestFaultsFolders::listedEntriesCanBeOpened()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QString, kind);
+    QFETCH(Listing, listing);
+    if (kind == QLatin1String("locked") && !m_obeysModes)
+        QSKIP("this process reads every folder whatever its mode");
+
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString folder = QFileInfo(tmp.path()).canonicalFilePath();
+    // The neighbours that must be listed whatever the odd entry does.
+    QVERIFY(makeTree(folder, {"plain.mp3", "sub/"}));
+    const RawEntry entry{QFile::encodeName(folder) + '/' + name};
+    QVERIFY(makeEntry(QFile::encodeName(folder), name, kind.toUtf8()));
+
+    FileBrowser fb(QStringLiteral("*.mp3"), folder + QLatin1Char('/'), QStringLiteral("%I%M"),
+                   nullptr, 0);
+    fb.setDir(folder);
+    QCOMPARE(fb.getFilePath(), folder);
+    const QStringList listed = texts(fb);
+    const bool neighbours =
+        listed.contains(QStringLiteral("plain.mp3")) && listed.contains(QStringLiteral("sub"));
+    QVERIFY2(neighbours, qPrintable(listed.join(QLatin1Char('|'))));
+    QCOMPARE(listed.size(), int(QSet<QString>(listed.begin(), listed.end()).size()));
+
+    // The odd entry as the folder shows it, whatever Qt made of its bytes.
+    QStringList odd = listed;
+    odd.removeAll(QStringLiteral(".."));
+    odd.removeAll(QStringLiteral("plain.mp3"));
+    odd.removeAll(QStringLiteral("sub"));
+    if (listing == Listing::Listed)
+        QCOMPARE(odd.size(), 1);
+    else if (listing == Listing::LeftOut)
+        QCOMPARE(odd, QStringList());
+    QVERIFY(odd.size() <= 1);
+
+    for (int i = 0; i < fb.count(); ++i) {
+        const QString text = fb.item(i)->getSubItemText(1, 0);
+        const QString path = folder + QLatin1Char('/') + text;
+        const QFileInfo info(path);
+        QVERIFY2(info.exists(), qPrintable(QStringLiteral("listed but not there: ") + text));
+        if (text == QLatin1String(".."))
+            continue;
+        if (odd.contains(text) && listing == Listing::Listed)
+            QCOMPARE(QFile::encodeName(text), name);
+
+        // Opening it: a file is picked with that path, a folder is listed in its place. (An
+        // unreadable folder would leave an empty list: that is the browser's own test.)
+        if (!info.isReadable())
+            continue;
+        QSignalSpy picked(&fb, &FileBrowser::picked);
+        QVERIFY(picked.isValid());
+        emit fb.selected(i);
+        if (info.isFile()) {
+            QCOMPARE(picked.count(), 1);
+            QCOMPARE(picked.first().first().toString(), path);
+        } else {
+            QCOMPARE(picked.count(), 0);
+            QCOMPARE(fb.getFilePath(), info.canonicalFilePath());
+            fb.setDir(folder);
+        }
+    }
+}
+
+void TestFaultsFolders::folderChangesLeaveNoDescriptorOpen()
+{
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    QVERIFY(makeTree(tmp.path(), {"a/one.mp3", "a/two.avi", "a/deeper/", "b/", "file.mp3"}));
+    // A folder, one reached through "..", one missing, a file, and the fixture's own folder
+    // last, which the 1,000th change lists.
+    const QStringList targets = {tmp.path() + QStringLiteral("/a"),
+                                 tmp.path() + QStringLiteral("/a/deeper/.."),
+                                 tmp.path() + QStringLiteral("/missing"),
+                                 tmp.path() + QStringLiteral("/file.mp3"), tmp.path()};
+    FileBrowser fb(QStringLiteral("*.mp3 *.avi"), tmp.path() + QLatin1Char('/'),
+                   QStringLiteral("%I%M"), nullptr, 0);
+    // Icons and other first-use resources are loaded once, before counting.
+    for (const QString &target : targets)
+        fb.setDir(target);
+
+    const int before = openDescriptors();
+    for (int i = 0; i < 1000; ++i)
+        fb.setDir(targets[i % targets.size()]);
+    QCOMPARE(openDescriptors(), before);
+    QCOMPARE(texts(fb), (QStringList{"..", "a", "b", "file.mp3"}));
+}
+
+SELECTION_TEST_MAIN(TestFaultsFolders)
+
+#include "tst_faults_folders.moc"

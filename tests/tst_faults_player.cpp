@@ -1,0 +1,316 @@
+// The playback window against real player processes that fail, and against a burst of keys,
+// driven in-process: the window of the program, a real child as the player and a real pipe as
+// the slave channel, the way the launch sets them up.
+#include "KeyCommands.h"
+#include "KillRecorder.h"
+#include "KorvaniRun.h"
+#include "ZApplication.h"
+#include "korvani.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// A player child on the read end of a new channel; the window's globals point at both.
+class Player
+{
+public:
+    Player(const QString &path, const QByteArray &mode, const QString &log)
+    {
+        int pfd[2];
+        if (::pipe2(pfd, O_CLOEXEC) != 0)
+            return;
+        const QByteArray file = QFile::encodeName(path);
+        const QByteArray modeVar = "TELVESSA_PLAYER_MODE=" + mode;
+        const QByteArray logVar = "TELVESSA_STANDIN_LOG=" + QFile::encodeName(log);
+        char *argv[] = {const_cast<char *>("mplayer"), const_cast<char *>("-slave"), nullptr};
+        char *envp[] = {const_cast<char *>(modeVar.constData()),
+                        const_cast<char *>(logVar.constData()), nullptr};
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::dup2(pfd[0], 0);
+            ::execve(file.constData(), argv, envp);
+            ::_exit(127);
+        }
+        // The child now holds the only read end: when it goes, writes fail.
+        ::close(pfd[0]);
+        mfd = pfd[1];
+        pid = int(m_pid);
+    }
+
+    ~Player()
+    {
+        if (m_pid > 0 && !reaped()) {
+            ::syscall(SYS_kill, m_pid, SIGKILL);
+            ::waitpid(m_pid, &m_status, 0);
+        }
+    }
+
+    pid_t id() const { return m_pid; }
+    int status() const { return m_status; }
+
+    // True once the child has ended and been collected; never blocks.
+    bool reaped()
+    {
+        if (m_reaped)
+            return true;
+        m_reaped = ::waitpid(m_pid, &m_status, WNOHANG) == m_pid;
+        return m_reaped;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_status = 0;
+    bool m_reaped = false;
+};
+
+// True when nothing holds the channel's read end any more, so that a write would fail.
+bool channelHasNoReader()
+{
+    pollfd p{mfd, POLLOUT, 0};
+    return ::poll(&p, 1, 0) == 1 && (p.revents & POLLERR);
+}
+
+void release(QWidget *window, int key)
+{
+    QKeyEvent event(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(window, &event);
+}
+
+// Runs the event loop until the application is told to quit (true) or timeoutMs pass.
+bool quitsWithin(const std::function<void()> &action, int timeoutMs = 10000)
+{
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    QObject::connect(&timeout, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    timeout.start(timeoutMs);
+    QTimer::singleShot(0, action);
+    return QCoreApplication::exec() == 0;
+}
+
+QByteArray playerInput(const QString &log)
+{
+    QFile file(log);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray input;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith("IN "))
+            input += unescapeRecord(QString::fromUtf8(line.mid(3)));
+    }
+    return input;
+}
+
+bool logHas(const QString &log, const QByteArray &line)
+{
+    QFile file(log);
+    return file.open(QIODevice::ReadOnly) && file.readAll().split('\n').contains(line);
+}
+
+// Standard output into a file while it lives: the window traces every key there.
+class StdoutToFile
+{
+public:
+    explicit StdoutToFile(const QString &path)
+    {
+        std::fflush(stdout);
+        m_saved = ::dup(1);
+        const int fd =
+            ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(fd, 1);
+        ::close(fd);
+    }
+    ~StdoutToFile()
+    {
+        std::fflush(stdout);
+        ::dup2(m_saved, 1);
+        ::close(m_saved);
+    }
+
+private:
+    int m_saved = -1;
+};
+
+} // namespace
+
+class TestFaultsPlayer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void failingPlayerEndsTheRunAtTheNextKey_data();
+    void failingPlayerEndsTheRunAtTheNextKey();
+    void keyBurstArrivesWholeAndInOrder();
+
+private:
+    QString logPath() const { return m_dir.filePath(QStringLiteral("log")); }
+
+    QTemporaryDir m_dir;
+    MyZDialog *m_window = nullptr;
+};
+
+void TestFaultsPlayer::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    // As the launch does once the player exists: a write to a player that has gone fails.
+    std::signal(SIGPIPE, SIG_IGN);
+    qputenv("PATH", QByteArray(TELVESSA_SOURCE_DIR "/tests/standins:") + qgetenv("PATH"));
+    qputenv("TELVESSA_STANDIN_LOG", QFile::encodeName(m_dir.filePath(QStringLiteral("standins"))));
+}
+
+void TestFaultsPlayer::init()
+{
+    mfd = -1;
+    pid = 0;
+    paused = 0;
+    menu_mode = 0;
+    maxCPU = false;
+    killCalls.clear();
+    QFile::remove(logPath());
+    // An audio window: the display light stays out of these tests.
+    m_window = new MyZDialog(true);
+}
+
+void TestFaultsPlayer::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+    if (mfd >= 0)
+        ::close(mfd);
+    mfd = -1;
+    pid = 0;
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+void TestFaultsPlayer::failingPlayerEndsTheRunAtTheNextKey_data()
+{
+    QTest::addColumn<QString>("player"); // "fake" for the recording player, else a file name
+    QTest::addColumn<QByteArray>("mode");
+    QTest::addColumn<bool>("killMidRun");
+    QTest::addColumn<int>("key");
+
+    QTest::newRow("player missing: Left quits, nothing left running")
+        << "missing" << QByteArray("read") << false << 0x1012;
+    QTest::newRow("player not executable: Return quits, nothing left running")
+        << "not-executable" << QByteArray("read") << false << 0x1004;
+    QTest::newRow("player exits at once: F1 quits")
+        << "fake" << QByteArray("exit") << false << KeyMenu;
+    QTest::newRow("player killed mid-run: digit 1 quits")
+        << "fake" << QByteArray("read") << true << 0x31;
+    QTest::newRow("player closes its input but runs on: mute kills it and quits")
+        << "fake" << QByteArray("closestdin") << false << 0x1048;
+}
+
+void TestFaultsPlayer::failingPlayerEndsTheRunAtTheNextKey()
+{
+    QFETCH(QString, player);
+    QFETCH(QByteArray, mode);
+    QFETCH(bool, killMidRun);
+    QFETCH(int, key);
+
+    QString path = m_dir.filePath(player);
+    if (player == QLatin1String("fake")) {
+        path = QStringLiteral(FAKE_PLAYER_BINARY);
+    } else if (player == QLatin1String("not-executable")) {
+        // No execute bit: root cannot run it either.
+        QFile script(path);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexec sleep 60\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    }
+
+    Player child(path, mode, logPath());
+    QVERIFY(child.id() > 0);
+    if (killMidRun) {
+        QTRY_VERIFY_WITH_TIMEOUT(logHas(logPath(), "READY"), 10000);
+        QCOMPARE(::syscall(SYS_kill, child.id(), SIGKILL), 0L);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(channelHasNoReader(), 10000);
+
+    QVERIFY(quitsWithin([this, key] { release(m_window, key); }));
+    QTRY_VERIFY_WITH_TIMEOUT(child.reaped(), 10000);
+    if (mode == "closestdin") {
+        // Nothing but the program's own signal ends this one.
+        QVERIFY(WIFSIGNALED(child.status()));
+        QCOMPARE(WTERMSIG(child.status()), SIGKILL);
+    }
+    // The player was signalled by its own process id, and nothing else was.
+    for (const KillCall &call : killCalls)
+        QCOMPARE(call.pid, child.id());
+}
+
+void TestFaultsPlayer::keyBurstArrivesWholeAndInOrder()
+{
+    // Every mapped key but quit, in both menu modes, and keys that send nothing.
+    const auto &keys = keyCommands;
+    constexpr int Releases = 10000;
+    constexpr int KeyCount = int(sizeof keys / sizeof keys[0]);
+
+    Player child(QStringLiteral(FAKE_PLAYER_BINARY), "read", logPath());
+    QVERIFY(child.id() > 0);
+
+    // Far more than a pipe holds: the writes must wait for the player, not drop or split.
+    QByteArray expected;
+    bool menu = false;
+    for (int i = 0; i < Releases; ++i) {
+        // A stride coprime to the key count mixes the order across rounds.
+        const KeyCommand &k = keys[(i * 7) % KeyCount];
+        expected += menu && k.menu ? k.menu : k.plain;
+        if (k.key == KeyMenu)
+            menu = !menu;
+        QCoreApplication::postEvent(m_window,
+                                    new QKeyEvent(QEvent::KeyRelease, k.key, Qt::NoModifier));
+    }
+    QVERIFY(expected.size() > 2 * 65536); // a pipe holds 64 kB
+
+    const QString tracePath = m_dir.filePath(QStringLiteral("trace"));
+    {
+        StdoutToFile trace(tracePath);
+        QCoreApplication::sendPostedEvents(m_window, QEvent::KeyRelease);
+    }
+    QCOMPARE(menu_mode, menu ? 1 : 0);
+
+    // End of input: the player reads to the end and exits by itself.
+    ::close(mfd);
+    mfd = -1;
+    QTRY_VERIFY_WITH_TIMEOUT(child.reaped(), 30000);
+    QVERIFY(WIFEXITED(child.status()));
+    QCOMPARE(WEXITSTATUS(child.status()), 0);
+    QVERIFY(killCalls.empty());
+
+    const QByteArray input = playerInput(logPath());
+    QCOMPARE(input.size(), expected.size());
+    QVERIFY(input == expected); // QCOMPARE would print all of it
+
+    QFile trace(tracePath);
+    QVERIFY(trace.open(QIODevice::ReadOnly));
+    QCOMPARE(trace.readAll().count("KEY: "), Releases);
+}
+
+int main(int argc, char **argv)
+{
+    ZApplication app(argc, argv);
+    TestFaultsPlayer test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_faults_player.moc"

@@ -1,0 +1,176 @@
+// The real korvani binary against a failing player, killed outright, and reading broken
+// settings files. Runs end by SIGTERM, which runs the quit key's exit sequence; SIGKILL shows
+// what happens when nothing of the program can run any more.
+#include "KorvaniRun.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+
+const QByteArray BoostOff = "[Main]\nmaxCPU = false\n";
+
+// The commands run before the player started, the clock boost among them.
+QStringList beforePlayer(const QStringList &log)
+{
+    QStringList head;
+    for (const QString &line : log) {
+        if (line.startsWith(QLatin1String("PID ")))
+            break;
+        head << line;
+    }
+    return head;
+}
+
+} // namespace
+
+class TestFaultsRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void failingPlayerThenSigterm_data();
+    void failingPlayerThenSigterm();
+    void sigkillTakesThePlayerAlong();
+    void brokenSettingsFile_data();
+    void brokenSettingsFile();
+};
+
+void TestFaultsRun::failingPlayerThenSigterm_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("killMidRun");
+    QTest::newRow("player exits at once: status 0") << "exit" << false;
+    QTest::newRow("player killed mid-run: status 0") << "read" << true;
+    QTest::newRow("player closes its input but runs on: status 0, player ended")
+        << "closestdin" << false;
+}
+
+void TestFaultsRun::failingPlayerThenSigterm()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, killMidRun);
+
+    KorvaniRun run;
+    run.writeSettings(BoostOff);
+    run.setEnv(QStringLiteral("TELVESSA_PLAYER_MODE"), mode);
+    run.start({run.makeFile(QStringLiteral("clip.avi"))});
+    QVERIFY2(run.waitForLog(QStringLiteral("READY")), qPrintable(run.standardError()));
+    const qint64 player = run.playerPid();
+    QVERIFY(player > 0);
+    if (killMidRun)
+        QCOMPARE(::kill(pid_t(player), SIGKILL), 0);
+    else if (mode == QLatin1String("exit"))
+        QTRY_VERIFY_WITH_TIMEOUT(!processIsRunning(player), 10000);
+
+    QVERIFY(run.stop(SIGTERM));
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!processIsRunning(player), 10000);
+}
+
+void TestFaultsRun::sigkillTakesThePlayerAlong()
+{
+    KorvaniRun run;
+    run.writeSettings(BoostOff);
+    // Reads to the end of its input and then stays: only a signal can end it.
+    run.setEnv(QStringLiteral("TELVESSA_PLAYER_MODE"), QStringLiteral("linger"));
+    run.start({run.makeFile(QStringLiteral("clip.avi"))});
+    QVERIFY2(run.waitForLog(QStringLiteral("READY")), qPrintable(run.standardError()));
+    const qint64 player = run.playerPid();
+    QVERIFY(processIsRunning(player));
+
+    QVERIFY(run.stop(SIGKILL));
+    QCOMPARE(run.exitStatus(), QProcess::CrashExit);
+    QTRY_VERIFY_WITH_TIMEOUT(!processIsRunning(player), 10000);
+    // It was killed, not told: no exit sequence ran.
+    QVERIFY(!run.logLines().contains(QStringLiteral("IN quit\\n")));
+}
+
+void TestFaultsRun::brokenSettingsFile_data()
+{
+    // What the settings file holds decides the clock boost before the player starts (maxCPU)
+    // and whether the file is taken for audio (Audio).
+    QTest::addColumn<QString>("kind"); // "file", "missing" or "folder"
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("media");
+    QTest::addColumn<bool>("boost");
+    QTest::addColumn<bool>("audio");
+
+    QTest::newRow("missing: boost on, *.mp3 is audio")
+        << "missing" << QByteArray() << "clip.mp3" << true << true;
+    QTest::newRow("a folder in its place: the defaults")
+        << "folder" << QByteArray() << "clip.mp3" << true << true;
+
+    QByteArray garbage(64 * 1024, Qt::Uninitialized);
+    QRandomGenerator random(7);
+    random.fillRange(reinterpret_cast<quint32 *>(garbage.data()), garbage.size() / 4);
+    garbage.replace('[', '('); // no header can come of it by chance
+    QTest::newRow("binary garbage: the defaults")
+        << "file" << garbage << "clip.mp3" << true << true;
+
+    QByteArray big;
+    big.reserve(10 * 1024 * 1024 + 64);
+    big += "[Main]\nmaxCPU = true\nAudio = *.mp3\n";
+    const QByteArray comment = "# " + QByteArray(98, 'x') + '\n';
+    while (big.size() < 10 * 1024 * 1024)
+        big += comment;
+    big += "maxCPU = false\nAudio = *.avi\n";
+    QTest::newRow("10 MB long, the values in force at its end: read")
+        << "file" << big << "clip.avi" << false << true;
+
+    QTest::newRow("CRLF line ends: values without CR")
+        << "file" << QByteArray("[Main]\r\nmaxCPU = false\r\nAudio = *.avi\r\n") << "clip.avi"
+        << false << true;
+    QTest::newRow("UTF-8 byte order mark: Main is read")
+        << "file" << QByteArray("\xEF\xBB\xBF[Main]\nmaxCPU = false\n") << "clip.mp3" << false
+        << true;
+    QTest::newRow("duplicate keys and groups: the last of each wins")
+        << "file"
+        << QByteArray("[Main]\nmaxCPU = true\nAudio = *.mp3\n[Other]\nmaxCPU = true\n"
+                      "[Main]\nmaxCPU = on\nAudio = *.avi\nmaxCPU = off\n")
+        << "clip.avi" << false << true;
+    // Kept whole, ".avi" stands at position 1; with the quotes taken off it would stand at 0.
+    QTest::newRow("commas, quotes and % in a value: kept whole")
+        << "file" << QByteArray("[Main]\nmaxCPU = false\nAudio = \".avi\", %s%n%%\n") << "clip.avi"
+        << false << true;
+}
+
+void TestFaultsRun::brokenSettingsFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, media);
+    QFETCH(bool, boost);
+    QFETCH(bool, audio);
+
+    KorvaniRun run;
+    if (kind == QLatin1String("file"))
+        run.writeSettings(content);
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir(run.root()).mkdir(QStringLiteral("Telvessa.ini")));
+
+    run.start({run.makeFile(media)});
+    QVERIFY2(run.waitForLog(QStringLiteral("READY"), 30000), qPrintable(run.standardError()));
+    QVERIFY(run.stop(SIGTERM));
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.exitCode(), 0);
+
+    const QStringList log = run.logLines();
+    QCOMPARE(beforePlayer(log).contains(QStringLiteral("pmtool -d 0")), boost);
+    QCOMPARE(run.standardError().contains("########audio\n"), audio);
+    QVERIFY(!processIsRunning(run.playerPid()));
+    // The program only reads the settings file.
+    if (kind == QLatin1String("file")) {
+        QFile file(run.root() + QStringLiteral("/Telvessa.ini"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll() == content);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestFaultsRun)
+
+#include "tst_faults_run.moc"
