@@ -4,6 +4,7 @@
 #include "KeyCommands.h"
 #include "KillRecorder.h"
 #include "KorvaniRun.h"
+#include "WindowDriver.h"
 #include "ZApplication.h"
 #include "korvani.h"
 
@@ -85,23 +86,6 @@ bool channelHasNoReader()
     return ::poll(&p, 1, 0) == 1 && (p.revents & POLLERR);
 }
 
-void release(QWidget *window, int key)
-{
-    QKeyEvent event(QEvent::KeyRelease, key, Qt::NoModifier);
-    QApplication::sendEvent(window, &event);
-}
-
-// Runs the event loop until the application is told to quit (true) or timeoutMs pass.
-bool quitsWithin(const std::function<void()> &action, int timeoutMs = 10000)
-{
-    QTimer timeout;
-    timeout.setSingleShot(true);
-    QObject::connect(&timeout, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-    timeout.start(timeoutMs);
-    QTimer::singleShot(0, action);
-    return QCoreApplication::exec() == 0;
-}
-
 QByteArray playerInput(const QString &log)
 {
     QFile file(log);
@@ -120,30 +104,6 @@ bool logHas(const QString &log, const QByteArray &line)
     QFile file(log);
     return file.open(QIODevice::ReadOnly) && file.readAll().split('\n').contains(line);
 }
-
-// Standard output into a file while it lives: the window traces every key there.
-class StdoutToFile
-{
-public:
-    explicit StdoutToFile(const QString &path)
-    {
-        std::fflush(stdout);
-        m_saved = ::dup(1);
-        const int fd =
-            ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(fd, 1);
-        ::close(fd);
-    }
-    ~StdoutToFile()
-    {
-        std::fflush(stdout);
-        ::dup2(m_saved, 1);
-        ::close(m_saved);
-    }
-
-private:
-    int m_saved = -1;
-};
 
 } // namespace
 
@@ -282,11 +242,9 @@ void TestFaultsPlayer::keyBurstArrivesWholeAndInOrder()
     }
     QVERIFY(expected.size() > 2 * 65536); // a pipe holds 64 kB
 
-    const QString tracePath = m_dir.filePath(QStringLiteral("trace"));
-    {
-        StdoutToFile trace(tracePath);
-        QCoreApplication::sendPostedEvents(m_window, QEvent::KeyRelease);
-    }
+    StdoutCapture trace;
+    QCoreApplication::sendPostedEvents(m_window, QEvent::KeyRelease);
+    const QByteArray traces = trace.text();
     QCOMPARE(menu_mode, menu ? 1 : 0);
 
     // End of input: the player reads to the end and exits by itself.
@@ -301,9 +259,7 @@ void TestFaultsPlayer::keyBurstArrivesWholeAndInOrder()
     QCOMPARE(input.size(), expected.size());
     QVERIFY(input == expected); // QCOMPARE would print all of it
 
-    QFile trace(tracePath);
-    QVERIFY(trace.open(QIODevice::ReadOnly));
-    QCOMPARE(trace.readAll().count("KEY: "), Releases);
+    QCOMPARE(traces.count("KEY: "), Releases);
 }
 
 int main(int argc, char **argv)

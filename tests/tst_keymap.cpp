@@ -2,6 +2,7 @@
 // path, driven in-process with a pipe of the test's own as the slave channel.
 #include "KeyCommands.h"
 #include "KillRecorder.h"
+#include "WindowDriver.h"
 #include "korvani.h"
 #include "ZApplication.h"
 
@@ -16,64 +17,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <vector>
-
-namespace {
-
-// Redirects standard output into a file while it lives.
-class StdoutCapture
-{
-public:
-    StdoutCapture()
-    {
-        std::fflush(stdout);
-        m_saved = ::dup(1);
-        const int fd = ::open(qPrintable(m_dir.filePath(QStringLiteral("out"))),
-                              O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(fd, 1);
-        ::close(fd);
-    }
-    ~StdoutCapture() { restore(); }
-    QByteArray text()
-    {
-        restore();
-        QFile file(m_dir.filePath(QStringLiteral("out")));
-        file.open(QIODevice::ReadOnly);
-        return file.readAll();
-    }
-
-private:
-    void restore()
-    {
-        if (m_saved < 0)
-            return;
-        std::fflush(stdout);
-        ::dup2(m_saved, 1);
-        ::close(m_saved);
-        m_saved = -1;
-    }
-    QTemporaryDir m_dir;
-    int m_saved = -1;
-};
-
-void release(QWidget *window, int handsetKey)
-{
-    QKeyEvent event(QEvent::KeyRelease, handsetKey, Qt::NoModifier);
-    QApplication::sendEvent(window, &event);
-}
-
-// Runs the application's event loop until the application is told to quit or timeoutMs
-// pass; true on quit.
-bool quitsWithin(const std::function<void()> &action, int timeoutMs = 5000)
-{
-    QTimer timeout;
-    timeout.setSingleShot(true);
-    QObject::connect(&timeout, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-    timeout.start(timeoutMs);
-    QTimer::singleShot(0, action);
-    return QCoreApplication::exec() == 0;
-}
-
-} // namespace
 
 class TestKeyMap : public QObject
 {
