@@ -170,7 +170,7 @@ void TestCommandLine::folderIsNotPlayed()
     QDir().mkpath(folder);
     run.start({QStringLiteral("-d"), folder});
     // The file browser opens instead of the player starting on the folder.
-    QTRY_VERIFY_WITH_TIMEOUT(run.standardError().contains("ZFileOpenDialog"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(run.standardError().contains("ZFileOpenDialog"), 30000);
     QVERIFY(!run.standardError().contains("File exist"));
     QVERIFY(run.stop(SIGKILL));
     QVERIFY(run.logLines().isEmpty());

@@ -39,10 +39,11 @@ public:
     // Starts the program with argv[0] = argv0 (the full program path when empty).
     void start(const QStringList &args, const QString &argv0 = QString());
     // Waits until the log holds a line equal to line, or starts with it when prefix is true.
-    bool waitForLog(const QString &line, int timeoutMs = 10000, bool prefix = false);
+    // The limits are generous: a sanitized build on a loaded two-core machine starts slowly.
+    bool waitForLog(const QString &line, int timeoutMs = 30000, bool prefix = false);
     // Sends sig to the program and waits for it to end.
-    bool stop(int sig, int timeoutMs = 10000);
-    bool waitForFinished(int timeoutMs = 10000);
+    bool stop(int sig, int timeoutMs = 30000);
+    bool waitForFinished(int timeoutMs = 30000);
 
     int exitCode() const { return m_process.exitCode(); }
     QProcess::ExitStatus exitStatus() const { return m_process.exitStatus(); }
