@@ -44,7 +44,8 @@ private slots:
     void argv0WithoutSlash();
     void usageErrors_data();
     void usageErrors();
-    void folderIsNotPlayed();
+    void fileChoiceRuns_data();
+    void fileChoiceRuns();
     void playerThatCannotRun_data();
     void playerThatCannotRun();
     void terminationSignalsEndTheRun_data();
@@ -163,13 +164,21 @@ void TestCommandLine::usageErrors()
     QVERIFY(run.logLines().isEmpty());
 }
 
-void TestCommandLine::folderIsNotPlayed()
+void TestCommandLine::fileChoiceRuns_data()
 {
+    QTest::addColumn<QStringList>("args");
+    // A folder is no file to play: the browser opens in it.
+    QTest::newRow("-d FOLDER") << QStringList{"-d", "ROOT/media"};
+    // Neither "-l" nor "1" names a file, and the check looks no further than the second.
+    QTest::newRow("-l 1 FILE") << QStringList{"-l", "1", "FILE"};
+}
+
+void TestCommandLine::fileChoiceRuns()
+{
+    QFETCH(QStringList, args);
     KorvaniRun run;
-    const QString folder = run.root() + QStringLiteral("/media");
-    QDir().mkpath(folder);
-    run.start({QStringLiteral("-d"), folder});
-    // The file browser opens instead of the player starting on the folder.
+    const QString file = run.makeFile(QStringLiteral("media/clip.avi"));
+    run.start(expand(args, run, file));
     QTRY_VERIFY_WITH_TIMEOUT(run.standardError().contains("ZFileOpenDialog"), 30000);
     QVERIFY(!run.standardError().contains("File exist"));
     QVERIFY(run.stop(SIGKILL));
