@@ -234,7 +234,8 @@ void TestCommandLine::terminationSignalsEndTheRun()
     tail = tail.mid(tail.indexOf(QStringLiteral("READY")) + 1);
     QCOMPARE(tail, (QStringList{"pmtool -d 1", "busybox killall -SIGKILL mplayer", "IN quit\\n",
                                 "EOF"}));
-    QVERIFY(!processIsRunning(run.playerPid()));
+    // SIGKILL has been sent; on a loaded machine the player may take a moment to go.
+    QTRY_VERIFY_WITH_TIMEOUT(!processIsRunning(run.playerPid()), 10000);
 }
 
 void TestCommandLine::clock_data()

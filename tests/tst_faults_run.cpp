@@ -162,7 +162,8 @@ void TestFaultsRun::brokenSettingsFile()
     const QStringList log = run.logLines();
     QCOMPARE(beforePlayer(log).contains(QStringLiteral("pmtool -d 0")), boost);
     QCOMPARE(run.standardError().contains("########audio\n"), audio);
-    QVERIFY(!processIsRunning(run.playerPid()));
+    // SIGKILL has been sent; on a loaded machine the player may take a moment to go.
+    QTRY_VERIFY_WITH_TIMEOUT(!processIsRunning(run.playerPid()), 10000);
     // The program only reads the settings file.
     if (kind == QLatin1String("file")) {
         QFile file(run.root() + QStringLiteral("/Telvessa.ini"));
