@@ -132,8 +132,7 @@ void TestFaultsPlayer::initTestCase()
     QVERIFY(m_dir.isValid());
     // As the launch does once the player exists: a write to a player that has gone fails.
     std::signal(SIGPIPE, SIG_IGN);
-    qputenv("PATH", QByteArray(TELVESSA_SOURCE_DIR "/tests/standins:") + qgetenv("PATH"));
-    qputenv("TELVESSA_STANDIN_LOG", QFile::encodeName(m_dir.filePath(QStringLiteral("standins"))));
+    useHandsetStandIns(m_dir.filePath(QStringLiteral("standins")));
 }
 
 void TestFaultsPlayer::init()

@@ -56,8 +56,7 @@ void TestKeyMap::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     std::signal(SIGPIPE, SIG_IGN);
-    qputenv("PATH", QByteArray(TELVESSA_SOURCE_DIR "/tests/standins:") + qgetenv("PATH"));
-    qputenv("TELVESSA_STANDIN_LOG", QFile::encodeName(m_dir.filePath(QStringLiteral("log"))));
+    useHandsetStandIns(m_dir.filePath(QStringLiteral("log")));
 }
 
 void TestKeyMap::init()

@@ -5,6 +5,7 @@
 // exit sequence; the quit key itself is pressed in-process on the playback window.
 #include "KorvaniRun.h"
 #include "ZApplication.h"
+#include "WindowDriver.h"
 #include "korvani.h"
 
 #include <QFile>
@@ -45,8 +46,7 @@ void TestLight::initTestCase()
     QVERIFY2(!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"),
              "run this test under dbus-run-session");
     std::signal(SIGPIPE, SIG_IGN);
-    qputenv("PATH", QByteArray(TELVESSA_SOURCE_DIR "/tests/standins:") + qgetenv("PATH"));
-    qputenv("TELVESSA_STANDIN_LOG", QFile::encodeName(m_dir.filePath(QStringLiteral("standins"))));
+    useHandsetStandIns(m_dir.filePath(QStringLiteral("standins")));
     m_service.start(QStringLiteral(FAKE_SCREENSAVER), {m_dir.filePath(QStringLiteral("service"))});
     QVERIFY(m_service.waitForReadyRead(30000));
     QCOMPARE(m_service.readLine(), QByteArray("ready\n"));
@@ -126,12 +126,7 @@ void TestLight::releasedAtTheQuitKey()
     QVERIFY(window->lightIsOn());
     QCOMPARE(serviceLog(), QStringList{QStringLiteral("Inhibit")});
 
-    QTimer::singleShot(0, window, [window] {
-        QKeyEvent quit(QEvent::KeyRelease, 0x1031, Qt::NoModifier);
-        QApplication::sendEvent(window, &quit);
-    });
-    QTimer::singleShot(10000, [] { QCoreApplication::exit(1); });
-    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY(quitsWithin([window] { release(window, 0x1031); }));
     QCOMPARE(serviceLog(), (QStringList{"Inhibit", "UnInhibit"}));
 
     // Released once: the window's end does not release it again.

@@ -16,6 +16,14 @@
 #include <functional>
 #include <unistd.h>
 
+// Puts the recording busybox and pmtool first on this process's PATH, logging to logPath,
+// so that the window's handset commands never reach the machine's own.
+inline void useHandsetStandIns(const QString &logPath)
+{
+    qputenv("PATH", QByteArray(TELVESSA_SOURCE_DIR "/tests/standins:") + qgetenv("PATH"));
+    qputenv("TELVESSA_STANDIN_LOG", QFile::encodeName(logPath));
+}
+
 // Sends a key release with a handset key code, as the handset delivers it.
 inline void release(QWidget *window, int handsetKey)
 {
