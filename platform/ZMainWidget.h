@@ -24,6 +24,13 @@ public:
 
     int headerType() const { return m_headerType; }
 
+protected:
+    // The window manager's close button (a spontaneous close event) calls this instead of
+    // closing. A main window says what its close button means by overriding it; the default
+    // closes the window as before.
+    virtual void windowCloseRequested();
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     int m_headerType;
 };
