@@ -13,7 +13,7 @@ entry=$source/data/packaging/telvessa.desktop
 report=$(desktop-file-validate "$entry" 2>&1) || { echo "$report"; fail "invalid $entry"; }
 [ -z "$report" ] || echo "$report"
 
-listed=$(sed -n 's/^MimeType=//p' "$entry" | tr ';' '\n' | sed '/^$/d' | tr 'A-Z' 'a-z' | sort -u)
+listed=$(sed -n 's/^MimeType=//p' "$entry" | tr ';' '\n' | sed '/^$/d' | tr '[:upper:]' '[:lower:]' | sort -u)
 [ -n "$listed" ] || fail "no MimeType in $entry"
 patterns=$(sed -n 's/^[[:space:]]*\(Audio\|Video\)[[:space:]]*=//p' "$source/data/Telvessa.ini")
 [ -n "$patterns" ] || fail "no Audio or Video patterns in data/Telvessa.ini"
@@ -27,8 +27,8 @@ for pattern in $patterns; do
 done
 wanted=$(sed '/^$/d' <<<"$wanted" | sort -u)
 
-missing=$(comm -23 <(echo "$wanted") <(echo "$listed"))
-[ -z "$missing" ] || fail "MimeType lacks: $(echo $missing)"
-extra=$(comm -13 <(echo "$wanted") <(echo "$listed"))
-[ -z "$extra" ] || fail "MimeType lists types of no pattern in Telvessa.ini: $(echo $extra)"
+absent=$(comm -23 <(echo "$wanted") <(echo "$listed") | tr '\n' ' ')
+[ -z "$absent" ] || fail "MimeType lacks: $absent"
+extra=$(comm -13 <(echo "$wanted") <(echo "$listed") | tr '\n' ' ')
+[ -z "$extra" ] || fail "MimeType lists types of no pattern in Telvessa.ini: $extra"
 echo "PASS: $(wc -l <<<"$listed") MIME types for $(wc -w <<<"$patterns") patterns"

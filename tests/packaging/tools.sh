@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the packaging tests.
 #
 # need_tools NEED:PACKAGE ...
@@ -13,8 +14,9 @@ need_tools() {
 
     local sudo=()
     if [ "$(id -u)" -ne 0 ]; then
-        command -v sudo >/dev/null && sudo -n true 2>/dev/null ||
+        if ! command -v sudo >/dev/null || ! sudo -n true 2>/dev/null; then
             skip_test "missing ${missing[*]}; cannot install ${packages[*]} (not root, no sudo)"
+        fi
         sudo=(sudo -n)
     fi
     echo "Installing ${packages[*]} for ${missing[*]}"
