@@ -1,20 +1,25 @@
 #include "ZApplication.h"
 
+#include "DesktopHost.h"
 #include "KeyCodes.h"
 #include "ZKbMainWidget.h"
 
 #include <QEventLoop>
 #include <QKeyEvent>
 
-ZApplication::ZApplication(int &argc, char **argv, int type)
-    : QApplication(argc, argv)
+ZApplication::ZApplication(int &argc, char **argv, int type) : QApplication(argc, argv)
 {
     Q_UNUSED(type);
     // The handset has no notion of closing the last window; quitting is always explicit.
     setQuitOnLastWindowClosed(false);
+    // Docks and task bars match the window to telvessa.desktop by this name.
+    setDesktopFileName(QStringLiteral("telvessa"));
 }
 
-ZApplication::~ZApplication() = default;
+ZApplication::~ZApplication()
+{
+    DesktopHost::destroy();
+}
 
 ZApplication *ZApplication::instance()
 {
@@ -24,8 +29,8 @@ ZApplication *ZApplication::instance()
 bool ZApplication::notify(QObject *receiver, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && receiver->isWidgetType()
-        && qobject_cast<ZKbMainWidget *>(receiver)) {
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && receiver->isWidgetType() &&
+        qobject_cast<ZKbMainWidget *>(receiver)) {
         auto *key = static_cast<QKeyEvent *>(event);
         const int handsetKey = KeyCodes::toHandset(key->key());
         if (handsetKey != key->key()) {
@@ -70,9 +75,7 @@ int ZApplication::loopLevel() const
     return int(m_loops.size());
 }
 
-void ZApplication::slotQuickQuit()
-{
-}
+void ZApplication::slotQuickQuit() {}
 
 void ZApplication::slotAppMessage(const QByteArray &message, const QByteArray &data)
 {

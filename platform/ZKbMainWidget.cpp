@@ -1,5 +1,6 @@
 #include "ZKbMainWidget.h"
 
+#include "HandsetKeys.h"
 #include "KeyCodes.h"
 #include "ZSoftKey.h"
 
@@ -8,8 +9,6 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int HandsetF1 = 0x1030;
-constexpr int HandsetF2 = 0x1031;
 constexpr int TitleHeight = 22;
 constexpr int ContentPlace = 1;
 
@@ -35,7 +34,12 @@ ZKbMainWidget::ZKbMainWidget(int headerType, QWidget *parent, const char *name, 
     : ZMainWidget(headerType, parent, name, flags), m_layout(new QVBoxLayout(this)),
       m_title(new QLabel(this))
 {
-    setFixedSize(ScreenWidth, ScreenHeight);
+    // A window of its own is the handset's screen; a desktop page takes the desktop window's
+    // size and keeps the handset layout in it.
+    if (isWindow())
+        setFixedSize(ScreenWidth, ScreenHeight);
+    else
+        setMinimumSize(ScreenWidth, ScreenHeight);
     setFocusPolicy(Qt::StrongFocus);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
@@ -100,6 +104,11 @@ void ZKbMainWidget::setSoftKey(ZSoftKey *softKeys)
     setCSTWidget(softKeys);
 }
 
+bool ZKbMainWidget::wantsWholeWindow() const
+{
+    return m_fullScreen;
+}
+
 ZSoftKey *ZKbMainWidget::softKey() const
 {
     return qobject_cast<ZSoftKey *>(m_softKeys);
@@ -121,8 +130,8 @@ void ZKbMainWidget::keyPressEvent(QKeyEvent *event)
 {
     ZSoftKey *keys = softKey();
     const int key = KeyCodes::toHandset(event->key());
-    if (keys && keys->isVisibleTo(this) && (key == HandsetF1 || key == HandsetF2)) {
-        keys->click(key == HandsetF1 ? ZSoftKey::LEFT : ZSoftKey::RIGHT);
+    if (keys && keys->isVisibleTo(this) && (key == HandsetKey::F1 || key == HandsetKey::F2)) {
+        keys->click(key == HandsetKey::F1 ? ZSoftKey::LEFT : ZSoftKey::RIGHT);
         event->accept();
         return;
     }

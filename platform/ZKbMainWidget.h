@@ -8,9 +8,10 @@ class QVBoxLayout;
 class ZSoftKey;
 
 // The handset's keypad main window: one handset screen of 240x320 pixels with a title bar at
-// the top (shown while there is a title), a content area and a soft-key bar at the bottom. On
-// the desktop it is a window of exactly that size; F1 presses the left soft key and F2 the
-// right one, whether they arrive with handset or Qt key codes.
+// the top (shown while there is a title), a content area and a soft-key bar at the bottom. As a
+// window of its own it has exactly that size; as a page of the desktop window it fills that
+// window (at least the handset's size) and its content area grows with it. F1 presses the
+// left soft key and F2 the right one, whether they arrive with handset or Qt key codes.
 class ZKbMainWidget : public ZMainWidget
 {
     Q_OBJECT
@@ -25,9 +26,12 @@ public:
 
     // Full-screen mode gives the whole handset screen to the content area, on black: no title
     // and, unless keepSoftKeys is true, no soft-key bar (whose keys then do not react to F1
-    // and F2 either). It never covers more than that screen.
+    // and F2 either). It never covers more than that screen; on the desktop the screen is the
+    // whole desktop window, and a double click there toggles the window's full-screen state.
     void setFullScreenMode(bool fullScreen, bool keepSoftKeys);
     bool isFullScreenMode() const { return m_fullScreen; }
+    // True in full-screen mode.
+    bool wantsWholeWindow() const override;
 
     // The window takes ownership of the widgets handed to these setters and deletes the one
     // it replaces.

@@ -1,27 +1,90 @@
 #include "ZMainWidget.h"
 
+#include "DesktopHost.h"
+#include "DesktopMode.h"
+
 #include <QCloseEvent>
 
 ZMainWidget::ZMainWidget(int headerType, QWidget *parent, const char *name, int flags)
-    : QWidget(parent, parent ? Qt::Widget : Qt::Window), m_headerType(headerType)
+    : QWidget(parent, parent ? Qt::Widget : Qt::Window)
 {
+    Q_UNUSED(headerType);
     if (name)
         setObjectName(QString::fromLatin1(name));
-    if (flags & WTypeModal)
+    if (!parent && DesktopMode::isEnabled())
+        DesktopHost::instance()->adopt(this);
+    else if (flags & WTypeModal)
         setWindowModality(Qt::ApplicationModal);
 }
 
-ZMainWidget::~ZMainWidget() = default;
+ZMainWidget::~ZMainWidget()
+{
+    if (DesktopHost *host = desktopHost())
+        host->pageRemoved(this);
+}
 
 bool ZMainWidget::eventFilter(QObject *watched, QEvent *event)
 {
     return QWidget::eventFilter(watched, event);
 }
 
+void ZMainWidget::setVisible(bool visible)
+{
+    const bool wasHidden = isHidden();
+    QWidget::setVisible(visible);
+    DesktopHost *host = desktopHost();
+    if (host && (visible || !wasHidden))
+        host->pageVisibilityChanged(this, visible);
+}
+
+void ZMainWidget::setDesktopTitle(const QString &name)
+{
+    m_desktopTitle = name;
+    m_desktopTitleSet = true;
+    if (DesktopHost *host = desktopHost())
+        host->updateTitle();
+}
+
+QString ZMainWidget::desktopTitle() const
+{
+    return m_desktopTitleSet ? m_desktopTitle : windowTitle();
+}
+
+bool ZMainWidget::wantsWholeWindow() const
+{
+    return false;
+}
+
+void ZMainWidget::setWindowFullScreen(bool fullScreen)
+{
+    if (DesktopHost *host = desktopHost())
+        host->setFullScreen(fullScreen);
+}
+
+void ZMainWidget::toggleWindowFullScreen()
+{
+    if (DesktopHost *host = desktopHost())
+        host->toggleFullScreen();
+}
+
+bool ZMainWidget::isWindowFullScreen() const
+{
+    const DesktopHost *host = desktopHost();
+    return host && host->isFullScreen();
+}
+
+DesktopHost *ZMainWidget::desktopHost() const
+{
+    DesktopHost *host = DesktopHost::existing();
+    return host && parentWidget() == host ? host : nullptr;
+}
+
 void ZMainWidget::windowCloseRequested()
 {
     hide();
 }
+
+void ZMainWidget::windowMinimized() {}
 
 void ZMainWidget::closeEvent(QCloseEvent *event)
 {
@@ -31,4 +94,14 @@ void ZMainWidget::closeEvent(QCloseEvent *event)
     }
     event->ignore();
     windowCloseRequested();
+}
+
+bool ZMainWidget::event(QEvent *event)
+{
+    const bool result = QWidget::event(event);
+    if (event->type() == QEvent::WindowTitleChange && !m_desktopTitleSet) {
+        if (DesktopHost *host = desktopHost())
+            host->updateTitle();
+    }
+    return result;
 }

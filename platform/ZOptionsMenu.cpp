@@ -1,6 +1,7 @@
 #include "ZOptionsMenu.h"
 
 #include "KeyCodes.h"
+#include "ZMainWidget.h"
 #include "ZSoftKey.h"
 
 #include <QKeyEvent>
@@ -429,8 +430,12 @@ void ZOptionsMenu::place()
     QPoint origin = area.topLeft();
     QWidget *bar = parentWidget();
     if (bar) {
-        QWidget *screen = bar->window();
-        area &= screen->rect();
+        // The handset screen is the main window the bar belongs to: a window of its own, or
+        // a page of the desktop window, whose whole width the menu then takes.
+        QWidget *screen = bar;
+        while (!screen->isWindow() && !qobject_cast<ZMainWidget *>(screen))
+            screen = screen->parentWidget();
+        area = screen->isWindow() ? area & screen->rect() : screen->rect();
         if (bar != screen && bar->isVisible()) {
             // Stand on the soft-key bar, over the content.
             const int barTop = bar->mapTo(screen, QPoint(0, 0)).y();

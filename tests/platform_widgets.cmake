@@ -2,7 +2,11 @@
 # own main that creates a ZApplication, as the program does.
 
 foreach(test tst_zlistbox tst_zoptionsmenu tst_zsoftkey tst_zkbmainwidget tst_zscrollpanel
-             tst_zcombobox tst_res_icon_reader)
+             tst_zcombobox tst_res_icon_reader tst_desktophost)
     telvessa_add_test(${test} SOURCES ${test}.cpp LIBS telvessa_platform
                       OFFSCREEN LABELS platform widgets TIMEOUT 120)
 endforeach()
+
+# The close-button helper hands the platform a window manager's close request.
+target_include_directories(tst_desktophost PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
+target_link_libraries(tst_desktophost PRIVATE Qt6::GuiPrivate)

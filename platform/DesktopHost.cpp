@@ -1,0 +1,228 @@
+#include "DesktopHost.h"
+
+#include "ZKbMainWidget.h"
+#include "ZMainWidget.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMouseEvent>
+#include <QTimer>
+
+namespace {
+QPointer<DesktopHost> theHost;
+constexpr char ProgramName[] = "Telvessa";
+} // namespace
+
+DesktopHost::DesktopHost() : QWidget(nullptr, Qt::Window)
+{
+    setObjectName(QStringLiteral("DesktopHost"));
+    setMinimumSize(ZKbMainWidget::ScreenWidth, ZKbMainWidget::ScreenHeight);
+    resize(DefaultWidth, DefaultHeight);
+    setWindowTitle(programName());
+    // The handset screen behind the pages, seen only while no page is shown.
+    setAutoFillBackground(true);
+    connect(qApp, &QApplication::focusChanged, this, &DesktopHost::focusMoved);
+}
+
+DesktopHost::~DesktopHost()
+{
+    // The pages go with the window as its children; they must not report back to it then.
+    theHost.clear();
+    m_pages.clear();
+}
+
+DesktopHost *DesktopHost::instance()
+{
+    if (!theHost)
+        theHost = new DesktopHost;
+    return theHost;
+}
+
+DesktopHost *DesktopHost::existing()
+{
+    return theHost;
+}
+
+void DesktopHost::destroy()
+{
+    delete theHost.data();
+}
+
+QString DesktopHost::programName()
+{
+    return QString::fromLatin1(ProgramName);
+}
+
+void DesktopHost::adopt(ZMainWidget *page)
+{
+    page->setParent(this, Qt::Widget);
+    page->setGeometry(rect());
+    // Hidden until shown, like a window of its own; otherwise showing the host would show it.
+    page->hide();
+}
+
+void DesktopHost::pageVisibilityChanged(ZMainWidget *page, bool visible)
+{
+    m_pages.removeAll(page);
+    m_pages.removeAll(nullptr);
+    if (visible) {
+        m_pages.append(page);
+        page->setGeometry(rect());
+        if (isHidden())
+            show();
+    }
+    raiseTop();
+    if (m_pages.isEmpty())
+        // A run goes from one page to the next without a pass through the event loop (the
+        // file dialog goes, the playback window comes): keep the window for that moment.
+        QTimer::singleShot(0, this, &DesktopHost::hideWhenEmpty);
+}
+
+void DesktopHost::pageRemoved(ZMainWidget *page)
+{
+    if (!m_pages.contains(page))
+        return;
+    m_pages.removeAll(page);
+    pageVisibilityChanged(page, false);
+}
+
+ZMainWidget *DesktopHost::currentPage() const
+{
+    for (auto it = m_pages.crbegin(); it != m_pages.crend(); ++it) {
+        if (*it)
+            return *it;
+    }
+    return nullptr;
+}
+
+QVector<ZMainWidget *> DesktopHost::pages() const
+{
+    QVector<ZMainWidget *> shown;
+    for (const auto &page : m_pages) {
+        if (page)
+            shown.append(page);
+    }
+    return shown;
+}
+
+void DesktopHost::updateTitle()
+{
+    const ZMainWidget *top = currentPage();
+    const QString name = top ? top->desktopTitle() : QString();
+    if (name.isEmpty() || name == programName())
+        setWindowTitle(programName());
+    else
+        setWindowTitle(name + QStringLiteral(" - ") + programName());
+}
+
+void DesktopHost::setFullScreen(bool fullScreen)
+{
+    if (fullScreen == isFullScreen())
+        return;
+    setWindowState(fullScreen ? windowState() | Qt::WindowFullScreen
+                              : windowState() & ~Qt::WindowFullScreen);
+}
+
+void DesktopHost::toggleFullScreen()
+{
+    setFullScreen(!isFullScreen());
+}
+
+void DesktopHost::closeEvent(QCloseEvent *event)
+{
+    if (!event->spontaneous()) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    // The window manager's close button means what the page on top says it means.
+    event->ignore();
+    if (ZMainWidget *top = currentPage())
+        top->windowCloseRequested();
+}
+
+void DesktopHost::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        if (windowState() & Qt::WindowMinimized)
+            minimized();
+        else
+            m_minimized = false;
+    }
+}
+
+void DesktopHost::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // Hidden by the window manager (iconified), not by the program.
+    if (event->spontaneous())
+        minimized();
+}
+
+void DesktopHost::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!(windowState() & Qt::WindowMinimized))
+        m_minimized = false;
+}
+
+void DesktopHost::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    for (QObject *child : children()) {
+        if (auto *page = qobject_cast<ZMainWidget *>(child))
+            page->setGeometry(rect());
+    }
+}
+
+void DesktopHost::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    ZMainWidget *top = currentPage();
+    if (top && top->wantsWholeWindow() && event->button() == Qt::LeftButton) {
+        toggleFullScreen();
+        event->accept();
+        return;
+    }
+    QWidget::mouseDoubleClickEvent(event);
+}
+
+void DesktopHost::focusMoved(QWidget *old, QWidget *now)
+{
+    Q_UNUSED(old);
+    // Only the page on top counts: a page being built or hidden moves the focus on its own.
+    ZMainWidget *top = currentPage();
+    if (now && top && top->isAncestorOf(now))
+        top->m_pageFocus = now;
+}
+
+void DesktopHost::raiseTop()
+{
+    updateTitle();
+    ZMainWidget *top = currentPage();
+    if (!top)
+        return;
+    top->raise();
+    // The page on top gets the keyboard back where it left it.
+    QWidget *focus = top->m_pageFocus;
+    if (!focus)
+        focus = top->focusWidget();
+    if (focus && top->isAncestorOf(focus) && focus->isVisible())
+        focus->setFocus(Qt::OtherFocusReason);
+    else
+        top->setFocus(Qt::OtherFocusReason);
+}
+
+void DesktopHost::minimized()
+{
+    if (m_minimized)
+        return;
+    m_minimized = true;
+    if (ZMainWidget *top = currentPage())
+        top->windowMinimized();
+}
+
+void DesktopHost::hideWhenEmpty()
+{
+    if (!currentPage())
+        hide();
+}
