@@ -58,6 +58,11 @@ void MyBaseDlg::reject()
     done(0);
 }
 
+void MyBaseDlg::windowCloseRequested()
+{
+    reject();
+}
+
 void MyBaseDlg::setResult(int r)
 {
     rescode = r;

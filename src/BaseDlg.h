@@ -33,6 +33,9 @@ protected slots:
 
 protected:
     void setResult(int r);
+    // The window manager's close button: reject(), so a dialog's close is its Exit. Only this
+    // dialog's own run ends, also when it runs inside another dialog's.
+    void windowCloseRequested() override;
 
 private:
     bool myInLoop;

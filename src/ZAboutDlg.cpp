@@ -60,8 +60,8 @@ ZAboutDialog::ZAboutDialog(QString ProgDir)
     const auto fitAbove = [](ZLabel *label, int top, int bottom) {
         QFont font = label->font();
         const int lines = int(label->text().count(QLatin1Char('\n'))) + 1;
-        while (QFontMetrics(font).height() * lines > bottom - top - 2
-               && QFontInfo(font).pixelSize() > 7)
+        while (QFontMetrics(font).height() * lines > bottom - top - 2 &&
+               QFontInfo(font).pixelSize() > 7)
             font.setPixelSize(QFontInfo(font).pixelSize() - 1);
         label->setFont(font);
     };
@@ -92,3 +92,8 @@ ZAboutDialog::ZAboutDialog(QString ProgDir)
 }
 
 ZAboutDialog::~ZAboutDialog() = default;
+
+void ZAboutDialog::windowCloseRequested()
+{
+    accept();
+}

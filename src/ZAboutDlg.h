@@ -16,6 +16,10 @@ public:
     // ProgDir: the install root, ending in "/"; the picture is ProgDir + "/mplayer_big_usr.png".
     explicit ZAboutDialog(QString ProgDir);
     ~ZAboutDialog() override;
+
+protected:
+    // The close button means OK here.
+    void windowCloseRequested() override;
 };
 
 #endif // ZABOUTDLG_H

@@ -8,3 +8,9 @@ foreach(name basedlg filebrowser fileopendialog aboutdlg lng)
         LABELS selection
         TIMEOUT 120)
 endforeach()
+
+# The close-button helper hands the platform a window manager's close request.
+foreach(name basedlg aboutdlg)
+    target_include_directories(tst_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
+    target_link_libraries(tst_${name} PRIVATE Qt6::GuiPrivate)
+endforeach()

@@ -1,5 +1,8 @@
 // The about box: its content with and without the picture, and OK.
 
+#include "CloseButton.h"
+#include "DesktopHost.h"
+#include "DesktopMode.h"
 #include "ZAboutDlg.h"
 #include "ZImage.h"
 #include "ZLabel.h"
@@ -26,10 +29,14 @@ private slots:
     void content_data();
     void content();
     void okAccepts();
+    void closeButtonIsOk_data();
+    void closeButtonIsOk();
 };
 
 void TstAboutDlg::cleanup()
 {
+    DesktopHost::destroy();
+    DesktopMode::setEnabled(false);
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
@@ -103,6 +110,27 @@ void TstAboutDlg::okAccepts()
     });
     QCOMPARE(about.exec(), 1);
     QVERIFY(shown);
+    QVERIFY(!about.isVisible());
+}
+
+void TstAboutDlg::closeButtonIsOk_data()
+{
+    QTest::addColumn<bool>("desktop");
+
+    QTest::newRow("handset window") << false;
+    QTest::newRow("desktop page") << true;
+}
+
+void TstAboutDlg::closeButtonIsOk()
+{
+    QFETCH(bool, desktop);
+    DesktopMode::setEnabled(desktop);
+
+    ZAboutDialog about(QStringLiteral("/nonexistent/"));
+    bool pressed = false;
+    QTimer::singleShot(0, &about, [&] { pressed = pressCloseButton(&about); });
+    QCOMPARE(about.exec(), 1);
+    QVERIFY(pressed);
     QVERIFY(!about.isVisible());
 }
 

@@ -1,6 +1,9 @@
 // The modal dialog base: results, nesting, and done() outside a modal run.
 
 #include "BaseDlg.h"
+#include "CloseButton.h"
+#include "DesktopHost.h"
+#include "DesktopMode.h"
 #include "selection_support.h"
 
 #include <QApplication>
@@ -66,10 +69,14 @@ private slots:
     void doneAfterExecReturnedLeavesOtherLoops();
     void doneQuitsOnlyAsMainWidget_data();
     void doneQuitsOnlyAsMainWidget();
+    void closeButtonRejects_data();
+    void closeButtonRejects();
 };
 
 void TstBaseDlg::cleanup()
 {
+    DesktopHost::destroy();
+    DesktopMode::setEnabled(false);
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
     QCOMPARE(app()->loopLevel(), 0);
 }
@@ -205,6 +212,56 @@ void TstBaseDlg::doneQuitsOnlyAsMainWidget()
     QCOMPARE(exitStatus, status);
     QCOMPARE(dlg.result(), 2);
     QVERIFY(!dlg.isVisible());
+}
+
+void TstBaseDlg::closeButtonRejects_data()
+{
+    QTest::addColumn<bool>("desktop");
+    QTest::addColumn<bool>("nested");
+
+    QTest::newRow("handset window") << false << false;
+    QTest::newRow("handset, inner dialog, then the outer one") << false << true;
+    QTest::newRow("desktop page") << true << false;
+    QTest::newRow("desktop, inner dialog, then the outer one") << true << true;
+}
+
+void TstBaseDlg::closeButtonRejects()
+{
+    QFETCH(bool, desktop);
+    QFETCH(bool, nested);
+    DesktopMode::setEnabled(desktop);
+
+    Dialog outer;
+    QCOMPARE(outer.isWindow(), !desktop);
+    bool pressed = false;
+    int innerResult = -1;
+    QList<int> innerDone;
+    bool outerRunsOn = false;
+    QTimer::singleShot(0, &outer, [&] {
+        if (!nested) {
+            pressed = pressCloseButton(&outer);
+            return;
+        }
+        Dialog inner;
+        inner.setResult(9);
+        QTimer::singleShot(0, &inner, [&] { pressed = pressCloseButton(&inner); });
+        innerResult = inner.exec();
+        innerDone = inner.doneCalls;
+        // The inner close ended only the inner run: the outer dialog is still up and running.
+        outerRunsOn = outer.isVisible() && app()->loopLevel() == 1 && outer.doneCalls.isEmpty();
+        QTimer::singleShot(0, &outer, [&] { pressed = pressed && pressCloseButton(&outer); });
+    });
+    outer.setResult(9);
+
+    QCOMPARE(outer.exec(), 0);
+    QVERIFY(pressed);
+    QCOMPARE(outer.doneCalls, QList<int>{0});
+    QVERIFY(!outer.isVisible());
+    if (nested) {
+        QCOMPARE(innerResult, 0);
+        QCOMPARE(innerDone, QList<int>{0});
+        QVERIFY(outerRunsOn);
+    }
 }
 
 SELECTION_TEST_MAIN(TstBaseDlg)
