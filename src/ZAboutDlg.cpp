@@ -8,7 +8,10 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QPixmap>
+#include <QStringList>
 
 namespace {
 constexpr int PanelClassId = 63;
@@ -19,6 +22,8 @@ constexpr int HeadingWidth = 150;
 constexpr int TextWidth = 235;
 constexpr int SeparatorLength = 220;
 constexpr int AlignHCenter = 4;
+constexpr int LineGap = 25;
+constexpr int SmallestPixelSize = 7;
 
 constexpr char Title[] = "Telvessa";
 constexpr char Version[] = "0.1";
@@ -28,6 +33,39 @@ constexpr char Contact[] = "Contact: telvessa-dev@example.org";
 constexpr char Credits[] = "Player: MPlayer,\n"
                            "ported to the EZX handsets\n"
                            "by the Telvessa developers";
+// Whether the label's lines fit the place at the label's font: none wider than the place and
+// all of them (as the label lays them out) no taller.
+bool fits(const ZLabel *label, const QSize &place)
+{
+    const QFontMetrics metrics(label->font());
+    const QStringList lines = label->text().split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        if (metrics.horizontalAdvance(line) > place.width())
+            return false;
+    }
+    const int height = label->wordWrap() ? label->heightForWidth(place.width())
+                                         : metrics.lineSpacing() * int(lines.size());
+    return height <= place.height();
+}
+
+// The places are a handset's, made for its small font: with a larger desktop font a text
+// would wrap into the one below or be cut. Each text keeps its lines; its font shrinks until
+// they fit, and a line still too wide then is elided.
+void fitInto(ZLabel *label, const QSize &place)
+{
+    QFont font = label->font();
+    while (!fits(label, place) && QFontInfo(font).pixelSize() > SmallestPixelSize) {
+        font.setPixelSize(QFontInfo(font).pixelSize() - 1);
+        label->setFont(font);
+    }
+    if (fits(label, place))
+        return;
+    const QFontMetrics metrics(font);
+    QStringList lines = label->text().split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line = metrics.elidedText(line, Qt::ElideRight, place.width());
+    label->setText(lines.join(QLatin1Char('\n')));
+}
 } // namespace
 
 ZAboutDialog::ZAboutDialog(QString ProgDir)
@@ -46,24 +84,15 @@ ZAboutDialog::ZAboutDialog(QString ProgDir)
             label->setFont(*font);
         label->setFixedWidth(HeadingWidth);
         label->setAlignment(AlignHCenter);
+        fitInto(label, QSize(HeadingWidth, LineGap));
         panel->addChild(label, 90, y);
     };
-    const auto line = [this, panel](const QString &text, int y) {
+    const auto line = [this, panel](const QString &text, int y, int height) {
         auto *label = new ZLabel(text, this, LabelClassId);
         label->setAutoResize(true);
         label->setPreferredWidth(TextWidth);
+        fitInto(label, QSize(TextWidth, height));
         panel->addChild(label, 10, y);
-        return label;
-    };
-    // The places are a handset's, made for its small font: with a larger desktop font the three
-    // credits lines would run into the separator below them, so they get a smaller one.
-    const auto fitAbove = [](ZLabel *label, int top, int bottom) {
-        QFont font = label->font();
-        const int lines = int(label->text().count(QLatin1Char('\n'))) + 1;
-        while (QFontMetrics(font).height() * lines > bottom - top - 2 &&
-               QFontInfo(font).pixelSize() > 7)
-            font.setPixelSize(QFontInfo(font).pixelSize() - 1);
-        label->setFont(font);
     };
     const auto separator = [panel](int y) {
         auto *rule = new ZSeparator(nullptr, SeparatorClassId);
@@ -80,9 +109,9 @@ ZAboutDialog::ZAboutDialog(QString ProgDir)
     heading(QStringLiteral("ver. ") + QLatin1String(Version), 35, nullptr);
     heading(QString::fromLatin1(Platform), 60, nullptr);
     separator(100);
-    line(QString::fromLatin1(Author), 110);
-    line(QString::fromLatin1(Contact), 140);
-    fitAbove(line(QString::fromLatin1(Credits), 170), 170, 200);
+    line(QString::fromLatin1(Author), 110, 30);
+    line(QString::fromLatin1(Contact), 140, 30);
+    line(QString::fromLatin1(Credits), 170, 30);
     separator(200);
 
     auto *softKey = new ZSoftKey(nullptr, this, this);

@@ -29,6 +29,8 @@ private slots:
     void content_data();
     void content();
     void okAccepts();
+    void textsFitTheirPlaces_data();
+    void textsFitTheirPlaces();
     void closeButtonIsOk_data();
     void closeButtonIsOk();
 };
@@ -111,6 +113,58 @@ void TstAboutDlg::okAccepts()
     QCOMPARE(about.exec(), 1);
     QVERIFY(shown);
     QVERIFY(!about.isVisible());
+}
+
+void TstAboutDlg::textsFitTheirPlaces_data()
+{
+    QTest::addColumn<int>("pointSize"); // 0: the default font
+
+    QTest::newRow("default font") << 0;
+    QTest::newRow("11 pt") << 11;
+    QTest::newRow("14 pt") << 14;
+}
+
+void TstAboutDlg::textsFitTheirPlaces()
+{
+    QFETCH(int, pointSize);
+    // The desktop's font, in force for the whole life of the box.
+    struct FontGuard
+    {
+        ~FontGuard() { QApplication::setFont(saved); }
+        const QFont saved = QApplication::font();
+    } guard;
+    QFont font = guard.saved;
+    if (pointSize > 0)
+        font.setPointSize(pointSize);
+    QApplication::setFont(font);
+
+    // Each text's place, by its top: the column beside the picture, then the full-width lines
+    // down to the next text or rule.
+    const QMap<int, QSize> places{{10, {150, 25}},  {35, {150, 25}},  {60, {150, 40}},
+                                  {110, {235, 30}}, {140, {235, 30}}, {170, {235, 30}}};
+    ZAboutDialog about(QStringLiteral("/nonexistent/"));
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(about.window()));
+    auto *panel = qobject_cast<ZScrollPanel *>(about.getContentWidget());
+    QVERIFY(panel);
+    const QList<ZLabel *> labels = panel->findChildren<ZLabel *>();
+    QCOMPARE(labels.size(), places.size());
+    for (ZLabel *label : labels) {
+        QVERIFY2(places.contains(label->y()), qPrintable(label->text()));
+        const QSize place = places.value(label->y());
+        const QFontMetrics metrics(label->font());
+        const QStringList lines = label->text().split(QLatin1Char('\n'));
+        for (const QString &line : lines)
+            QVERIFY2(metrics.horizontalAdvance(line) <= place.width(), qPrintable(line));
+        QVERIFY2(metrics.lineSpacing() * lines.size() <= place.height(), qPrintable(label->text()));
+        // A label that sizes itself to its text has not wrapped into the next place.
+        if (label->autoResize())
+            QVERIFY2(label->height() <= place.height(), qPrintable(label->text()));
+        // Elided only when shrinking to the smallest size was not enough.
+        if (pointSize == 0 || label->text().contains(QChar(0x2026)))
+            QVERIFY(pointSize == 0 ? !label->text().contains(QChar(0x2026))
+                                   : QFontInfo(label->font()).pixelSize() <= 7);
+    }
 }
 
 void TstAboutDlg::closeButtonIsOk_data()
