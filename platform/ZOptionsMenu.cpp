@@ -57,6 +57,8 @@ struct ZOptionsMenu::Private
     int current = -1;
     int top = 0;
     int pressed = -1;
+    QString selectText = QStringLiteral("Select");
+    QString cancelText = QStringLiteral("Cancel");
 };
 
 ZOptionsMenu::ZOptionsMenu(const QRect &rect, QWidget *parent, const char *name, int flags,
@@ -198,11 +200,20 @@ int ZOptionsMenu::currentId() const
     return idAt(d->current);
 }
 
-void ZOptionsMenu::setCurrentId(int id)
+void ZOptionsMenu::setSoftKeyTexts(const QString &select, const QString &cancel)
 {
-    const int row = indexOf(id);
-    if (row >= 0 && d->entries[row].enabled)
-        setCurrentRow(row);
+    d->selectText = select;
+    d->cancelText = cancel;
+}
+
+QString ZOptionsMenu::selectText() const
+{
+    return d->selectText;
+}
+
+QString ZOptionsMenu::cancelText() const
+{
+    return d->cancelText;
 }
 
 QRect ZOptionsMenu::itemRect(int id) const

@@ -17,6 +17,7 @@
 // - Return, Enter, Select and F1 (the left soft key, shown as "Select") activate the
 //   highlighted entry;
 // - Escape, Back and F2 (the right soft key, shown as "Cancel") close it;
+// (the soft-key texts are the owner's, see setSoftKeyTexts);
 // - a click on an entry activates it, a click on the soft-key bar presses that soft key and a
 //   click anywhere else closes the menu.
 // Activating closes the menu first, then emits activated(id), then calls the entry's slot, so
@@ -60,9 +61,14 @@ public:
     QPixmap pixmap(int id) const;
     // Id of the highlighted entry, -1 without one.
     int currentId() const;
-    void setCurrentId(int id);
     // Where entry id is drawn, in the menu's coordinates (empty when not in view).
     QRect itemRect(int id) const;
+
+    // The texts the soft-key bar shows on its left and right key while this menu is open
+    // ("Select" and "Cancel" until set).
+    void setSoftKeyTexts(const QString &select, const QString &cancel);
+    QString selectText() const;
+    QString cancelText() const;
 
     // Pops the menu up over its window, the first enabled entry highlighted; hide() closes it.
     // A menu without entries does not open.

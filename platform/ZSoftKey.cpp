@@ -86,7 +86,7 @@ void ZSoftKey::setOptMenu(int key, ZOptionsMenu *menu)
     if (!menu)
         return;
     d->menuConnections[key][0] =
-        connect(menu, &ZOptionsMenu::aboutToShow, this, &ZSoftKey::menuShown);
+        connect(menu, &ZOptionsMenu::aboutToShow, this, [this, menu] { menuShown(menu); });
     d->menuConnections[key][1] =
         connect(menu, &ZOptionsMenu::aboutToHide, this, &ZSoftKey::menuHidden);
 }
@@ -193,15 +193,15 @@ void ZSoftKey::mouseReleaseEvent(QMouseEvent *event)
         click(key);
 }
 
-void ZSoftKey::menuShown()
+void ZSoftKey::menuShown(const ZOptionsMenu *menu)
 {
     if (!d->menuOpen) {
         d->saved[LEFT] = d->texts[LEFT];
         d->saved[RIGHT] = d->texts[RIGHT];
         d->menuOpen = true;
     }
-    d->texts[LEFT] = tr("Select");
-    d->texts[RIGHT] = tr("Cancel");
+    d->texts[LEFT] = menu->selectText();
+    d->texts[RIGHT] = menu->cancelText();
     update();
 }
 

@@ -10,7 +10,8 @@ class ZOptionsMenu;
 // each with a text, pressed by F1 and F2 on the window or by a click on its half of the bar.
 // A key either calls a slot when clicked or opens an options menu. Texts are plain text.
 //
-// While a key's menu is open the bar shows "Select" on the left and "Cancel" on the right:
+// While a key's menu is open the bar shows the menu's select text (default "Select") on the
+// left and its cancel text ("Cancel") on the right:
 // the left key activates the menu's highlighted entry and the right key closes the menu.
 // Once the menu has closed the left key shows the text given by setTextForOptMenuHide() (or
 // its earlier text when none was given) and the right key its earlier text.
@@ -68,7 +69,7 @@ protected:
 private:
     struct Private;
 
-    void menuShown();
+    void menuShown(const ZOptionsMenu *menu);
     void menuHidden();
 
     Private *d;

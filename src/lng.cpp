@@ -109,6 +109,10 @@ void ZLng::loadLngFullNameFile(QString fname, bool utf8)
     LNG_ABOUT = read(KeyAbout);
     LNG_MENU = read(KeyMenu);
     LNG_MAXCPU = read(KeyMaxCpu);
+    LNG_SELECT =
+        cfg.readEntry(group, QString::fromLatin1(KeySelect), QString::fromLatin1(DefaultSelect));
+    LNG_CANCEL =
+        cfg.readEntry(group, QString::fromLatin1(KeyCancel), QString::fromLatin1(DefaultCancel));
     cfg.flush();
     trace(QStringLiteral("loadLngFile: end"));
 }

@@ -19,6 +19,12 @@ public:
     static constexpr const char *KeyAbout = "ABOUT";
     static constexpr const char *KeyMenu = "MENU";
     static constexpr const char *KeyMaxCpu = "MAXCPU";
+    // The options menu's soft keys while it is open. Older files lack them: then the English
+    // words below are used, not the key texts.
+    static constexpr const char *KeySelect = "SELECT";
+    static constexpr const char *KeyCancel = "CANCEL";
+    static constexpr const char *DefaultSelect = "Select";
+    static constexpr const char *DefaultCancel = "Cancel";
 
     // All strings empty; the creator sets ProgDir before the first load.
     ZLng();
@@ -45,6 +51,8 @@ public:
     QString LNG_ABOUT;
     QString LNG_MAXCPU;
     QString LNG_MENU;
+    QString LNG_SELECT;
+    QString LNG_CANCEL;
     QString ProgDir; // the install root, ending in "/"
 
 private:

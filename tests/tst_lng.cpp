@@ -82,6 +82,8 @@ private slots:
     void folderNotOpenable();
     void scansCloseTheFolder();
     void shippedLanguageFiles();
+    void menuSoftKeyTexts_data();
+    void menuSoftKeyTexts();
 
 private:
     // Writes ListFixture under a new install root and returns the root.
@@ -418,6 +420,12 @@ void TstLng::shippedLanguageFiles()
         const QString display =
             ZConfig(root + QStringLiteral("lng/") + file, false).readEntry("Info", "LNG", "-");
         QVERIFY2(display != QLatin1String("-"), qPrintable(file));
+        // Read without a default: the English fallback must not hide a missing entry.
+        ZConfig lng(root + QStringLiteral("lng/") + file, false);
+        for (const char *key : {ZLng::KeySelect, ZLng::KeyCancel})
+            QVERIFY2(!lng.readEntry(QStringLiteral("Menu"), QString::fromLatin1(key), QString())
+                          .isEmpty(),
+                     qPrintable(file + QLatin1Char(' ') + QLatin1String(key)));
     }
 
     // The files are UTF-8 and come out decoded.
@@ -425,6 +433,47 @@ void TstLng::shippedLanguageFiles()
     ru.ProgDir = root;
     ru.loadLngFile(QStringLiteral("ru.lng"), true);
     QCOMPARE(ru.LNG_PLAY, QStringLiteral("Воспроизвести"));
+}
+
+void TstLng::menuSoftKeyTexts_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("select");
+    QTest::addColumn<QString>("cancel");
+
+    const QByteArray older = lngText("old");
+    QTest::newRow("both keys") << older + "SELECT = Wählen\nCANCEL = Zurück\n"
+                               << "Wählen"
+                               << "Zurück";
+    QTest::newRow("older file without them: English") << older << "Select"
+                                                      << "Cancel";
+    QTest::newRow("one of them") << older + "CANCEL = Zurück\n"
+                                 << "Select"
+                                 << "Zurück";
+    QTest::newRow("in another group: English") << older + "[Info]\nSELECT = Wählen\n"
+                                               << "Select"
+                                               << "Cancel";
+    QTest::newRow("no file: English") << QByteArray() << "Select"
+                                      << "Cancel";
+}
+
+void TstLng::menuSoftKeyTexts()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, select);
+    QFETCH(QString, cancel);
+
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString root = tmp.path() + QLatin1Char('/');
+    if (!file.isNull())
+        QVERIFY(writeFile(root + "lng/xx.lng", file));
+    MessageCapture quiet;
+    ZLng l;
+    l.ProgDir = root;
+    l.loadLngFile(QStringLiteral("xx.lng"), true);
+    QCOMPARE(l.LNG_SELECT, select);
+    QCOMPARE(l.LNG_CANCEL, cancel);
 }
 
 SELECTION_TEST_MAIN(TstLng)

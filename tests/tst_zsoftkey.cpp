@@ -48,6 +48,7 @@ private slots:
     void menuKey_data();
     void menuKey();
     void textSetWhileMenuOpen();
+    void menuTextsComeFromTheMenu();
 };
 
 void TstZSoftKey::cleanup()
@@ -174,6 +175,35 @@ void TstZSoftKey::textSetWhileMenuOpen()
     QCOMPARE(window.bar->text(ZSoftKey::RIGHT), QStringLiteral("Cancel"));
     window.menu->hide();
     QCOMPARE(window.bar->text(ZSoftKey::RIGHT), QStringLiteral("BACK"));
+}
+
+void TstZSoftKey::menuTextsComeFromTheMenu()
+{
+    Window window;
+    window.bar->setText(ZSoftKey::LEFT, QStringLiteral("Menü"));
+    window.bar->setText(ZSoftKey::RIGHT, QStringLiteral("Beenden"));
+    window.menu->setSoftKeyTexts(QStringLiteral("Auswählen"), QStringLiteral("Abbrechen"));
+    // A second menu on the right key keeps the English words nobody replaced.
+    auto *other = new ZOptionsMenu(QRect(0, 0, 240, 320), window.bar, nullptr, 0, 55);
+    other->insertItem(QStringLiteral("One"), nullptr, nullptr, true, 0, 0, false, false, false);
+    window.bar->setOptMenu(ZSoftKey::LEFT, window.menu);
+    window.bar->setOptMenu(ZSoftKey::RIGHT, other);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    window.bar->click(ZSoftKey::LEFT);
+    QVERIFY(window.menu->isVisible());
+    QCOMPARE(window.bar->text(ZSoftKey::LEFT), QStringLiteral("Auswählen"));
+    QCOMPARE(window.bar->text(ZSoftKey::RIGHT), QStringLiteral("Abbrechen"));
+    window.bar->click(ZSoftKey::RIGHT);
+    QCOMPARE(window.bar->text(ZSoftKey::LEFT), QStringLiteral("Menü"));
+    QCOMPARE(window.bar->text(ZSoftKey::RIGHT), QStringLiteral("Beenden"));
+
+    window.bar->click(ZSoftKey::RIGHT);
+    QVERIFY(other->isVisible());
+    QCOMPARE(window.bar->text(ZSoftKey::LEFT), QStringLiteral("Select"));
+    QCOMPARE(window.bar->text(ZSoftKey::RIGHT), QStringLiteral("Cancel"));
+    other->hide();
 }
 
 int main(int argc, char **argv)
