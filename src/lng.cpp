@@ -1,10 +1,12 @@
 #include "lng.h"
 
+#include "DesktopMode.h"
 #include "ZComboBox.h"
 #include "ZConfig.h"
 
 #include <QDebug>
 #include <QFile>
+#include <QLocale>
 
 #include <dirent.h>
 
@@ -69,10 +71,7 @@ QString ZLng::systemConfigPath()
 
 void ZLng::autoLoadLng(bool utf8)
 {
-    ZConfig system(systemConfigPath(), false);
-    QString code = system.readEntry(QString::fromLatin1(SystemGroup),
-                                    QString::fromLatin1(LanguageKey), QString());
-    system.flush();
+    QString code = systemLanguage();
     if (code.length() > 1)
         code.truncate(2);
     trace(QStringLiteral("autoLoadLng: current system lng -") + code);
@@ -86,6 +85,19 @@ void ZLng::autoLoadLng(bool utf8)
         loadLngFullNameFile(ProgDir + QStringLiteral("lng/") + QString::fromLatin1(FallbackFile),
                             utf8);
     }
+}
+
+QString ZLng::systemLanguage()
+{
+    const QString path = systemConfigPath();
+    // A desktop has no handset settings: its own user-interface language stands in for them.
+    if (DesktopMode::isEnabled() && !QFile::exists(path))
+        return QLocale::system().uiLanguages().value(0);
+    ZConfig system(path, false);
+    const QString code = system.readEntry(QString::fromLatin1(SystemGroup),
+                                          QString::fromLatin1(LanguageKey), QString());
+    system.flush();
+    return code;
 }
 
 void ZLng::loadLngFile(QString fname, bool utf8)

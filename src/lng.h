@@ -32,6 +32,8 @@ public:
 
     // Loads the file named after the first two characters of the handset's system language,
     // or "en.lng" when there is no such file. utf8 has no effect: files are read as UTF-8.
+    // In desktop mode without the handset's system settings file, the desktop's first
+    // user-interface language (LANGUAGE, LC_ALL, LC_MESSAGES, LANG) is the system language.
     void autoLoadLng(bool utf8);
     // Loads the file fname of the language folder.
     void loadLngFile(QString fname, bool utf8);
@@ -56,6 +58,7 @@ public:
     QString ProgDir; // the install root, ending in "/"
 
 private:
+    static QString systemLanguage();
     void loadLngFullNameFile(QString fname, bool utf8);
 };
 

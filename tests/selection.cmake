@@ -14,3 +14,9 @@ foreach(name basedlg aboutdlg)
     target_include_directories(tst_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
     target_link_libraries(tst_${name} PRIVATE Qt6::GuiPrivate)
 endforeach()
+
+# The language tests start this once per locale environment.
+add_executable(lng_probe lng_probe.cpp)
+target_link_libraries(lng_probe PRIVATE telvessa_core)
+add_dependencies(tst_lng lng_probe)
+target_compile_definitions(tst_lng PRIVATE LNG_PROBE="$<TARGET_FILE:lng_probe>")

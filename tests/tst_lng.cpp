@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -83,6 +84,8 @@ private slots:
     void scansCloseTheFolder();
     void shippedLanguageFiles();
     void menuSoftKeyTexts_data();
+    void desktopLanguage_data();
+    void desktopLanguage();
     void menuSoftKeyTexts();
 
 private:
@@ -474,6 +477,62 @@ void TstLng::menuSoftKeyTexts()
     l.loadLngFile(QStringLiteral("xx.lng"), true);
     QCOMPARE(l.LNG_SELECT, select);
     QCOMPARE(l.LNG_CANCEL, cancel);
+}
+
+void TstLng::desktopLanguage_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<QByteArray>("systemLanguage"); // null: no system settings file
+    QTest::addColumn<QString>("play");
+
+    const QString desktop = QStringLiteral("desktop");
+    const QByteArray none;
+    QTest::newRow("LANG de_DE.UTF-8")
+        << desktop << QStringList{"LANG=de_DE.UTF-8"} << none << "Abspielen";
+    QTest::newRow("LANGUAGE ru before LANG")
+        << desktop << QStringList{"LANG=en_US.UTF-8", "LANGUAGE=ru"} << none << "Воспроизвести";
+    QTest::newRow("LANG pt_BR") << desktop << QStringList{"LANG=pt_BR.UTF-8"} << none
+                                << "Reproduzir";
+    QTest::newRow("LC_ALL over LANG")
+        << desktop << QStringList{"LANG=de_DE.UTF-8", "LC_ALL=fr_FR.UTF-8"} << none << "Lire";
+    QTest::newRow("LANG C: en.lng") << desktop << QStringList{"LANG=C"} << none << "Play";
+    QTest::newRow("LANG zz: en.lng")
+        << desktop << QStringList{"LANG=zz_ZZ.UTF-8"} << none << "Play";
+    QTest::newRow("system file wins over LANG")
+        << desktop << QStringList{"LANG=de_DE.UTF-8"} << QByteArray("it") << "Riproduci";
+    QTest::newRow("system file without a language wins too")
+        << desktop << QStringList{"LANG=de_DE.UTF-8"} << QByteArray("") << "Play";
+    QTest::newRow("handset mode ignores LANG")
+        << "handset" << QStringList{"LANG=de_DE.UTF-8"} << none << "Play";
+}
+
+void TstLng::desktopLanguage()
+{
+    QFETCH(QString, mode);
+    QFETCH(QStringList, environment);
+    QFETCH(QByteArray, systemLanguage);
+    QFETCH(QString, play);
+
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString systemFile = tmp.filePath(QStringLiteral("ezx_system.cfg"));
+    if (!systemLanguage.isNull())
+        QVERIFY(writeFile(systemFile, "[SYS_SYSTEM_SET]\nLanguageType = " + systemLanguage + "\n"));
+
+    // The locale comes from the environment a process starts with: one process per row.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"LANG", "LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+        env.remove(QString::fromLatin1(name));
+    for (const QString &entry : environment)
+        env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+    QProcess probe;
+    probe.setProcessEnvironment(env);
+    probe.start(QStringLiteral(LNG_PROBE),
+                {mode, QStringLiteral(TELVESSA_SOURCE_DIR "/data/"), systemFile});
+    QVERIFY(probe.waitForFinished(60000));
+    QCOMPARE(probe.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(probe.readAllStandardOutput()), play);
 }
 
 SELECTION_TEST_MAIN(TstLng)
