@@ -1,69 +1,19 @@
 #include "ZOptionsMenu.h"
 
+#include "HandsetKeys.h"
 #include "KeyCodes.h"
 #include "ZMainWidget.h"
+#include "ZOptionsMenuPrivate.h"
 #include "ZSoftKey.h"
 
 #include <QKeyEvent>
 #include <QMetaMethod>
-#include <QPainter>
-#include <QPointer>
-#include <QVector>
 
-namespace {
-
-constexpr int HandsetEscape = 0x1000;
-constexpr int HandsetReturn = 0x1004;
-constexpr int HandsetEnter = 0x1005;
-constexpr int HandsetUp = 0x1013;
-constexpr int HandsetDown = 0x1015;
-constexpr int HandsetF1 = 0x1030;
-constexpr int HandsetF2 = 0x1031;
-constexpr int HandsetBack = 0x1061;
-
-constexpr int Frame = 2;
-constexpr int PictureSize = 20;
-constexpr int CheckColumn = 18;
-constexpr int TextIndent = 4 + CheckColumn + PictureSize + 4;
-
-struct Entry
-{
-    int id = -1;
-    QString text;
-    QPixmap pixmap;
-    bool enabled = true;
-    bool checked = false;
-    QPointer<QObject> receiver;
-    QMetaMethod method;
-};
-
-void drawCheckMark(QPainter &painter, const QRect &box, const QColor &color)
-{
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(color, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    const QPointF c = QRectF(box).center();
-    const QPointF mark[] = {c + QPointF(-5, 0), c + QPointF(-1.5, 4), c + QPointF(5, -4.5)};
-    painter.drawPolyline(mark, 3);
-    painter.restore();
-}
-
-} // namespace
-
-struct ZOptionsMenu::Private
-{
-    QRect screen;
-    QVector<Entry> entries;
-    int current = -1;
-    int top = 0;
-    int pressed = -1;
-    QString selectText = QStringLiteral("Select");
-    QString cancelText = QStringLiteral("Cancel");
-};
+using namespace OptionsMenuLayout;
 
 ZOptionsMenu::ZOptionsMenu(const QRect &rect, QWidget *parent, const char *name, int flags,
                            int clsId)
-    : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint), d(new Private)
+    : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint), d(std::make_unique<Private>())
 {
     Q_UNUSED(flags);
     Q_UNUSED(clsId);
@@ -76,10 +26,7 @@ ZOptionsMenu::ZOptionsMenu(const QRect &rect, QWidget *parent, const char *name,
     setFocusPolicy(Qt::StrongFocus);
 }
 
-ZOptionsMenu::~ZOptionsMenu()
-{
-    delete d;
-}
+ZOptionsMenu::~ZOptionsMenu() = default;
 
 int ZOptionsMenu::insertItem(const QString &text, ZOptionsMenu *subMenu, const QPixmap *pixmap,
                              bool enabled, int id, int index, bool flag1, bool flag2, bool flag3)
@@ -88,10 +35,10 @@ int ZOptionsMenu::insertItem(const QString &text, ZOptionsMenu *subMenu, const Q
     Q_UNUSED(flag1);
     Q_UNUSED(flag2);
     Q_UNUSED(flag3);
-    Entry entry;
+    OptionsMenuEntry entry;
     if (id < 0) {
         id = 0;
-        for (const Entry &other : qAsConst(d->entries))
+        for (const OptionsMenuEntry &other : qAsConst(d->entries))
             id = qMax(id, other.id + 1);
     }
     entry.id = id;
@@ -267,24 +214,24 @@ void ZOptionsMenu::keyPressEvent(QKeyEvent *event)
 {
     const int key = KeyCodes::toHandset(event->key());
     switch (key) {
-    case HandsetUp:
+    case HandsetKey::Up:
         moveCurrent(-1);
         break;
-    case HandsetDown:
+    case HandsetKey::Down:
         moveCurrent(1);
         break;
-    case HandsetReturn:
-    case HandsetEnter:
-    case HandsetF1:
+    case HandsetKey::Return:
+    case HandsetKey::Enter:
+    case HandsetKey::F1:
     case Qt::Key_Select:
         if (currentId() >= 0)
             activateItem(currentId());
         else
             hide();
         break;
-    case HandsetEscape:
-    case HandsetF2:
-    case HandsetBack:
+    case HandsetKey::Escape:
+    case HandsetKey::F2:
+    case HandsetKey::Back:
         hide();
         break;
     default:
@@ -335,49 +282,6 @@ void ZOptionsMenu::mouseReleaseEvent(QMouseEvent *event)
     d->pressed = -1;
     if (same)
         activateItem(d->entries[row].id);
-}
-
-void ZOptionsMenu::paintEvent(QPaintEvent *event)
-{
-    Q_UNUSED(event);
-    QPainter painter(this);
-    const QPalette pal = palette();
-    painter.fillRect(rect(), pal.color(QPalette::Base));
-    painter.setPen(pal.color(QPalette::Dark));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
-
-    const int rows = qMin(count() - d->top, visibleRows());
-    for (int i = 0; i < rows; ++i) {
-        const int row = d->top + i;
-        const Entry &entry = d->entries[row];
-        const QRect box(Frame, Frame + i * rowHeight(), width() - 2 * Frame, rowHeight());
-        const bool current = row == d->current;
-        if (current)
-            painter.fillRect(box, pal.color(QPalette::Highlight));
-        QColor ink = pal.color(current ? QPalette::HighlightedText : QPalette::Text);
-        if (!entry.enabled)
-            ink = pal.color(QPalette::Disabled, QPalette::Text);
-        if (entry.checked)
-            drawCheckMark(painter, QRect(box.left() + 2, box.top(), CheckColumn, box.height()),
-                          ink);
-        if (!entry.pixmap.isNull()) {
-            const QPixmap picture =
-                entry.pixmap.width() > PictureSize || entry.pixmap.height() > PictureSize
-                    ? entry.pixmap.scaled(PictureSize, PictureSize, Qt::KeepAspectRatio,
-                                          Qt::SmoothTransformation)
-                    : entry.pixmap;
-            const QRect slot(box.left() + 4 + CheckColumn, box.top(), PictureSize, box.height());
-            QRect place(QPoint(), picture.size());
-            place.moveCenter(slot.center());
-            painter.drawPixmap(place, picture);
-        }
-        const QRect textBox = box.adjusted(TextIndent, 0, -4, 0);
-        painter.setPen(ink);
-        // drawText never reads markup: texts show exactly as given.
-        painter.drawText(
-            textBox, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-            painter.fontMetrics().elidedText(entry.text, Qt::ElideRight, textBox.width()));
-    }
 }
 
 int ZOptionsMenu::rowHeight() const

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 // The options menu a soft key opens: a list of entries, each with a text, an optional picture
 // and an optional check mark. Texts are plain text.
 //
@@ -104,7 +106,7 @@ private:
     void setCurrentRow(int row);
     void place();
 
-    Private *d;
+    std::unique_ptr<Private> d;
 };
 
 #endif // ZOPTIONSMENU_H

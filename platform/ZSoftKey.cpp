@@ -33,7 +33,7 @@ struct ZSoftKey::Private
 };
 
 ZSoftKey::ZSoftKey(const char *text, QWidget *parent, QObject *receiver)
-    : QWidget(parent), d(new Private)
+    : QWidget(parent), d(std::make_unique<Private>())
 {
     Q_UNUSED(text);
     d->receiver = receiver;
@@ -41,10 +41,7 @@ ZSoftKey::ZSoftKey(const char *text, QWidget *parent, QObject *receiver)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-ZSoftKey::~ZSoftKey()
-{
-    delete d;
-}
+ZSoftKey::~ZSoftKey() = default;
 
 void ZSoftKey::setText(int key, const QString &text, int priority)
 {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 class ZOptionsMenu;
 
 // The soft-key bar at the bottom of a handset screen: a left key (0) and a right key (1),
@@ -72,7 +74,7 @@ private:
     void menuShown(const ZOptionsMenu *menu);
     void menuHidden();
 
-    Private *d;
+    std::unique_ptr<Private> d;
 };
 
 #endif // ZSOFTKEY_H
