@@ -5,15 +5,16 @@ telvessa_add_test(tst_zconfig SOURCES tst_zconfig.cpp LIBS telvessa_platform
                   LABELS platform TIMEOUT 120)
 
 # Serves org.freedesktop.ScreenSaver on the session bus and logs each call; its command line
-# and log format are described at the top of fake_screensaver.cpp. Tests that need it run under
+# and log format are described at the top of support/fake_screensaver.cpp. Tests that need it run under
 # dbus-run-session and find it as $<TARGET_FILE:fake_screensaver>.
-add_executable(fake_screensaver fake_screensaver.cpp)
+add_executable(fake_screensaver support/fake_screensaver.cpp)
 target_link_libraries(fake_screensaver PRIVATE Qt6::Core Qt6::DBus)
 
 # The light manager test runs under a private session bus, never the desktop's own.
 find_program(TELVESSA_DBUS_RUN_SESSION dbus-run-session)
 add_executable(tst_lightmanager tst_lightmanager.cpp)
 target_link_libraries(tst_lightmanager PRIVATE Qt6::Test Qt6::DBus telvessa_platform)
+target_include_directories(tst_lightmanager PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
 target_compile_definitions(tst_lightmanager PRIVATE
     FAKE_SCREENSAVER="$<TARGET_FILE:fake_screensaver>")
 add_dependencies(tst_lightmanager fake_screensaver)
