@@ -25,3 +25,14 @@ if(TELVESSA_DBUS_RUN_SESSION)
 else()
     message(WARNING "dbus-run-session not found: tst_lightmanager is built but not run")
 endif()
+
+# The power profile hold, against tests/support/fake_powerprofiles on a system-like bus the test
+# starts itself.
+add_executable(fake_powerprofiles support/fake_powerprofiles.cpp)
+target_link_libraries(fake_powerprofiles PRIVATE Qt6::Core Qt6::DBus)
+telvessa_add_test(tst_powerprofile SOURCES tst_powerprofile.cpp LIBS Qt6::DBus telvessa_platform
+                  LABELS platform TIMEOUT 120)
+target_include_directories(tst_powerprofile PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
+target_compile_definitions(tst_powerprofile PRIVATE
+    FAKE_POWERPROFILES="$<TARGET_FILE:fake_powerprofiles>")
+add_dependencies(tst_powerprofile fake_powerprofiles)
