@@ -36,3 +36,13 @@ target_include_directories(tst_powerprofile PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/
 target_compile_definitions(tst_powerprofile PRIVATE
     FAKE_POWERPROFILES="$<TARGET_FILE:fake_powerprofiles>")
 add_dependencies(tst_powerprofile fake_powerprofiles)
+
+# The media player interface, under a session bus of its own, reached as a client would.
+add_executable(tst_mpris tst_mpris.cpp)
+target_link_libraries(tst_mpris PRIVATE Qt6::Test Qt6::DBus telvessa_platform)
+if(TELVESSA_DBUS_RUN_SESSION)
+    add_test(NAME tst_mpris COMMAND ${TELVESSA_DBUS_RUN_SESSION} -- $<TARGET_FILE:tst_mpris>)
+    set_tests_properties(tst_mpris PROPERTIES LABELS platform TIMEOUT 120)
+else()
+    message(WARNING "dbus-run-session not found: tst_mpris is built but not run")
+endif()
