@@ -1,5 +1,7 @@
 #include "ScreenSaverInhibitor.h"
 
+#include "BusConnection.h"
+
 #include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDebug>
@@ -14,21 +16,11 @@ const QString Interface = QStringLiteral("org.freedesktop.ScreenSaver");
 // Short, so that a hung service stalls the GUI thread only briefly.
 constexpr int CallTimeoutMs = 2000;
 
-QDBusConnection openSessionBus()
-{
-    static int serial = 0;
-    const QString name = QStringLiteral("telvessa-screensaver-%1").arg(++serial);
-    // QDBusConnection::sessionBus() would let libdbus fall back to autolaunch without an
-    // address; the light manager must instead report that there is no session.
-    const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
-    if (address.isEmpty() || address.contains(QLatin1String("autolaunch:")))
-        return QDBusConnection(name);
-    return QDBusConnection::connectToBus(address, name);
-}
-
 } // namespace
 
-ScreenSaverInhibitor::ScreenSaverInhibitor() : m_bus(openSessionBus())
+ScreenSaverInhibitor::ScreenSaverInhibitor()
+    : m_name(BusConnection::uniqueName(QStringLiteral("telvessa-screensaver-"))),
+      m_bus(BusConnection::open(BusConnection::Bus::Session, m_name, CallTimeoutMs))
 {
     m_timer.setSingleShot(true);
     QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { release(); });
@@ -36,22 +28,26 @@ ScreenSaverInhibitor::ScreenSaverInhibitor() : m_bus(openSessionBus())
 
 ScreenSaverInhibitor::~ScreenSaverInhibitor()
 {
-    if (m_bus.isConnected())
+    if (!m_bus)
+        return;
+    if (m_bus->isConnected())
         release();
-    QDBusConnection::disconnectFromBus(m_bus.name());
+    QDBusConnection::disconnectFromBus(m_name);
 }
 
 bool ScreenSaverInhibitor::isConnected() const
 {
-    return m_bus.isConnected();
+    return m_bus && m_bus->isConnected();
 }
 
 bool ScreenSaverInhibitor::inhibit(const QString &application, const QString &reason, int seconds)
 {
+    if (!isConnected())
+        return false;
     QDBusMessage call =
         QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("Inhibit"));
     call << application << reason;
-    const QDBusMessage reply = m_bus.call(call, QDBus::Block, CallTimeoutMs);
+    const QDBusMessage reply = m_bus->call(call, QDBus::Block, CallTimeoutMs);
     const QVariantList args = reply.arguments();
     if (reply.type() != QDBusMessage::ReplyMessage || args.size() != 1 ||
         args.first().metaType().id() != QMetaType::UInt) {
@@ -83,10 +79,12 @@ bool ScreenSaverInhibitor::release()
 
 bool ScreenSaverInhibitor::unInhibit(uint cookie)
 {
+    if (!isConnected())
+        return false;
     QDBusMessage call =
         QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("UnInhibit"));
     call << cookie;
-    const QDBusMessage reply = m_bus.call(call, QDBus::Block, CallTimeoutMs);
+    const QDBusMessage reply = m_bus->call(call, QDBus::Block, CallTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage) {
         qDebug() << "ScreenSaverInhibitor: UnInhibit failed:" << reply.errorMessage();
         return false;

@@ -11,7 +11,8 @@
 // service (Inhibit/UnInhibit on /org/freedesktop/ScreenSaver).
 //
 // Uses a private connection to the bus named by DBUS_SESSION_BUS_ADDRESS and nothing else, so
-// that no bus is ever launched or guessed. Every call blocks for at most two seconds.
+// that no bus is ever launched or guessed (see BusConnection). Connecting, like every call,
+// blocks for at most about two seconds, whatever the bus does.
 class ScreenSaverInhibitor final
 {
 public:
@@ -35,7 +36,8 @@ public:
 private:
     bool unInhibit(uint cookie);
 
-    QDBusConnection m_bus;
+    QString m_name;
+    std::optional<QDBusConnection> m_bus;
     QTimer m_timer;
     std::optional<uint> m_cookie;
 };

@@ -47,9 +47,15 @@ void TestLight::initTestCase()
              "run this test under dbus-run-session");
     std::signal(SIGPIPE, SIG_IGN);
     useHandsetStandIns(m_dir.filePath(QStringLiteral("standins")));
+    m_service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_service.start(QStringLiteral(FAKE_SCREENSAVER), {m_dir.filePath(QStringLiteral("service"))});
-    QVERIFY(m_service.waitForReadyRead(30000));
-    QCOMPARE(m_service.readLine(), QByteArray("ready\n"));
+    QByteArray out;
+    while (!out.contains("ready\n") && m_service.waitForReadyRead(30000))
+        out += m_service.readAllStandardOutput();
+    // The stand-in gives up when the name is taken: a desktop's own screen saver, so this is
+    // not a bus of the test's own.
+    QVERIFY2(out == "ready\n", "the screen saver stand-in did not start: run this test through "
+                               "ctest (dbus-run-session), never on the desktop's bus");
 }
 
 void TestLight::cleanupTestCase()

@@ -1,4 +1,5 @@
 #include "LightManager.h"
+#include "SilentBus.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -51,8 +52,8 @@ private slots:
     void serviceMissing();
     void serviceHung();
     void serviceGoneWhileHeld();
-    void noSessionBus_data();
-    void noSessionBus();
+    void sessionBusAddress_data();
+    void sessionBusAddress();
 
 private:
     void startFake(const QStringList &options = {});
@@ -239,27 +240,37 @@ void TstLightManager::serviceGoneWhileHeld()
     QCOMPARE(LM_overrideDisplayTimer(0), 0);
 }
 
-void TstLightManager::noSessionBus_data()
+void TstLightManager::sessionBusAddress_data()
 {
-    QTest::addColumn<QString>("address"); // null: unset
+    // In an address, %silent% stands for a socket that accepts and never answers, %live% for a
+    // bus without a screen saver; a null address leaves DBUS_SESSION_BUS_ADDRESS unset.
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("connects");
 
-    QTest::newRow("address unset") << QString();
+    QTest::newRow("address unset") << QString() << false;
     QTest::newRow("socket that does not exist")
-        << QStringLiteral("unix:path=/nonexistent/telvessa-test-bus");
-    QTest::newRow("malformed address") << QStringLiteral("not a bus address");
+        << QStringLiteral("unix:path=/nonexistent/telvessa-test-bus") << false;
+    QTest::newRow("malformed address") << QStringLiteral("not a bus address") << false;
+    QTest::newRow("autolaunch") << QStringLiteral("autolaunch:") << false;
+    QTest::newRow("a bus that accepts and never answers") << QStringLiteral("%silent%") << false;
+    QTest::newRow("missing socket first, then a live bus")
+        << QStringLiteral("unix:path=/nonexistent/telvessa-test-bus;%live%") << true;
+    QTest::newRow("live bus by its escaped path") << QStringLiteral("%live-escaped%") << true;
 }
 
-void TstLightManager::noSessionBus()
+// The light manager in a child with the given session bus address, and with a live bus where
+// libdbus would guess one, so that a light manager that guesses connects and the row fails.
+// A child that hangs in a connect, or at its exit, does not finish within the wait.
+void TstLightManager::sessionBusAddress()
 {
     QFETCH(QString, address);
+    QFETCH(bool, connects);
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("DBUS_SESSION_BUS_ADDRESS");
     env.remove("DISPLAY"); // libdbus autolaunches through X11
     env.remove("WAYLAND_DISPLAY");
     env.insert("XDG_RUNTIME_DIR", m_dir->path());
-    // Without an address libdbus would try $XDG_RUNTIME_DIR/bus: put a live bus there, so that
-    // a light manager that guesses finds one and the row fails.
     QProcess guessable;
     guessable.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     guessable.start(QStringLiteral("dbus-daemon"),
@@ -270,6 +281,11 @@ void TstLightManager::noSessionBus()
         guessable.kill();
         guessable.waitForFinished(10000);
     });
+    SilentBus silent(m_dir->filePath("silent"));
+    QVERIFY(silent.isListening());
+    address.replace("%silent%", silent.address());
+    address.replace("%live%", "unix:path=" + m_dir->filePath("bus"));
+    address.replace("%live-escaped%", "unix:path=" + m_dir->filePath("bus").replace('/', "%2f"));
     if (!address.isNull())
         env.insert("DBUS_SESSION_BUS_ADDRESS", address);
 
@@ -277,25 +293,31 @@ void TstLightManager::noSessionBus()
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), {NoBusChild});
-    QVERIFY(child.waitForFinished(30000));
+    // Waits with the event loop running, so that the silent bus accepts.
+    QVERIFY2(QTest::qWaitFor([&child] { return child.state() == QProcess::NotRunning; }, 30000),
+             "the light manager hung");
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
+    if (address.contains(silent.address()))
+        QVERIFY(silent.acceptedCount() > 0);
 
     const QStringList results = QString::fromLatin1(child.readAllStandardOutput()).split(' ');
-    QCOMPARE(results.size(), 3);
-    QVERIFY2(results.at(0).toInt() < 0, "LM_app_connect");
-    QVERIFY2(results.at(1).toInt() != 0, "LM_overrideDisplayTimer(7200)");
-    QVERIFY2(results.at(2).toInt() != 0, "LM_overrideDisplayTimer(0)");
+    QCOMPARE(results.size(), 4);
+    QCOMPARE(results.at(0).toInt() >= 0, connects);                        // LM_app_connect
+    QVERIFY2(results.at(1).toInt() != 0, "LM_overrideDisplayTimer(7200)"); // no screen saver
+    QCOMPARE(results.at(2).toInt() == 0, connects); // LM_overrideDisplayTimer(0)
+    QCOMPARE(results.at(3).toInt() == 0, connects); // LM_app_disconnect
 }
 
-// The child of noSessionBus(): the light manager with whatever bus its environment names.
+// The child of sessionBusAddress(): the light manager with whatever bus its environment names.
 static int runNoBusChild(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int handle = LM_app_connect();
     const int hold = LM_overrideDisplayTimer(7200);
     const int release = LM_overrideDisplayTimer(0);
-    std::printf("%d %d %d", handle, hold, release);
+    const int disconnect = LM_app_disconnect(handle);
+    std::printf("%d %d %d %d", handle, hold, release, disconnect);
     return 0;
 }
 

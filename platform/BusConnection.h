@@ -1,0 +1,43 @@
+#ifndef BUSCONNECTION_H
+#define BUSCONNECTION_H
+
+#include <QDBusConnection>
+#include <QString>
+
+#include <optional>
+
+// Private connections to the session or the system bus that never hold up the caller for more
+// than a bound, whatever the bus does.
+//
+// QDBusConnection::connectToBus() authenticates and registers synchronously and without a
+// limit; a bus that accepts the socket and never answers would block the caller, and with it
+// every later D-Bus use of the process, for good. So a bus is first asked for the
+// authentication handshake over a socket of our own, with a deadline, and only a bus that
+// answered is handed to QtDBus; that connect then runs on a thread of its own, and the caller
+// waits for it only for the rest of the time.
+namespace BusConnection {
+
+enum class Bus { Session, System };
+
+// The address to reach bus at: DBUS_SESSION_BUS_ADDRESS for the session bus (no other source,
+// so that no bus is ever launched or guessed), DBUS_SYSTEM_BUS_ADDRESS or the system's
+// standard socket for the system bus. Empty when there is none.
+QString address(Bus bus);
+
+// The first entry of address (entries are separated by ';') whose server answers the
+// authentication handshake within timeoutMs in all; empty when none does. Unix sockets, by
+// path or abstract name, are the transports understood; other entries are skipped.
+QString answeringEntry(const QString &address, int timeoutMs);
+
+// Opens a private connection called name (which must be unused) to bus, taking at most about
+// timeoutMs in all. Nothing when the bus is missing or does not answer in time, and at once
+// while an earlier connect that ran out of time is still stuck (QtDBus would wait for it).
+// Close the connection with QDBusConnection::disconnectFromBus(name).
+std::optional<QDBusConnection> open(Bus bus, const QString &name, int timeoutMs = 2000);
+
+// A connection name not used before in this process, starting with prefix.
+QString uniqueName(const QString &prefix);
+
+} // namespace BusConnection
+
+#endif // BUSCONNECTION_H

@@ -1,0 +1,265 @@
+#include "MprisService.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+// Runs under a session bus of its own (dbus-run-session) and reaches the service as any client
+// would, over its own connection. Calls are made asynchronously, since the service answers from
+// this same thread's event loop.
+
+namespace {
+
+const QString Name = QStringLiteral("org.mpris.MediaPlayer2.telvessa");
+const QString Path = QStringLiteral("/org/mpris/MediaPlayer2");
+const QString Root = QStringLiteral("org.mpris.MediaPlayer2");
+const QString Player = QStringLiteral("org.mpris.MediaPlayer2.Player");
+const QString Properties = QStringLiteral("org.freedesktop.DBus.Properties");
+
+QDBusMessage call(const QString &interface, const QString &method, const QVariantList &args = {})
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(Name, Path, interface, method);
+    message.setArguments(args);
+    QDBusPendingCall pending = QDBusConnection::sessionBus().asyncCall(message, 20000);
+    // A call that never finishes gives an invalid reply, which the callers check.
+    (void)QTest::qWaitFor([&pending] { return pending.isFinished(); }, 30000);
+    return pending.reply();
+}
+
+QVariantMap getAll(const QString &interface)
+{
+    const QDBusMessage reply = call(Properties, QStringLiteral("GetAll"), {interface});
+    return qdbus_cast<QVariantMap>(reply.arguments().value(0));
+}
+
+bool nameOnBus()
+{
+    return QDBusConnection::sessionBus().interface()->isServiceRegistered(Name);
+}
+
+} // namespace
+
+// Records PropertiesChanged of the player interface as the client sees it.
+class ChangeListener : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QVariantMap> changes;
+
+public slots:
+    void changed(const QString &interface, const QVariantMap &properties, const QStringList &)
+    {
+        if (interface == Player)
+            changes.append(properties);
+    }
+};
+
+class TstMpris : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void nameOwnedWhileStarted();
+    void requests_data();
+    void requests();
+    void playPauseFromDbusSend();
+    void properties();
+    void propertiesChanged();
+    void noSessionBus();
+
+private:
+    std::unique_ptr<MprisService> m_service;
+    QStringList m_requests;
+};
+
+void TstMpris::initTestCase()
+{
+    QVERIFY2(QDBusConnection::sessionBus().isConnected(),
+             "needs a session bus of its own: run through ctest (dbus-run-session)");
+    QVERIFY2(!nameOnBus(), "another player owns the name: not a bus of the test's own");
+}
+
+void TstMpris::init()
+{
+    m_requests.clear();
+    m_service = std::make_unique<MprisService>();
+    MprisService *s = m_service.get();
+    const auto record = [this](const QString &what) {
+        return [this, what] { m_requests << what; };
+    };
+    connect(s, &MprisService::playPauseRequested, this, record("playPause"));
+    connect(s, &MprisService::playRequested, this, record("play"));
+    connect(s, &MprisService::pauseRequested, this, record("pause"));
+    connect(s, &MprisService::stopRequested, this, record("stop"));
+    connect(s, &MprisService::nextRequested, this, record("next"));
+    connect(s, &MprisService::previousRequested, this, record("previous"));
+    connect(s, &MprisService::raiseRequested, this, record("raise"));
+    connect(s, &MprisService::quitRequested, this, record("quit"));
+    connect(s, &MprisService::seekRequested, this,
+            [this](int seconds) { m_requests << QStringLiteral("seek %1").arg(seconds); });
+}
+
+void TstMpris::cleanup()
+{
+    m_service.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(!nameOnBus(), 10000);
+}
+
+void TstMpris::nameOwnedWhileStarted()
+{
+    QVERIFY(!m_service->isActive());
+    QVERIFY(m_service->start("clip", "/media/clip.avi", false, false));
+    QVERIFY(m_service->isActive());
+    QCOMPARE(m_service->serviceName(), Name);
+    QVERIFY(nameOnBus());
+    m_service->stop();
+    QVERIFY(!m_service->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!nameOnBus(), 10000);
+    // A later run claims it again.
+    QVERIFY(m_service->start("clip", "/media/clip.avi", false, false));
+    QVERIFY(nameOnBus());
+}
+
+void TstMpris::requests_data()
+{
+    QTest::addColumn<QString>("interface");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QVariantList>("args");
+    QTest::addColumn<bool>("canGo"); // CanGoNext and CanGoPrevious
+    QTest::addColumn<QStringList>("expected");
+
+    const QVariantList none;
+    QTest::newRow("PlayPause") << Player << "PlayPause" << none << false
+                               << QStringList{"playPause"};
+    QTest::newRow("Play") << Player << "Play" << none << false << QStringList{"play"};
+    QTest::newRow("Pause") << Player << "Pause" << none << false << QStringList{"pause"};
+    QTest::newRow("Stop") << Player << "Stop" << none << false << QStringList{"stop"};
+    QTest::newRow("Seek 10 s forward")
+        << Player << "Seek" << QVariantList{qlonglong(10000000)} << false << QStringList{"seek 10"};
+    QTest::newRow("Seek 5 s back")
+        << Player << "Seek" << QVariantList{qlonglong(-5000000)} << false << QStringList{"seek -5"};
+    QTest::newRow("Seek 1.6 s, rounded")
+        << Player << "Seek" << QVariantList{qlonglong(1600000)} << false << QStringList{"seek 2"};
+    QTest::newRow("Seek under half a second")
+        << Player << "Seek" << QVariantList{qlonglong(400000)} << false << QStringList();
+    QTest::newRow("Next") << Player << "Next" << none << true << QStringList{"next"};
+    QTest::newRow("Next with nowhere to go") << Player << "Next" << none << false << QStringList();
+    QTest::newRow("Previous") << Player << "Previous" << none << true << QStringList{"previous"};
+    QTest::newRow("Previous with nowhere to go")
+        << Player << "Previous" << none << false << QStringList();
+    QTest::newRow("SetPosition is ignored")
+        << Player << "SetPosition"
+        << QVariantList{QVariant::fromValue(QDBusObjectPath("/org/telvessa/track/1")), qlonglong(0)}
+        << false << QStringList();
+    QTest::newRow("OpenUri is ignored")
+        << Player << "OpenUri" << QVariantList{"file:///tmp/x.avi"} << false << QStringList();
+    QTest::newRow("Raise") << Root << "Raise" << none << false << QStringList{"raise"};
+    QTest::newRow("Quit") << Root << "Quit" << none << false << QStringList{"quit"};
+}
+
+void TstMpris::requests()
+{
+    QFETCH(QString, interface);
+    QFETCH(QString, method);
+    QFETCH(QVariantList, args);
+    QFETCH(bool, canGo);
+    QFETCH(QStringList, expected);
+
+    QVERIFY(m_service->start("clip", "/media/clip.avi", canGo, canGo));
+    const QDBusMessage reply = call(interface, method, args);
+    QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+    QCOMPARE(m_requests, expected);
+}
+
+void TstMpris::playPauseFromDbusSend()
+{
+    QVERIFY(m_service->start("clip", "/media/clip.avi", false, false));
+    QProcess send;
+    send.setProcessChannelMode(QProcess::ForwardedChannels);
+    send.start("dbus-send",
+               {"--session", "--print-reply", "--dest=" + Name, Path, Player + ".PlayPause"});
+    QVERIFY(QTest::qWaitFor([&send] { return send.state() == QProcess::NotRunning; }, 30000));
+    QCOMPARE(send.exitCode(), 0);
+    QCOMPARE(m_requests, QStringList{"playPause"});
+}
+
+void TstMpris::properties()
+{
+    QVERIFY(m_service->start("Clip one", "/media/clip one.avi", true, false));
+    const QVariantMap root = getAll(Root);
+    QCOMPARE(root.value("Identity"), QVariant("Telvessa"));
+    QCOMPARE(root.value("DesktopEntry"), QVariant("telvessa"));
+    QCOMPARE(root.value("CanQuit"), QVariant(true));
+    QCOMPARE(root.value("CanRaise"), QVariant(true));
+    QCOMPARE(root.value("HasTrackList"), QVariant(false));
+    QVERIFY(root.value("SupportedUriSchemes").toStringList().contains("file"));
+    QVERIFY(root.value("SupportedMimeTypes").toStringList().contains("video/mp4"));
+
+    const QVariantMap player = getAll(Player);
+    QCOMPARE(player.value("PlaybackStatus"), QVariant("Playing"));
+    QCOMPARE(player.value("CanGoNext"), QVariant(true));
+    QCOMPARE(player.value("CanGoPrevious"), QVariant(false));
+    for (const char *can : {"CanPlay", "CanPause", "CanSeek", "CanControl"})
+        QVERIFY2(player.value(can).toBool(), can);
+    QCOMPARE(player.value("Rate").metaType(), QMetaType::fromType<double>());
+    QCOMPARE(player.value("Volume").metaType(), QMetaType::fromType<double>());
+    QCOMPARE(player.value("Position").metaType(), QMetaType::fromType<qlonglong>());
+    const QVariantMap metadata = qdbus_cast<QVariantMap>(player.value("Metadata"));
+    QCOMPARE(metadata.value("xesam:title"), QVariant("Clip one"));
+    QCOMPARE(metadata.value("xesam:url"), QVariant("/media/clip one.avi"));
+    QCOMPARE(metadata.value("mpris:trackid").value<QDBusObjectPath>().path(), m_service->trackId());
+}
+
+void TstMpris::propertiesChanged()
+{
+    QVERIFY(m_service->start("clip", "/media/clip.avi", false, false));
+    ChangeListener listener;
+    QVERIFY(QDBusConnection::sessionBus().connect(
+        Name, Path, Properties, "PropertiesChanged", &listener,
+        SLOT(changed(QString, QVariantMap, QStringList))));
+
+    m_service->setPlaybackStatus(MprisService::Status::Paused);
+    QTRY_COMPARE_WITH_TIMEOUT(listener.changes.size(), 1, 10000);
+    QCOMPARE(listener.changes.at(0), QVariantMap({{"PlaybackStatus", "Paused"}}));
+
+    // No change, no signal: the reply to a later call comes after any signal sent before it.
+    m_service->setPlaybackStatus(MprisService::Status::Paused);
+    QCOMPARE(call(Properties, "Get", {Player, "PlaybackStatus"}).type(),
+             QDBusMessage::ReplyMessage);
+    QCOMPARE(listener.changes.size(), 1);
+
+    // The next file of the folder: new metadata, where it can go, and playing again.
+    QVERIFY(m_service->start("next clip", "/media/next.avi", true, false));
+    QTRY_COMPARE_WITH_TIMEOUT(listener.changes.size(), 3, 10000);
+    const QVariantMap track = listener.changes.at(1);
+    QCOMPARE(track.value("CanGoNext"), QVariant(true));
+    QVERIFY(!track.contains("CanGoPrevious"));
+    const QVariantMap metadata = qdbus_cast<QVariantMap>(track.value("Metadata"));
+    QCOMPARE(metadata.value("xesam:title"), QVariant("next clip"));
+    QCOMPARE(listener.changes.at(2), QVariantMap({{"PlaybackStatus", "Playing"}}));
+}
+
+void TstMpris::noSessionBus()
+{
+    const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/telvessa-test-bus");
+    const bool started = m_service->start("clip", "/media/clip.avi", false, false);
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    QVERIFY(!started);
+    QVERIFY(!m_service->isActive());
+}
+
+QTEST_GUILESS_MAIN(TstMpris)
+
+#include "tst_mpris.moc"

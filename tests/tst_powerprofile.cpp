@@ -1,0 +1,219 @@
+#include "PowerProfileHold.h"
+#include "SilentBus.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// Runs a system-like bus of its own (a dbus-daemon with a small configuration) and the fake
+// power-profiles daemon of tests/support, started afresh for each row.
+
+namespace {
+
+// A bus anyone may use, on a socket of the test's own.
+const char BusConfig[] = "<busconfig>\n"
+                         "  <type>system</type>\n"
+                         "  <listen>unix:path=@SOCKET@</listen>\n"
+                         "  <auth>EXTERNAL</auth>\n"
+                         "  <policy context=\"default\">\n"
+                         "    <allow user=\"*\"/>\n"
+                         "    <allow own=\"*\"/>\n"
+                         "    <allow send_destination=\"*\"/>\n"
+                         "    <allow receive_sender=\"*\"/>\n"
+                         "  </policy>\n"
+                         "</busconfig>\n";
+
+const QString NotAvailable =
+    QStringLiteral("CPU boost: no power profile service, not available here");
+
+} // namespace
+
+class TstPowerProfile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void unavailable_data();
+    void unavailable();
+    void holdAndRelease_data();
+    void holdAndRelease();
+    void releasedWithTheObject();
+
+private:
+    void startDaemon(const QString &kind, const QStringList &options = {});
+    QStringList log(const QString &kind) const;
+
+    QTemporaryDir m_dir;
+    QProcess m_bus;
+    QString m_address;
+    std::vector<std::unique_ptr<QProcess>> m_daemons;
+    std::unique_ptr<QTemporaryDir> m_logs;
+};
+
+void TstPowerProfile::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QFile config(m_dir.filePath("system.conf"));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write(QByteArray(BusConfig).replace("@SOCKET@", m_dir.filePath("system").toUtf8()));
+    config.close();
+    m_bus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_bus.start(QStringLiteral("dbus-daemon"),
+                {"--config-file=" + config.fileName(), "--nofork", "--print-address=1"});
+    QVERIFY2(m_bus.waitForReadyRead(10000), "dbus-daemon did not start");
+    m_address = QString::fromUtf8(m_bus.readLine()).trimmed();
+    QVERIFY(m_address.startsWith("unix:"));
+}
+
+void TstPowerProfile::cleanupTestCase()
+{
+    m_bus.kill();
+    m_bus.waitForFinished(10000);
+}
+
+void TstPowerProfile::init()
+{
+    m_logs = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_logs->isValid());
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", m_address.toUtf8());
+}
+
+void TstPowerProfile::cleanup()
+{
+    for (auto &daemon : m_daemons) {
+        daemon->kill();
+        daemon->waitForFinished(10000);
+    }
+    m_daemons.clear();
+}
+
+void TstPowerProfile::startDaemon(const QString &kind, const QStringList &options)
+{
+    auto daemon = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DBUS_SYSTEM_BUS_ADDRESS", m_address);
+    daemon->setProcessEnvironment(env);
+    daemon->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    daemon->start(QStringLiteral(FAKE_POWERPROFILES),
+                  QStringList{m_logs->filePath(kind), kind} + options);
+    QVERIFY2(daemon->waitForStarted(10000), qPrintable(daemon->errorString()));
+    QByteArray out;
+    while (!out.contains("ready\n") && daemon->waitForReadyRead(10000))
+        out += daemon->readAllStandardOutput();
+    QCOMPARE(out, QByteArray("ready\n"));
+    m_daemons.push_back(std::move(daemon));
+}
+
+QStringList TstPowerProfile::log(const QString &kind) const
+{
+    QFile file(m_logs->filePath(kind));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void TstPowerProfile::unavailable_data()
+{
+    // %silent% stands for a socket that accepts and never answers; a null address keeps the
+    // test's own bus.
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("daemonOptions"); // null: no daemon
+    QTest::addColumn<QRegularExpression>("debugLine");
+
+    const QRegularExpression notAvailable("^" + QRegularExpression::escape(NotAvailable) + "$");
+    QTest::newRow("no daemon on the bus") << QString() << QString() << notAvailable;
+    QTest::newRow("no bus at the address")
+        << QStringLiteral("unix:path=/nonexistent/telvessa-system-bus") << QString()
+        << notAvailable;
+    QTest::newRow("a bus that accepts and never answers")
+        << QStringLiteral("%silent%") << QString() << notAvailable;
+    QTest::newRow("daemon that never answers")
+        << QString() << QStringLiteral("--no-reply")
+        << QRegularExpression("^CPU boost: HoldProfile failed: ");
+}
+
+void TstPowerProfile::unavailable()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, daemonOptions);
+    QFETCH(QRegularExpression, debugLine);
+
+    if (!daemonOptions.isNull())
+        startDaemon("current", {daemonOptions});
+    SilentBus silent(m_dir.filePath("silent"));
+    QVERIFY(silent.isListening());
+    if (!address.isNull())
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", address.replace("%silent%", silent.address()).toUtf8());
+
+    PowerProfileHold hold;
+    QTest::ignoreMessage(QtDebugMsg, debugLine);
+    QVERIFY(!hold.hold("performance", "Playing a video"));
+    QVERIFY(!hold.isHeld());
+    QVERIFY(hold.release());     // nothing held
+    if (!daemonOptions.isNull()) // the daemon was asked once, under the current name only
+        QCOMPARE(log("current"),
+                 QStringList{"HoldProfile performance Playing a video telvessa -> none"});
+}
+
+void TstPowerProfile::holdAndRelease_data()
+{
+    QTest::addColumn<QStringList>("daemons");
+    QTest::addColumn<QString>("used");
+
+    QTest::newRow("current name") << QStringList{"current"} << "current";
+    QTest::newRow("older name only") << QStringList{"older"} << "older";
+    QTest::newRow("both names: the current one") << QStringList{"current", "older"} << "current";
+}
+
+void TstPowerProfile::holdAndRelease()
+{
+    QFETCH(QStringList, daemons);
+    QFETCH(QString, used);
+
+    for (const QString &kind : daemons)
+        startDaemon(kind);
+    PowerProfileHold hold;
+    QVERIFY(hold.hold("performance", "Playing a video"));
+    QVERIFY(hold.isHeld());
+    QCOMPARE(log(used), QStringList{"HoldProfile performance Playing a video telvessa -> 1"});
+
+    // A second hold replaces the first.
+    QVERIFY(hold.hold("performance", "Playing the next video"));
+    QCOMPARE(
+        log(used),
+        QStringList({"HoldProfile performance Playing a video telvessa -> 1", "ReleaseProfile 1",
+                     "HoldProfile performance Playing the next video telvessa -> 2"}));
+    QVERIFY(hold.release());
+    QVERIFY(!hold.isHeld());
+    QVERIFY(hold.release()); // nothing left to release: no call
+    // Released by the call, not dropped because the holder went: "Dropped" would follow.
+    QCOMPARE(log(used).mid(3), QStringList{"ReleaseProfile 2"});
+    for (const QString &kind : daemons) {
+        if (kind != used)
+            QVERIFY(log(kind).isEmpty());
+    }
+}
+
+void TstPowerProfile::releasedWithTheObject()
+{
+    startDaemon("current");
+    {
+        PowerProfileHold hold;
+        QVERIFY(hold.hold("performance", "Playing a video"));
+    }
+    QCOMPARE(log("current"), QStringList({"HoldProfile performance Playing a video telvessa -> 1",
+                                          "ReleaseProfile 1"}));
+}
+
+QTEST_GUILESS_MAIN(TstPowerProfile)
+
+#include "tst_powerprofile.moc"
