@@ -4,6 +4,7 @@
 #include "ZSettingItem.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QVector>
@@ -17,7 +18,7 @@ constexpr int HandsetEnter = 0x1005;
 constexpr int HandsetUp = 0x1013;
 constexpr int HandsetDown = 0x1015;
 
-// One row per item; the items themselves stay owned by the list box.
+// One row per item, or the rows of a ZListRows; the items stay owned by the list box.
 class ItemModel final : public QAbstractListModel
 {
 public:
@@ -25,19 +26,21 @@ public:
 
     int rowCount(const QModelIndex &parent) const override
     {
-        return parent.isValid() ? 0 : int(items.size());
+        if (parent.isValid())
+            return 0;
+        return rows ? shownRows : int(items.size());
     }
 
     QVariant data(const QModelIndex &index, int role) const override
     {
-        const ZSettingItem *item = items.value(index.row());
-        if (!item || index.column() != 0)
+        const int row = index.row();
+        if (index.column() != 0 || row < 0 || row >= rowCount(QModelIndex()))
             return {};
         switch (role) {
         case Qt::DisplayRole:
-            return item->getSubItemText(1, 0);
+            return rows ? rows->rowText(row) : items.at(row)->getSubItemText(1, 0);
         case Qt::DecorationRole: {
-            const QPixmap pixmap = item->pixmap(0);
+            const QPixmap pixmap = rows ? rows->rowPixmap(row) : items.at(row)->pixmap(0);
             return pixmap.isNull() ? QVariant() : QVariant(pixmap);
         }
         default:
@@ -62,11 +65,24 @@ public:
         beginResetModel();
         QVector<ZSettingItem *> taken;
         taken.swap(items);
+        rows = nullptr;
+        shownRows = 0;
         endResetModel();
         return taken;
     }
 
+    void show(const ZListRows *source, QVector<ZSettingItem *> itemsInstead = {})
+    {
+        beginResetModel();
+        items.swap(itemsInstead);
+        rows = source;
+        shownRows = source ? source->rowCount() : 0;
+        endResetModel();
+    }
+
     QVector<ZSettingItem *> items;
+    const ZListRows *rows = nullptr;
+    int shownRows = 0;
 };
 
 } // namespace
@@ -79,6 +95,10 @@ struct ZListBox::Private
     int emitting = 0;
     // Items cleared during an emission, freed when the outermost one ends.
     QVector<ZSettingItem *> graveyard;
+    // Items made from rows on asking, by row.
+    QHash<int, ZSettingItem *> made;
+    // A current entry chosen while hidden, to scroll to once shown.
+    bool scrollWhenShown = false;
     // Counts the clears; a double click only selects in the list its first click was on.
     int contents = 0;
     int contentsAtClick = -1;
@@ -89,7 +109,7 @@ struct ZListBox::Private
 class ZListBox::EmitGuard
 {
 public:
-    explicit EmitGuard(ZListBox *box) : m_box(box), m_d(box->d) { ++m_d->emitting; }
+    explicit EmitGuard(ZListBox *box) : m_box(box), m_d(box->d.get()) { ++m_d->emitting; }
     ~EmitGuard()
     {
         if (!m_box || --m_d->emitting > 0)
@@ -135,8 +155,8 @@ ZListBox::ZListBox(const QString &layout, QWidget *parent, int flags, int clsId)
 ZListBox::~ZListBox()
 {
     qDeleteAll(d->model->takeAll());
+    qDeleteAll(d->made);
     qDeleteAll(d->graveyard);
-    delete d;
 }
 
 void ZListBox::insertItem(ZSettingItem *item, int index, bool autoHighlight)
@@ -144,6 +164,14 @@ void ZListBox::insertItem(ZSettingItem *item, int index, bool autoHighlight)
     Q_UNUSED(autoHighlight);
     if (!item || item->m_shownIn)
         return;
+    if (d->model->rows) {
+        QVector<ZSettingItem *> all;
+        all.reserve(count());
+        for (int row = 0; row < count(); ++row)
+            all.append(this->item(row));
+        d->made.clear();
+        d->model->show(nullptr, all);
+    }
     const int size = int(d->model->items.size());
     if (index < 0 || index > size)
         index = size;
@@ -153,11 +181,14 @@ void ZListBox::insertItem(ZSettingItem *item, int index, bool autoHighlight)
 
 void ZListBox::clear()
 {
-    if (d->model->items.isEmpty())
+    if (count() == 0 && !d->model->rows)
         return;
     ++d->contents;
-    const QVector<ZSettingItem *> taken = d->model->takeAll();
-    for (ZSettingItem *item : taken)
+    QVector<ZSettingItem *> taken = d->model->takeAll();
+    for (ZSettingItem *made : std::as_const(d->made))
+        taken.append(made);
+    d->made.clear();
+    for (ZSettingItem *item : std::as_const(taken))
         item->m_shownIn = nullptr;
     if (d->emitting > 0)
         d->graveyard += taken;
@@ -165,14 +196,46 @@ void ZListBox::clear()
         qDeleteAll(taken);
 }
 
+void ZListBox::setRows(const ZListRows *rows)
+{
+    clear();
+    if (rows && rows->rowCount() > 0)
+        d->model->show(rows);
+}
+
 int ZListBox::count() const
 {
-    return int(d->model->items.size());
+    return d->model->rowCount(QModelIndex());
 }
 
 ZSettingItem *ZListBox::item(int index) const
 {
-    return d->model->items.value(index);
+    const ZListRows *rows = d->model->rows;
+    if (!rows)
+        return d->model->items.value(index);
+    if (index < 0 || index >= count())
+        return nullptr;
+    ZSettingItem *&made = d->made[index];
+    if (!made) {
+        made = new ZSettingItem(const_cast<ZListBox *>(this), d->layout);
+        made->setPixmap(0, rows->rowPixmap(index));
+        made->appendSubItem(1, rows->rowText(index), false);
+        made->m_shownIn = const_cast<ZListBox *>(this);
+    }
+    return made;
+}
+
+int ZListBox::indexOf(const ZSettingItem *item) const
+{
+    if (!item)
+        return -1;
+    if (!d->model->rows)
+        return int(d->model->items.indexOf(const_cast<ZSettingItem *>(item)));
+    for (auto it = d->made.cbegin(); it != d->made.cend(); ++it) {
+        if (it.value() == item)
+            return it.key();
+    }
+    return -1;
 }
 
 int ZListBox::currentItem() const
@@ -188,7 +251,17 @@ void ZListBox::setCurrentItem(int index)
     const QModelIndex target = d->model->index(index);
     selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
     // A highlighted() slot may have refilled the list; scroll only to what is still there.
-    if (currentIndex().isValid())
+    if (!currentIndex().isValid())
+        return;
+    d->scrollWhenShown = !isVisible();
+    if (!d->scrollWhenShown)
+        scrollTo(currentIndex());
+}
+
+void ZListBox::showEvent(QShowEvent *event)
+{
+    QListView::showEvent(event);
+    if (std::exchange(d->scrollWhenShown, false) && currentIndex().isValid())
         scrollTo(currentIndex());
 }
 

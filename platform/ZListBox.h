@@ -2,9 +2,24 @@
 #define ZLISTBOX_H
 
 #include <QListView>
+#include <QPixmap>
 #include <QString>
 
+#include <memory>
+
 class ZSettingItem;
+
+// Rows that a ZListBox asks for one at a time, as the view needs them: for lists too long to
+// hold one item per entry.
+class ZListRows
+{
+public:
+    virtual ~ZListRows() = default;
+    virtual int rowCount() const = 0;
+    // What an item's sub-item 1 and picture slot 0 would hold for row.
+    virtual QString rowText(int row) const = 0;
+    virtual QPixmap rowPixmap(int row) const = 0;
+};
 
 // The handset's list box: a model/view list of ZSettingItem entries, one row per entry, each
 // row drawn as the picture of slot 0 followed by the first line of sub-item 1 (plain text).
@@ -20,6 +35,8 @@ class ZSettingItem;
 //
 // Up and Down move the current entry and stop at the ends; with no current entry either key
 // makes the first entry current. Inserting does not choose a current entry.
+//
+// The entries are either items inserted one by one, or rows of a ZListRows (setRows()).
 class ZListBox : public QListView
 {
     Q_OBJECT
@@ -33,15 +50,24 @@ public:
     // Takes ownership of item and inserts it at index (-1 or past the end appends, 0 puts it
     // on top). Appending is amortised O(1), so long lists fill quickly. A null item, or one
     // already in a list, is ignored. autoHighlight is the framework's and has no effect here.
+    // Inserting into a list shown from rows first turns every row into an item.
     void insertItem(ZSettingItem *item, int index = -1, bool autoHighlight = true);
     // Removes and frees every entry (deferred while a signal of this list is being emitted).
     void clear();
+    // Clears the list, then shows the rows of rows (not owned; null shows nothing). Their
+    // count is taken now: rows must stay as they are until the next clear() or setRows().
+    void setRows(const ZListRows *rows);
     int count() const;
-    // The entry at index, or null.
+    // The entry at index, or null. Of a list shown from rows, an item made from the row on
+    // first asking and kept until the next clear() or setRows().
     ZSettingItem *item(int index) const;
+    // The index of item in this list, or -1.
+    int indexOf(const ZSettingItem *item) const;
     // Index of the current entry, -1 when there is none.
     int currentItem() const;
-    // Makes entry index current and scrolls to it; an index out of range is ignored.
+    // Makes entry index current and scrolls to it, or, while the list is hidden, once it is
+    // shown (a hidden list does not have its final size yet); an index out of range is
+    // ignored.
     void setCurrentItem(int index);
     QString layoutString() const;
 
@@ -53,6 +79,7 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
@@ -65,7 +92,7 @@ private:
     void emitSelected(int index);
     void emitClicked(const QModelIndex &index);
 
-    Private *d;
+    std::unique_ptr<Private> d;
 };
 
 #endif // ZLISTBOX_H

@@ -10,13 +10,14 @@
 #include "lng.h"
 
 #include <QDebug>
-#include <QDir>
-#include <QFileInfo>
-#include <QHash>
+#include <QFile>
 #include <QPixmap>
-#include <QRegularExpression>
 
+#include <cstdlib>
+#include <malloc.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 constexpr int ListClassId = 40;
@@ -30,9 +31,30 @@ constexpr char AudioIcon[] = "fm_audio_small.g";
 constexpr char VideoIcon[] = "fm_vid_small.g";
 constexpr char OtherIcon[] = "multimedia_small.g";
 
-bool isDotEntry(const QString &name)
+// The path's kind (S_IFREG, S_IFDIR, ...) with links followed; 0 when it names nothing.
+mode_t kindOf(const QByteArray &path)
 {
-    return name == QLatin1String(".") || name == QLatin1String("..");
+    struct stat st;
+    return ::stat(path.constData(), &st) == 0 ? st.st_mode & S_IFMT : 0;
+}
+
+// The path with links, "." and ".." resolved; the path itself when that fails.
+QByteArray canonicalPath(const QByteArray &path)
+{
+    char *resolved = ::realpath(path.constData(), nullptr);
+    if (!resolved)
+        return path;
+    QByteArray result(resolved);
+    std::free(resolved);
+    return result;
+}
+
+QByteArray workingFolder()
+{
+    char *cwd = ::getcwd(nullptr, 0);
+    QByteArray result = cwd ? QByteArray(cwd) : QByteArray("/");
+    std::free(cwd);
+    return result;
 }
 
 QString settingsPath(const QString &progDir)
@@ -50,111 +72,134 @@ QString lngText(QString ZLng::*field, const char *key)
 
 FileBrowser::FileBrowser(const QString &filter, QString ProgDir, QString layout, QWidget *parent,
                          unsigned int flags)
-    : ZListBox(layout, parent, int(flags), ListClassId), nameFilter(filter)
+    : ZListBox(layout, parent, int(flags), ListClassId), nameFilter(filter), patterns(filter)
 {
-    ZConfig cfg(settingsPath(ProgDir), false);
+    readSettings(ProgDir);
+    setDirBytes(workingFolder());
+    connectOwnSignals();
+}
+
+FileBrowser::FileBrowser(const QString &filter, QString ProgDir, QString layout, QWidget *parent,
+                         unsigned int flags, const QByteArray &startDir)
+    : ZListBox(layout, parent, int(flags), ListClassId), nameFilter(filter), patterns(filter)
+{
+    readSettings(ProgDir);
+    // The working folder would only be listed to be replaced at once; its path is what a
+    // start folder that is no folder leaves.
+    basePath = canonicalPath(workingFolder());
+    setDirBytes(startDir);
+    connectOwnSignals();
+}
+
+FileBrowser::~FileBrowser()
+{
+    // The view must not ask for rows of a listing that is going.
+    setRows(nullptr);
+}
+
+void FileBrowser::readSettings(const QString &progDir)
+{
+    ZConfig cfg(settingsPath(progDir), false);
     const QString group = QLatin1String(TelvessaIni::Group);
     Audio = cfg.readEntry(group, QLatin1String(TelvessaIni::AudioKey),
                           QLatin1String(TelvessaIni::AudioDefault));
     Video = cfg.readEntry(group, QLatin1String(TelvessaIni::VideoKey),
                           QLatin1String(TelvessaIni::VideoDefault));
     cfg.flush();
+}
 
-    setDir(QDir::currentPath());
-
+void FileBrowser::connectOwnSignals()
+{
     connect(this, &ZListBox::selected, this, &FileBrowser::itemSelected);
     connect(this, &ZListBox::highlighted, this, &FileBrowser::itemHighlighted);
     connect(this, &ZListBox::clicked, this, &FileBrowser::itemClicked);
 }
 
-FileBrowser::~FileBrowser() = default;
-
 void FileBrowser::setDir(const QString &path)
 {
-    RES_ICON_Reader reader;
-    // Folders hold thousands of entries with a handful of icons: fetch each icon once.
-    QHash<QString, QPixmap> icons;
-    const auto icon = [&reader, &icons](const QString &name) {
-        auto it = icons.find(name);
-        if (it == icons.end())
-            it = icons.insert(name, reader.getIcon(name, false));
-        return it.value();
-    };
-    const auto append = [this](const QPixmap &pixmap, const QString &text, int index) {
-        auto *entry = new ZSettingItem(this, ItemLayout);
-        entry->setPixmap(0, pixmap);
-        entry->appendSubItem(1, text, false);
-        insertItem(entry, index, true);
-    };
+    setDirBytes(QFile::encodeName(path));
+}
 
+void FileBrowser::setDirBytes(const QByteArray &path)
+{
+    // The list lets go of the old listing before it is replaced.
     clear();
-
-    // Unsorted: the code-unit sort below decides the order alone, so a case-insensitive sort
-    // by the listing first would only cost time.
-    QDir dir(path, QString(), QDir::Unsorted, QDir::Dirs | QDir::Files | QDir::Drives);
-    dir.setFilter(QDir::Dirs | QDir::Hidden);
-    // A path that names a file is no folder to list either.
-    if (!dir.exists() || !dir.isReadable())
+    const DirListing::Result result = listing.list(path, patterns, dirOnly);
+    if (result == DirListing::Result::NotAFolder) {
+        hasBack = false;
         return;
-
-    // The entry list knows each entry's kind from the listing itself, so no entry is looked
-    // at twice; the final order is by UTF-16 code units, upper case before lower case.
-    QStringList folders = dir.entryList();
-    folders.sort(Qt::CaseSensitive);
-    const QPixmap folderIcon = icon(QLatin1String(FolderIcon));
-    for (const QString &name : std::as_const(folders)) {
-        if (!isDotEntry(name))
-            append(folderIcon, name, -1);
     }
+    basePath = canonicalPath(path);
+    hasBack = basePath != "/" && basePath.length() > 1;
+    setRows(this);
 
-    if (!dirOnly) {
-        static const QRegularExpression blanks(QStringLiteral("[ \\t]+"));
-        dir.setFilter(QDir::Files | QDir::Hidden);
-        dir.setNameFilters(nameFilter.split(blanks, Qt::SkipEmptyParts));
-        QStringList files = dir.entryList();
-        files.sort(Qt::CaseSensitive);
-        for (const QString &name : std::as_const(files)) {
-            if (!isDotEntry(name))
-                append(icon(getIconName(name)), name, -1);
-        }
+    // In "/" no entry is made current.
+    if (hasBack && count() > 1) {
+        setCurrentItem(1);
+        const QByteArray first = entryPathBytes(1);
+        if (kindOf(first) == S_IFREG)
+            fileName = first;
     }
+}
 
-    basePath = dir.canonicalPath();
+int FileBrowser::rowCount() const
+{
+    return listing.size() + (hasBack ? 1 : 0);
+}
 
-    if (basePath != QLatin1String("/") && basePath.length() > 1) {
-        append(icon(QLatin1String(BackIcon)), BackEntry, 0);
-        if (count() > 1) {
-            setCurrentItem(1);
-            const QString first = entryPath(item(1));
-            if (QFileInfo(first).isFile())
-                fileName = first;
-        }
-    }
+QString FileBrowser::rowText(int row) const
+{
+    if (isBackEntry(row))
+        return BackEntry;
+    return QFile::decodeName(listing.name(row - (hasBack ? 1 : 0)));
+}
+
+QPixmap FileBrowser::rowPixmap(int row) const
+{
+    if (isBackEntry(row))
+        return icon(BackIcon);
+    const int at = row - (hasBack ? 1 : 0);
+    if (at < listing.folderCount())
+        return icon(FolderIcon);
+    return icon(iconFor(QFile::decodeName(listing.name(at))));
+}
+
+QPixmap FileBrowser::icon(const char *name) const
+{
+    auto it = icons.find(name);
+    if (it == icons.end())
+        it = icons.insert(name, RES_ICON_Reader().getIcon(QLatin1String(name), false));
+    return it.value();
 }
 
 QString FileBrowser::getIconName(QString fname)
 {
+    return QLatin1String(iconFor(fname));
+}
+
+const char *FileBrowser::iconFor(const QString &fname) const
+{
     // Too short to carry an ending such as "mp3".
     if (fname.length() < 3)
-        return QLatin1String(OtherIcon);
+        return OtherIcon;
     const QString key = fname.right(3).toLower();
     // Over the whole pattern string; position 0 would be the start of a pattern ("*"), never
     // an ending.
     if (Audio.indexOf(key, 0, Qt::CaseSensitive) > 0)
-        return QLatin1String(AudioIcon);
+        return AudioIcon;
     if (Video.indexOf(key, 0, Qt::CaseSensitive) > 0)
-        return QLatin1String(VideoIcon);
-    return QLatin1String(OtherIcon);
+        return VideoIcon;
+    return OtherIcon;
 }
 
 QString FileBrowser::getFilePath()
 {
-    return basePath;
+    return QFile::decodeName(basePath);
 }
 
 QString FileBrowser::getFileName()
 {
-    return fileName;
+    return QFile::decodeName(fileName);
 }
 
 void FileBrowser::setDirOnly(bool on)
@@ -162,19 +207,41 @@ void FileBrowser::setDirOnly(bool on)
     dirOnly = on;
 }
 
-QString FileBrowser::entryPath(const ZSettingItem *entry) const
+QByteArray FileBrowser::entryPathBytes(int index) const
 {
-    if (!entry)
-        return QString();
-    return basePath + QLatin1Char('/') + entry->getSubItemText(1, 0);
+    if (index < 0 || index >= rowCount())
+        return QByteArray();
+    const QByteArray name =
+        isBackEntry(index) ? QByteArray("..") : listing.nameBytes(index - (hasBack ? 1 : 0));
+    return basePath + '/' + name;
+}
+
+QByteArray FileBrowser::parentPath() const
+{
+    const int slash = int(basePath.lastIndexOf('/'));
+    return slash > 0 ? basePath.left(slash) : QByteArray("/");
+}
+
+QByteArray FileBrowser::targetOf(int index) const
+{
+    return isBackEntry(index) ? parentPath() : entryPathBytes(index);
+}
+
+bool FileBrowser::setCurrentName(const QByteArray &name)
+{
+    const int at = listing.indexOf(name);
+    if (at < 0)
+        return false;
+    setCurrentItem(at + (hasBack ? 1 : 0));
+    return true;
 }
 
 void FileBrowser::itemHighlighted(int index)
 {
-    const QString path = entryPath(item(index));
+    const QByteArray path = entryPathBytes(index);
     if (path.isEmpty())
         return;
-    if (QFileInfo(path).isFile()) {
+    if (kindOf(path) == S_IFREG) {
         fileName = path;
         emit isFilePicked(true);
     } else {
@@ -185,62 +252,93 @@ void FileBrowser::itemHighlighted(int index)
 
 void FileBrowser::itemSelected(int index)
 {
-    const QString path = entryPath(item(index));
+    const QByteArray path = targetOf(index);
     if (path.isEmpty())
         return;
-    const QFileInfo info(path);
-    if (info.isDir()) {
+    const mode_t kind = kindOf(path);
+    if (kind == S_IFDIR) {
         // The list frees the entries taken out here only after this signal has returned.
         clear();
-        setDir(path);
-    } else if (info.isFile()) {
+        setDirBytes(path);
+    } else if (kind == S_IFREG) {
         fileName = path;
-        emit picked(path);
+        emit picked(QFile::decodeName(path));
     }
 }
 
 void FileBrowser::itemClicked(ZSettingItem *entry)
 {
-    const QString path = entryPath(entry);
-    if (!path.isEmpty() && QFileInfo(path).isDir())
-        setDir(path);
+    const QByteArray path = targetOf(indexOf(entry));
+    if (!path.isEmpty() && kindOf(path) == S_IFDIR)
+        setDirBytes(path);
 }
 
 ZFileOpenDialog::ZFileOpenDialog(QString initDir, QString progDir, QString exts)
+    : ZFileOpenDialog(QFile::encodeName(initDir), progDir, exts, QByteArray())
+{
+}
+
+ZFileOpenDialog::ZFileOpenDialog(const QByteArray &initDir, QString progDir, QString exts,
+                                 const QByteArray &current)
     : fb(nullptr), ProgDir(progDir), menu(nullptr)
 {
     qDebug("ZFileOpenDialog");
 
-    fb = new FileBrowser(exts, ProgDir, ItemLayout, this, 0);
-    fb->setDir(initDir);
+    fb = new FileBrowser(exts, ProgDir, ItemLayout, this, 0, initDir);
+    if (!current.isEmpty())
+        fb->setCurrentName(current);
     connect(fb, &FileBrowser::picked, this, &ZFileOpenDialog::filePicked);
     setContentWidget(fb);
 
     auto *softKey = new ZSoftKey(nullptr, this, this);
     menu =
         new ZOptionsMenu(QRect(0, 0, ScreenWidth, ScreenHeight), softKey, nullptr, 0, MenuClassId);
+    fillMenu();
+    setUpSoftKeys(softKey);
+}
 
+namespace {
+// One entry of the options menu, in menu order.
+struct MenuEntry
+{
+    ZFileOpenDialog::MenuId id;
+    QString ZLng::*text;
+    const char *key;     // shown when no language strings are loaded
+    const char *picture; // under the install root; null for none
+    const char *slot;
+};
+
+const MenuEntry MenuEntries[] = {
+    {ZFileOpenDialog::MenuPlay, &ZLng::LNG_PLAY, ZLng::KeyPlay, "/img/play.png",
+     SLOT(menu_appPlay())},
+    {ZFileOpenDialog::MenuAbout, &ZLng::LNG_ABOUT, ZLng::KeyAbout, "/img/about.png",
+     SLOT(menu_appAbout())},
+    {ZFileOpenDialog::MenuMaxCpu, &ZLng::LNG_MAXCPU, ZLng::KeyMaxCpu, nullptr,
+     SLOT(menu_maxCPU())},
+    {ZFileOpenDialog::MenuExit, &ZLng::LNG_EXIT, ZLng::KeyExit, "/img/exit.png", SLOT(reject())},
+};
+} // namespace
+
+void ZFileOpenDialog::fillMenu()
+{
     const QString indent = QStringLiteral("   ");
-    QPixmap picture;
-    picture.load(ProgDir + QLatin1String("/img/play.png"));
-    menu->insertItem(indent + lngText(&ZLng::LNG_PLAY, ZLng::KeyPlay), nullptr, &picture, true,
-                     MenuPlay, MenuPlay, false, false, false);
-    picture.load(ProgDir + QLatin1String("/img/about.png"));
-    menu->insertItem(indent + lngText(&ZLng::LNG_ABOUT, ZLng::KeyAbout), nullptr, &picture, true,
-                     MenuAbout, MenuAbout, false, false, false);
-    menu->insertItem(indent + lngText(&ZLng::LNG_MAXCPU, ZLng::KeyMaxCpu), nullptr, nullptr, true,
-                     MenuMaxCpu, MenuMaxCpu, false, false, false);
+    int index = 0;
+    for (const MenuEntry &entry : MenuEntries) {
+        // A picture that fails to load is left out; the entry is there all the same.
+        QPixmap picture;
+        if (entry.picture)
+            picture.load(ProgDir + QLatin1String(entry.picture));
+        menu->insertItem(indent + lngText(entry.text, entry.key), nullptr,
+                         entry.picture ? &picture : nullptr, true, entry.id, index++, false,
+                         false, false);
+        menu->connectItem(entry.id, this, entry.slot);
+    }
     if (maxCPU)
         menu->setItemChecked(MenuMaxCpu, true);
-    picture.load(ProgDir + QLatin1String("/img/exit.png"));
-    menu->insertItem(indent + lngText(&ZLng::LNG_EXIT, ZLng::KeyExit), nullptr, &picture, true,
-                     MenuExit, MenuExit, false, false, false);
+}
 
-    menu->connectItem(MenuPlay, this, SLOT(menu_appPlay()));
-    menu->connectItem(MenuAbout, this, SLOT(menu_appAbout()));
-    menu->connectItem(MenuMaxCpu, this, SLOT(menu_maxCPU()));
-    menu->connectItem(MenuExit, this, SLOT(reject()));
-
+void ZFileOpenDialog::setUpSoftKeys(ZSoftKey *softKey)
+{
     const QString menuText = lngText(&ZLng::LNG_MENU, ZLng::KeyMenu);
     softKey->setText(ZSoftKey::LEFT, menuText, 0);
     softKey->setText(ZSoftKey::RIGHT, lngText(&ZLng::LNG_EXIT, ZLng::KeyExit), 0);
@@ -250,7 +348,13 @@ ZFileOpenDialog::ZFileOpenDialog(QString initDir, QString progDir, QString exts)
     setCSTWidget(softKey);
 }
 
-ZFileOpenDialog::~ZFileOpenDialog() = default;
+ZFileOpenDialog::~ZFileOpenDialog()
+{
+    // A large folder's listing goes with the list: hand its memory back for the playback.
+    delete fb;
+    fb = nullptr;
+    malloc_trim(0);
+}
 
 QString ZFileOpenDialog::getFileName()
 {
@@ -260,6 +364,9 @@ QString ZFileOpenDialog::getFileName()
 void ZFileOpenDialog::filePicked(const QString &file)
 {
     fileName = file;
+    // The list's own signal: its bytes are exact, where the text may not be.
+    const QByteArray bytes = fb->getFileNameBytes();
+    filePath = QFile::decodeName(bytes) == file ? bytes : QFile::encodeName(file);
     accept();
 }
 
@@ -272,14 +379,12 @@ void ZFileOpenDialog::menu_appAbout()
 void ZFileOpenDialog::menu_appPlay()
 {
     basePath = fb->getFilePath();
-    // An unreadable folder leaves the list without entries; Play then does nothing, as on a
-    // folder.
-    const ZSettingItem *current = fb->item(fb->currentItem());
-    if (!current)
-        return;
-    const QString path = basePath + QLatin1Char('/') + current->getSubItemText(1, 0);
-    if (QFileInfo(path).isFile()) {
-        fileName = path;
+    // An empty list (a path that is no folder) has no current entry; Play then does nothing,
+    // as on a folder.
+    const QByteArray path = fb->entryPathBytes(fb->currentItem());
+    if (!path.isEmpty() && kindOf(path) == S_IFREG) {
+        filePath = path;
+        fileName = QFile::decodeName(path);
         accept();
     }
 }

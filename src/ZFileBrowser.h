@@ -2,12 +2,17 @@
 #define ZFILEBROWSER_H
 
 #include "BaseDlg.h"
+#include "DirListing.h"
 #include "ZListBox.h"
 
+#include <QByteArray>
+#include <QHash>
+#include <QPixmap>
 #include <QString>
 
 class ZOptionsMenu;
 class ZSettingItem;
+class ZSoftKey;
 
 // The settings file under the install root (install root + FileName), group Main.
 namespace TelvessaIni {
@@ -22,8 +27,13 @@ inline constexpr char VideoDefault[] = "*.avi";
 
 // A list of one folder: the back entry ".." (except in "/"), the sub-folders, then the files
 // matching the name filter, each group in code-unit order. Selecting a folder opens it in
-// place; selecting a file emits picked() with its full path (folder + "/" + name).
-class FileBrowser final : public ZListBox
+// place; selecting a file emits picked() with its full path (folder + "/" + name); the back
+// entry opens the folder above, found from the path alone.
+//
+// Paths are file-name bytes throughout and need not be UTF-8: a name that does not decode is
+// shown with replacement characters, and the *Bytes() calls give its exact bytes. The entries
+// are kept as one compact listing and handed to the view row by row.
+class FileBrowser final : public ZListBox, private ZListRows
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FileBrowser)
@@ -34,10 +44,16 @@ public:
     // current working folder.
     FileBrowser(const QString &filter, QString ProgDir, QString layout, QWidget *parent,
                 unsigned int flags);
+    // The same, listing startDir instead of the working folder; when startDir is no folder,
+    // the list stays empty on the working folder's path.
+    FileBrowser(const QString &filter, QString ProgDir, QString layout, QWidget *parent,
+                unsigned int flags, const QByteArray &startDir);
     ~FileBrowser() override;
 
-    // Lists path. An unreadable folder leaves the list empty and the folder path unchanged.
+    // Lists path. A folder that cannot be read shows the back entry alone (none in "/"); a
+    // path that is no folder leaves the list empty and the folder path unchanged.
     void setDir(const QString &path);
+    void setDirBytes(const QByteArray &path);
     // Icon resource name for a file, chosen by the last three characters of its name.
     QString getIconName(QString fname);
     // Canonical path of the folder listed last.
@@ -45,6 +61,12 @@ public:
     // Full path of the file highlighted or chosen last; "" when the last highlight was not
     // on a file.
     QString getFileName();
+    QByteArray getFilePathBytes() const { return basePath; }
+    QByteArray getFileNameBytes() const { return fileName; }
+    // The full path of entry index as bytes (folder + "/" + its name), or empty.
+    QByteArray entryPathBytes(int index) const;
+    // Makes the entry named name (bare, as bytes) current; false when there is none.
+    bool setCurrentName(const QByteArray &name);
     // With on, setDir() lists folders only.
     void setDirOnly(bool on);
 
@@ -58,15 +80,30 @@ private slots:
     void itemClicked(ZSettingItem *item);
 
 private:
-    // basePath + "/" + the entry's text, or "" when there is no such entry.
-    QString entryPath(const ZSettingItem *item) const;
+    void readSettings(const QString &progDir);
+    void connectOwnSignals();
+    bool isBackEntry(int index) const { return hasBack && index == 0; }
+    // The folder the back entry leads to: basePath without its last part.
+    QByteArray parentPath() const;
+    // What a row opens: the parent for the back entry, else entryPathBytes().
+    QByteArray targetOf(int index) const;
+    const char *iconFor(const QString &fname) const;
+    QPixmap icon(const char *name) const;
+
+    int rowCount() const override;
+    QString rowText(int row) const override;
+    QPixmap rowPixmap(int row) const override;
 
     QString nameFilter;
-    QString basePath;
-    QString fileName;
+    QByteArray basePath;
+    QByteArray fileName;
     QString Audio;
     QString Video;
     bool dirOnly = false;
+    NamePatterns patterns;
+    DirListing listing;
+    bool hasBack = false;
+    mutable QHash<const char *, QPixmap> icons;
 };
 
 // The file open dialog: a FileBrowser on a start folder with an options menu (Play, About,
@@ -80,15 +117,21 @@ class ZFileOpenDialog final : public MyBaseDlg
     Q_DISABLE_COPY_MOVE(ZFileOpenDialog)
 
 public:
-    // Menu entry ids, equal to their positions.
+    // Menu entry ids; the menu's order is that of the entry table.
     enum MenuId { MenuPlay = 0, MenuAbout = 1, MenuMaxCpu = 2, MenuExit = 3 };
 
     // initDir: the start folder; progDir: the install root, ending in "/"; exts: the
     // blank-separated patterns of the files to list.
     ZFileOpenDialog(QString initDir, QString progDir, QString exts);
+    // The same with the start folder as bytes, and current: the bare name of the entry to
+    // make current (empty: the usual first entry).
+    ZFileOpenDialog(const QByteArray &initDir, QString progDir, QString exts,
+                    const QByteArray &current);
     ~ZFileOpenDialog() override;
 
     QString getFileName();
+    // The chosen path's exact bytes.
+    QByteArray getFileNameBytes() const { return filePath; }
 
 private slots:
     void filePicked(const QString &file);
@@ -97,7 +140,11 @@ private slots:
     void menu_maxCPU();
 
 private:
+    void fillMenu();
+    void setUpSoftKeys(ZSoftKey *softKey);
+
     QString fileName;
+    QByteArray filePath;
     QString basePath;
     FileBrowser *fb;
     QString ProgDir;

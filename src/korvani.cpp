@@ -324,18 +324,18 @@ int korvani_main(int argc, char **argv)
     return launch(a, req);
 }
 
-char *file_select(char *dir, QString progDir, QString exts)
+char *file_select(char *dir, QString progDir, QString exts, const char *current)
 {
-    // The folder comes from the command line in the file-name encoding, like any other path.
-    auto *dialog = new ZFileOpenDialog(QFile::decodeName(dir), progDir, exts);
+    // The folder and the result are file-name bytes, passed on exactly as they are.
+    auto *dialog = new ZFileOpenDialog(QByteArray(dir), progDir, exts,
+                                       current ? QByteArray(current) : QByteArray());
     char *chosen = nullptr;
     if (dialog->exec() == 1) {
-        const QString path = dialog->getFileName();
-        qDebug().noquote() << path;
-        const QByteArray utf8 = path.toUtf8();
-        chosen = static_cast<char *>(std::malloc(size_t(utf8.size()) + 1));
+        const QByteArray path = dialog->getFileNameBytes();
+        qDebug().noquote() << QFile::decodeName(path);
+        chosen = static_cast<char *>(std::malloc(size_t(path.size()) + 1));
         if (chosen)
-            std::memcpy(chosen, utf8.constData(), size_t(utf8.size()) + 1);
+            std::memcpy(chosen, path.constData(), size_t(path.size()) + 1);
     }
     delete dialog;
     return chosen;

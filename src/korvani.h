@@ -20,10 +20,11 @@ extern bool maxCPU;    // the CPU boost option
 // and runs the playback window until the quit key. Returns the exit status.
 int korvani_main(int argc, char **argv);
 
-// Runs the file open dialog on folder dir (Latin-1 bytes) with the install root progDir and
-// the name patterns exts. Returns the chosen path as a malloc'ed UTF-8 string owned by the
-// caller, or null when the dialog was left without a file.
-char *file_select(char *dir, QString progDir, QString exts);
+// Runs the file open dialog on folder dir (file-name bytes) with the install root progDir and
+// the name patterns exts; current, when given, is the bare name (bytes) of the entry to make
+// current. Returns the chosen path's exact bytes as a malloc'ed NUL-terminated string owned
+// by the caller, or null when the dialog was left without a file.
+char *file_select(char *dir, QString progDir, QString exts, const char *current = nullptr);
 
 // The playback window: an empty full-screen handset window that turns every key release into
 // one slave command for the player and ends player and program on the quit key (F2).

@@ -1,6 +1,6 @@
 // The file browser on folders with awkward entries: every entry it lists must be one that can
-// be opened and played, that is the folder path + "/" + the entry's text names it; and walking
-// folders must not leak descriptors.
+// be opened and played, that is the folder path + "/" + the entry's name bytes names it; and
+// walking folders must not leak descriptors.
 //
 // Run twice by CTest: under the C locale and under C.UTF-8. Qt 6 takes file names as UTF-8
 // whatever the locale, so both runs must list the same.
@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,7 +67,15 @@ struct RawEntry
     }
 };
 
-enum class Listing { Listed, LeftOut, Either };
+QByteArray realPath(const QByteArray &path)
+{
+    char *resolved = ::realpath(path.constData(), nullptr);
+    const QByteArray result = resolved ? QByteArray(resolved) : QByteArray();
+    std::free(resolved);
+    return result;
+}
+
+enum class Listing { Listed, LeftOut };
 
 } // namespace
 
@@ -120,12 +129,11 @@ void TestFaultsFolders::listedEntriesCanBeOpened_data()
         << QByteArray("-vo null.mp3") << "file" << Listing::Listed;
     QTest::newRow("file with a UTF-8 name: listed")
         << QByteArray("M\xc3\xbcsik.mp3") << "file" << Listing::Listed;
-    // QFile::decodeName would make U+FFFD of such bytes, which names nothing; Qt 6's folder
-    // listing leaves these names out instead, and so does the browser.
-    QTest::newRow("file with bytes that are not UTF-8: openable or left out")
-        << QByteArray("bad\xff\xfe.mp3") << "file" << Listing::Either;
-    QTest::newRow("folder with bytes that are not UTF-8: openable or left out")
-        << QByteArray("dir\xe9") << "folder" << Listing::Either;
+    // Shown with replacement characters; the bytes stay the entry's own.
+    QTest::newRow("file with bytes that are not UTF-8: listed")
+        << QByteArray("caf\xe9.mp3") << "file" << Listing::Listed;
+    QTest::newRow("folder with bytes that are not UTF-8: listed")
+        << QByteArray("d\xe9mo") << "folder" << Listing::Listed;
     QTest::newRow("folder with a line feed in its name: listed")
         << QByteArray("new\nline") << "folder" << Listing::Listed;
     QTest::newRow("symbolic link loop: left out")
@@ -136,6 +144,15 @@ void TestFaultsFolders::listedEntriesCanBeOpened_data()
         << QByteArray("gone") << "link:/nonexistent" << Listing::LeftOut;
     QTest::newRow("link to its own folder: listed, opens that folder")
         << QByteArray("again") << "link:." << Listing::Listed;
+    QTest::newRow("link to a folder beside it: listed, opens that folder")
+        << QByteArray("elsewhere") << "link:sub" << Listing::Listed;
+    QTest::newRow("link to a file under a matching name: listed, picks through the link")
+        << QByteArray("alias.mp3") << "link:plain.mp3" << Listing::Listed;
+    // Not a folder, and nothing the player could play: at most once means not at all.
+    QTest::newRow("link to a device under a matching name: left out")
+        << QByteArray("zero.mp3") << "link:/dev/zero" << Listing::LeftOut;
+    QTest::newRow("link to a device: left out")
+        << QByteArray("tty") << "link:/dev/tty" << Listing::LeftOut;
     QTest::newRow("unreadable folder: listed, it exists")
         << QByteArray("locked") << "locked" << Listing::Listed;
 }
@@ -175,31 +192,34 @@ void TestFaultsFolders::listedEntriesCanBeOpened()
         QCOMPARE(odd.size(), 1);
     else if (listing == Listing::LeftOut)
         QCOMPARE(odd, QStringList());
-    QVERIFY(odd.size() <= 1);
-
     for (int i = 0; i < fb.count(); ++i) {
         const QString text = fb.item(i)->getSubItemText(1, 0);
-        const QString path = folder + QLatin1Char('/') + text;
-        const QFileInfo info(path);
-        QVERIFY2(info.exists(), qPrintable(QStringLiteral("listed but not there: ") + text));
+        const QByteArray path = fb.entryPathBytes(i);
+        struct stat st;
+        QVERIFY2(::stat(path.constData(), &st) == 0,
+                 qPrintable(QStringLiteral("listed but not there: ") + text));
         if (text == QLatin1String(".."))
             continue;
-        if (odd.contains(text) && listing == Listing::Listed)
-            QCOMPARE(QFile::encodeName(text), name);
+        if (odd.contains(text))
+            QCOMPARE(path, QFile::encodeName(folder) + '/' + name);
+        else
+            QCOMPARE(path, QFile::encodeName(folder + QLatin1Char('/') + text));
 
         // Opening it: a file is picked with that path, a folder is listed in its place. (An
-        // unreadable folder would leave an empty list: that is the browser's own test.)
-        if (!info.isReadable())
+        // unreadable folder shows the back entry alone: that is the browser's own test.)
+        if (::access(path.constData(), R_OK) != 0)
             continue;
         QSignalSpy picked(&fb, &FileBrowser::picked);
         QVERIFY(picked.isValid());
         emit fb.selected(i);
-        if (info.isFile()) {
+        if (S_ISREG(st.st_mode)) {
             QCOMPARE(picked.count(), 1);
-            QCOMPARE(picked.first().first().toString(), path);
+            QCOMPARE(picked.first().first().toString(), QFile::decodeName(path));
+            QCOMPARE(fb.getFileNameBytes(), path);
         } else {
+            QVERIFY(S_ISDIR(st.st_mode));
             QCOMPARE(picked.count(), 0);
-            QCOMPARE(fb.getFilePath(), info.canonicalFilePath());
+            QCOMPARE(fb.getFilePathBytes(), realPath(path));
             fb.setDir(folder);
         }
     }

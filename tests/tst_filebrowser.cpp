@@ -1,5 +1,6 @@
 // The file browser list on folders built by the tests.
 
+#include "DirListing.h"
 #include "RES_ICON_Reader.h"
 #include "ZFileBrowser.h"
 #include "ZSettingItem.h"
@@ -10,7 +11,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace SelectionSupport;
 
@@ -70,6 +75,12 @@ private slots:
     void rootFolder();
     void unreadableFolder_data();
     void unreadableFolder();
+    void backEntryWithoutItsFolder_data();
+    void backEntryWithoutItsFolder();
+    void entryKinds_data();
+    void entryKinds();
+    void playableFiles_data();
+    void playableFiles();
     void acting_data();
     void acting();
     void highlighting_data();
@@ -120,6 +131,24 @@ void TstFileBrowser::listing_data()
     QTest::newRow("names with blanks and non-ASCII letters")
         << QStringList{"Ünter Wegs/", "Über.mp3", "my song.mp3"} << DefaultFilter << false
         << QStringList{"..", "Ünter Wegs", "my song.mp3", "Über.mp3"} << 1 << none;
+    // In UTF-16 a character beyond U+FFFF (a surrogate pair) sorts before U+FF21; by code
+    // point or UTF-8 byte it would come after.
+    QTest::newRow("code-unit order beyond the basic plane")
+        << QStringList{"\uFF21.mp3", "\U0001F600.mp3"} << DefaultFilter << false
+        << QStringList{"..", "\U0001F600.mp3", "\uFF21.mp3"} << 1 << "\U0001F600.mp3";
+    QTest::newRow("a name only a full wildcard pattern takes, letter case ignored")
+        << QStringList{"take-01.wav", "TAKE-02.WAV", "take-1.wav", "b.mp3"}
+        << QStringLiteral("*.mp3 take-??.*") << false
+        << QStringList{"..", "TAKE-02.WAV", "b.mp3", "take-01.wav"} << 1 << "TAKE-02.WAV";
+    QTest::newRow("a longer ending as a pattern")
+        << QStringList{"a.tar.gz", "b.gz", "c.TAR.GZ"} << QStringLiteral("*.tar.gz") << false
+        << QStringList{"..", "a.tar.gz", "c.TAR.GZ"} << 1 << "a.tar.gz";
+    QTest::newRow("no patterns: back entry and folders only")
+        << MixedFolder << QString() << false << QStringList{"..", ".hidden", "Music"} << 1
+        << none;
+    QTest::newRow("blanks only: back entry and folders only")
+        << MixedFolder << QStringLiteral("  \t ") << false
+        << QStringList{"..", ".hidden", "Music"} << 1 << none;
 }
 
 void TstFileBrowser::listing()
@@ -211,16 +240,21 @@ void TstFileBrowser::rootFolder()
 
 void TstFileBrowser::unreadableFolder_data()
 {
-    QTest::addColumn<QString>("target"); // under the fixture
+    QTest::addColumn<QString>("target");      // under the fixture
+    QTest::addColumn<QStringList>("shown");   // what the list shows afterwards
+    QTest::addColumn<bool>("moved");          // the folder path becomes the target's
 
-    QTest::newRow("folder that does not exist") << "gone";
-    QTest::newRow("a file, not a folder") << "good/a.mp3";
-    QTest::newRow("folder of mode 000") << "locked";
+    QTest::newRow("folder that does not exist") << "gone" << QStringList{} << false;
+    QTest::newRow("a file, not a folder") << "good/a.mp3" << QStringList{} << false;
+    QTest::newRow("folder of mode 000: back entry alone, leading back")
+        << "locked" << QStringList{".."} << true;
 }
 
 void TstFileBrowser::unreadableFolder()
 {
     QFETCH(QString, target);
+    QFETCH(QStringList, shown);
+    QFETCH(bool, moved);
     // Run as root, the tests give up reading past file modes here: the rest of this test only
     // touches its own files.
     if (target == QLatin1String("locked") && !obeyFileModes())
@@ -228,25 +262,160 @@ void TstFileBrowser::unreadableFolder()
 
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
-    QVERIFY(makeTree(tmp.path(), {"good/a.mp3", "locked/b.mp3"}));
-    QVERIFY(QFile::setPermissions(tmp.path() + QStringLiteral("/locked"), {}));
+    const QString root = canonical(tmp.path());
+    QVERIFY(makeTree(root, {"good/a.mp3", "locked/b.mp3"}));
+    QVERIFY(QFile::setPermissions(root + QStringLiteral("/locked"), {}));
 
-    auto fb = makeBrowser(tmp.path() + QLatin1Char('/'));
-    fb->setDir(tmp.path() + QStringLiteral("/good"));
+    auto fb = makeBrowser(root + QLatin1Char('/'));
+    fb->setDir(root + QStringLiteral("/good"));
     const QString good = fb->getFilePath();
     const QString file = fb->getFileName();
     QCOMPARE(fb->count(), 2);
 
-    fb->setDir(tmp.path() + QLatin1Char('/') + target);
-    const QDir unreadable(tmp.path() + QLatin1Char('/') + target);
+    fb->setDir(root + QLatin1Char('/') + target);
+    const QDir unreadable(root + QLatin1Char('/') + target);
     QVERIFY(!unreadable.exists() || !unreadable.isReadable());
-    QCOMPARE(fb->count(), 0);
+    QCOMPARE(texts(*fb), shown);
     QCOMPARE(fb->currentItem(), -1);
-    QCOMPARE(fb->getFilePath(), good);
+    QCOMPARE(fb->getFilePath(), moved ? root + QLatin1Char('/') + target : good);
     QCOMPARE(fb->getFileName(), file);
+    if (moved) {
+        fb->setCurrentItem(0);
+        QTest::keyClick(fb.get(), Qt::Key_Return);
+        QCOMPARE(fb->getFilePath(), root);
+        QCOMPARE(texts(*fb), (QStringList{"..", "good", "locked"}));
+    }
 
-    QVERIFY(QFile::setPermissions(tmp.path() + QStringLiteral("/locked"),
+    QVERIFY(QFile::setPermissions(root + QStringLiteral("/locked"),
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
+void TstFileBrowser::backEntryWithoutItsFolder_data()
+{
+    QTest::addColumn<QString>("change"); // what happens to the listed folder
+
+    QTest::newRow("folder deleted") << "delete";
+    QTest::newRow("folder made unreadable") << "lock";
+}
+
+void TstFileBrowser::backEntryWithoutItsFolder()
+{
+    QFETCH(QString, change);
+    if (change == QLatin1String("lock") && !obeyFileModes())
+        QSKIP("this process reads every folder whatever its mode");
+
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString root = canonical(tmp.path());
+    QVERIFY(makeTree(root, {"other/", "shown/deeper/", "shown/x.mp3"}));
+    const QString shown = root + QStringLiteral("/shown");
+
+    auto fb = makeBrowser(root + QLatin1Char('/'));
+    fb->setDir(shown);
+    QCOMPARE(texts(*fb), (QStringList{"..", "deeper", "x.mp3"}));
+    if (change == QLatin1String("delete"))
+        QVERIFY(QDir(shown).removeRecursively());
+    else
+        QVERIFY(QFile::setPermissions(shown, {}));
+
+    fb->setCurrentItem(0);
+    QTest::keyClick(fb.get(), Qt::Key_Return);
+    QCOMPARE(fb->getFilePath(), root);
+    const QStringList parent = change == QLatin1String("delete")
+                                   ? QStringList{"..", "other"}
+                                   : QStringList{"..", "other", "shown"};
+    QCOMPARE(texts(*fb), parent);
+    QFile::setPermissions(shown, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void TstFileBrowser::entryKinds_data()
+{
+    QTest::addColumn<QByteArray>("name"); // in the fixture: a.mp3, sub/, and links to them
+    QTest::addColumn<int>("dType");
+    QTest::addColumn<int>("kind");
+
+    const int folder = int(DirListing::Kind::Folder);
+    const int file = int(DirListing::Kind::File);
+    const int skip = int(DirListing::Kind::Skip);
+    // Some file systems give no type in the listing: the entry is looked up.
+    QTest::newRow("unknown type: a file") << QByteArray("a.mp3") << int(DT_UNKNOWN) << file;
+    QTest::newRow("unknown type: a folder") << QByteArray("sub") << int(DT_UNKNOWN) << folder;
+    QTest::newRow("unknown type: link to a folder")
+        << QByteArray("to-sub") << int(DT_UNKNOWN) << folder;
+    QTest::newRow("unknown type: link to a device")
+        << QByteArray("to-null") << int(DT_UNKNOWN) << skip;
+    QTest::newRow("unknown type: a pipe") << QByteArray("pipe") << int(DT_UNKNOWN) << skip;
+    QTest::newRow("unknown type: gone") << QByteArray("missing") << int(DT_UNKNOWN) << skip;
+    QTest::newRow("link to a folder") << QByteArray("to-sub") << int(DT_LNK) << folder;
+    QTest::newRow("link to a file") << QByteArray("to-a.mp3") << int(DT_LNK) << file;
+    QTest::newRow("link to a device") << QByteArray("to-null") << int(DT_LNK) << skip;
+    QTest::newRow("broken link") << QByteArray("to-nothing") << int(DT_LNK) << skip;
+    QTest::newRow("a pipe") << QByteArray("pipe") << int(DT_FIFO) << skip;
+    QTest::newRow("a device") << QByteArray("null") << int(DT_CHR) << skip;
+}
+
+void TstFileBrowser::entryKinds()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(int, dType);
+    QFETCH(int, kind);
+
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    QVERIFY(makeTree(tmp.path(), {"a.mp3", "sub/"}));
+    const QByteArray dir = QFile::encodeName(tmp.path());
+    QCOMPARE(::symlink("sub", dir + "/to-sub"), 0);
+    QCOMPARE(::symlink("a.mp3", dir + "/to-a.mp3"), 0);
+    QCOMPARE(::symlink("/dev/null", dir + "/to-null"), 0);
+    QCOMPARE(::symlink("nothing", dir + "/to-nothing"), 0);
+    QCOMPARE(::mkfifo(dir + "/pipe", 0600), 0);
+
+    const int fd = ::open(name == "null" ? "/dev" : dir.constData(), O_RDONLY | O_DIRECTORY);
+    QVERIFY(fd >= 0);
+    const auto got = DirListing::kindOf(fd, name.constData(), (unsigned char)dType);
+    ::close(fd);
+    QCOMPARE(int(got), kind);
+}
+
+void TstFileBrowser::playableFiles_data()
+{
+    QTest::addColumn<QString>("patterns");
+    QTest::addColumn<QByteArray>("folder"); // under the fixture
+    QTest::addColumn<QList<QByteArray>>("expected"); // under the fixture
+
+    QTest::newRow("list order, folders left out, bytes kept")
+        << DefaultFilter << QByteArray("/media")
+        << QList<QByteArray>{"/media/B.mp3", "/media/a.mp3", "/media/caf\xe9.mp3",
+                              "/media/v.avi"};
+    QTest::newRow("folder given with a trailing slash") << QStringLiteral("*.avi")
+                                                        << QByteArray("/media/")
+                                                        << QList<QByteArray>{"/media/v.avi"};
+    QTest::newRow("no patterns") << QString() << QByteArray("/media") << QList<QByteArray>{};
+    QTest::newRow("no such folder") << DefaultFilter << QByteArray("/gone") << QList<QByteArray>{};
+}
+
+void TstFileBrowser::playableFiles()
+{
+    QFETCH(QString, patterns);
+    QFETCH(QByteArray, folder);
+    QFETCH(QList<QByteArray>, expected);
+
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QByteArray root = QFile::encodeName(tmp.path());
+    QVERIFY(makeTree(tmp.path() + QStringLiteral("/media"),
+                     {"Music/", "d.mp3/", "a.mp3", "B.mp3", "v.avi", "notes.txt"}));
+    const QByteArray odd = root + "/media/caf\xe9.mp3";
+    const int fd = ::open(odd.constData(), O_WRONLY | O_CREAT, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+
+    const std::vector<QByteArray> got = DirListing::playableFiles(root + folder, patterns);
+    QList<QByteArray> relative;
+    for (const QByteArray &path : got)
+        relative << (path.startsWith(root) ? path.mid(root.size()) : path);
+    ::unlink(odd.constData());
+    QCOMPARE(relative, expected);
 }
 
 enum class Act { Return, Click };

@@ -1,0 +1,245 @@
+#include "DirListing.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+
+namespace {
+
+char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+bool isPlainAscii(const std::string &text)
+{
+    for (const char c : text) {
+        if ((unsigned char)c >= 0x80 || c == '*' || c == '?' || c == '[' || c == '\\')
+            return false;
+    }
+    return true;
+}
+
+// UTF-8 orders by code points, UTF-16 puts U+E000..U+FFFF (lead bytes 0xEE, 0xEF) after the
+// surrogate pairs of everything above U+FFFF (lead bytes 0xF0..0xF4). Continuation bytes never
+// take these values, so the remap only ever applies to lead bytes.
+int codeUnitRank(unsigned char c)
+{
+    return c == 0xEE || c == 0xEF ? c + 0x20 : c;
+}
+
+bool isDotEntry(const char *name)
+{
+    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+}
+
+} // namespace
+
+namespace DirListingDetail {
+template <typename T> bool GrowArray<T>::append(const T *values, std::size_t n)
+{
+    if (size + n > capacity) {
+        const std::size_t wanted = std::max(size + n, capacity ? capacity * 2 : 1024);
+        T *grown = static_cast<T *>(std::realloc(data, wanted * sizeof(T)));
+        if (!grown)
+            return false;
+        data = grown;
+        capacity = wanted;
+    }
+    std::memcpy(data + size, values, n * sizeof(T));
+    size += n;
+    return true;
+}
+
+template <typename T> void GrowArray<T>::shrink()
+{
+    if (size == capacity || size == 0)
+        return;
+    if (T *shrunk = static_cast<T *>(std::realloc(data, size * sizeof(T)))) {
+        data = shrunk;
+        capacity = size;
+    }
+}
+
+template <typename T> void GrowArray<T>::reset()
+{
+    std::free(data);
+    data = nullptr;
+    size = capacity = 0;
+}
+
+template class GrowArray<char>;
+template class GrowArray<std::uint32_t>;
+} // namespace DirListingDetail
+
+using DirListingDetail::GrowArray;
+
+NamePatterns::NamePatterns(const QString &patterns)
+{
+    static const QRegularExpression blanks(QStringLiteral("[ \\t]+"));
+    const QStringList list = patterns.split(blanks, Qt::SkipEmptyParts);
+    for (const QString &pattern : list) {
+        const std::string bytes = pattern.toStdString();
+        const std::string rest = bytes.substr(1);
+        if (bytes[0] == '*' && isPlainAscii(rest)) {
+            std::string lower = rest;
+            std::transform(lower.begin(), lower.end(), lower.begin(), asciiLower);
+            suffixes.insert(lower);
+            if (std::find(suffixLengths.begin(), suffixLengths.end(), lower.size()) ==
+                suffixLengths.end())
+                suffixLengths.push_back(lower.size());
+        } else {
+            wildcards.push_back(bytes);
+        }
+    }
+}
+
+bool NamePatterns::matches(const char *name, std::size_t length) const
+{
+    char tail[64];
+    std::string key;
+    for (const std::size_t n : suffixLengths) {
+        if (n > length)
+            continue;
+        const char *from = name + length - n;
+        if (n <= sizeof tail) {
+            std::transform(from, from + n, tail, asciiLower);
+            key.assign(tail, n);
+        } else {
+            key.assign(from, n);
+            std::transform(key.begin(), key.end(), key.begin(), asciiLower);
+        }
+        if (suffixes.count(key))
+            return true;
+    }
+    for (const std::string &pattern : wildcards) {
+        if (::fnmatch(pattern.c_str(), name, FNM_CASEFOLD) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool codeUnitLess(const char *a, const char *b)
+{
+    auto p = reinterpret_cast<const unsigned char *>(a);
+    auto q = reinterpret_cast<const unsigned char *>(b);
+    while (*p && *p == *q) {
+        ++p;
+        ++q;
+    }
+    return codeUnitRank(*p) < codeUnitRank(*q);
+}
+
+DirListing::Kind DirListing::kindOf(int dirFd, const char *entryName, unsigned char dType)
+{
+    struct stat st;
+    switch (dType) {
+    case DT_DIR:
+        return Kind::Folder;
+    case DT_REG:
+        return Kind::File;
+    case DT_LNK:
+        if (::fstatat(dirFd, entryName, &st, 0) != 0)
+            return Kind::Skip;
+        if (S_ISDIR(st.st_mode))
+            return Kind::Folder;
+        return S_ISREG(st.st_mode) ? Kind::File : Kind::Skip;
+    case DT_UNKNOWN:
+        if (::fstatat(dirFd, entryName, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return Kind::Skip;
+        if (S_ISLNK(st.st_mode))
+            return kindOf(dirFd, entryName, DT_LNK);
+        if (S_ISDIR(st.st_mode))
+            return Kind::Folder;
+        return S_ISREG(st.st_mode) ? Kind::File : Kind::Skip;
+    default:
+        return Kind::Skip;
+    }
+}
+
+DirListing::Result DirListing::list(const QByteArray &path, const NamePatterns &patterns,
+                                    bool foldersOnly)
+{
+    clear();
+    DIR *dir = ::opendir(path.constData());
+    if (!dir) {
+        struct stat st;
+        const bool folder = ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+        return folder ? Result::Unreadable : Result::NotAFolder;
+    }
+    const int fd = ::dirfd(dir);
+    GrowArray<std::uint32_t> fileAt;
+    const bool anyFile = !foldersOnly && !patterns.isEmpty();
+    while (const dirent *entry = ::readdir(dir)) {
+        const char *entryName = entry->d_name;
+        if (isDotEntry(entryName))
+            continue;
+        const std::size_t length = std::strlen(entryName);
+        // Only links and entries of unknown type are looked up.
+        const Kind kind = kindOf(fd, entryName, entry->d_type);
+        if (kind == Kind::Skip)
+            continue;
+        if (kind == Kind::File && (!anyFile || !patterns.matches(entryName, length)))
+            continue;
+        // Offsets are 32 bits; a folder never holds names anywhere near 4 GB.
+        if (names.size + length + 1 > UINT32_MAX)
+            break;
+        const auto at = std::uint32_t(names.size);
+        if (!(kind == Kind::Folder ? offsets : fileAt).append(&at, 1))
+            break;
+        if (!names.append(entryName, length + 1)) {
+            (kind == Kind::Folder ? offsets : fileAt).size -= 1;
+            break;
+        }
+    }
+    ::closedir(dir);
+
+    names.shrink();
+    const char *base = names.data;
+    const auto less = [base](std::uint32_t x, std::uint32_t y) {
+        return codeUnitLess(base + x, base + y);
+    };
+    folders = int(offsets.size);
+    std::sort(offsets.data, offsets.data + offsets.size, less);
+    std::sort(fileAt.data, fileAt.data + fileAt.size, less);
+    if (fileAt.size && !offsets.append(fileAt.data, fileAt.size))
+        clear();
+    offsets.shrink();
+    return Result::Listed;
+}
+
+void DirListing::clear()
+{
+    names.reset();
+    offsets.reset();
+    folders = 0;
+}
+
+int DirListing::indexOf(const QByteArray &entryName) const
+{
+    for (int i = 0; i < size(); ++i) {
+        if (entryName == name(i))
+            return i;
+    }
+    return -1;
+}
+
+std::vector<QByteArray> DirListing::playableFiles(const QByteArray &folder,
+                                                  const QString &patterns)
+{
+    DirListing listing;
+    std::vector<QByteArray> paths;
+    if (listing.list(folder, NamePatterns(patterns), false) != Result::Listed)
+        return paths;
+    const QByteArray prefix = folder.endsWith('/') ? folder : folder + '/';
+    paths.reserve(std::size_t(listing.size() - listing.folderCount()));
+    for (int i = listing.folderCount(); i < listing.size(); ++i)
+        paths.push_back(prefix + listing.name(i));
+    return paths;
+}
