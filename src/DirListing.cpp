@@ -230,8 +230,7 @@ int DirListing::indexOf(const QByteArray &entryName) const
     return -1;
 }
 
-std::vector<QByteArray> DirListing::playableFiles(const QByteArray &folder,
-                                                  const QString &patterns)
+std::vector<QByteArray> DirListing::playableFiles(const QByteArray &folder, const QString &patterns)
 {
     DirListing listing;
     std::vector<QByteArray> paths;

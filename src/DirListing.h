@@ -91,8 +91,7 @@ public:
 
     // The full paths (folder + "/" + name) of the files that folder's list would show under
     // patterns, in list order; empty when the folder cannot be read.
-    static std::vector<QByteArray> playableFiles(const QByteArray &folder,
-                                                 const QString &patterns);
+    static std::vector<QByteArray> playableFiles(const QByteArray &folder, const QString &patterns);
 
 private:
     DirListingDetail::GrowArray<char> names;

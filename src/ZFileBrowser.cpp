@@ -313,8 +313,7 @@ const MenuEntry MenuEntries[] = {
      SLOT(menu_appPlay())},
     {ZFileOpenDialog::MenuAbout, &ZLng::LNG_ABOUT, ZLng::KeyAbout, "/img/about.png",
      SLOT(menu_appAbout())},
-    {ZFileOpenDialog::MenuMaxCpu, &ZLng::LNG_MAXCPU, ZLng::KeyMaxCpu, nullptr,
-     SLOT(menu_maxCPU())},
+    {ZFileOpenDialog::MenuMaxCpu, &ZLng::LNG_MAXCPU, ZLng::KeyMaxCpu, nullptr, SLOT(menu_maxCPU())},
     {ZFileOpenDialog::MenuExit, &ZLng::LNG_EXIT, ZLng::KeyExit, "/img/exit.png", SLOT(reject())},
 };
 } // namespace
@@ -329,8 +328,8 @@ void ZFileOpenDialog::fillMenu()
         if (entry.picture)
             picture.load(ProgDir + QLatin1String(entry.picture));
         menu->insertItem(indent + lngText(entry.text, entry.key), nullptr,
-                         entry.picture ? &picture : nullptr, true, entry.id, index++, false,
-                         false, false);
+                         entry.picture ? &picture : nullptr, true, entry.id, index++, false, false,
+                         false);
         menu->connectItem(entry.id, this, entry.slot);
     }
     if (maxCPU)

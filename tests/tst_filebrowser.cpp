@@ -144,11 +144,10 @@ void TstFileBrowser::listing_data()
         << QStringList{"a.tar.gz", "b.gz", "c.TAR.GZ"} << QStringLiteral("*.tar.gz") << false
         << QStringList{"..", "a.tar.gz", "c.TAR.GZ"} << 1 << "a.tar.gz";
     QTest::newRow("no patterns: back entry and folders only")
-        << MixedFolder << QString() << false << QStringList{"..", ".hidden", "Music"} << 1
-        << none;
+        << MixedFolder << QString() << false << QStringList{"..", ".hidden", "Music"} << 1 << none;
     QTest::newRow("blanks only: back entry and folders only")
-        << MixedFolder << QStringLiteral("  \t ") << false
-        << QStringList{"..", ".hidden", "Music"} << 1 << none;
+        << MixedFolder << QStringLiteral("  \t ") << false << QStringList{"..", ".hidden", "Music"}
+        << 1 << none;
 }
 
 void TstFileBrowser::listing()
@@ -240,9 +239,9 @@ void TstFileBrowser::rootFolder()
 
 void TstFileBrowser::unreadableFolder_data()
 {
-    QTest::addColumn<QString>("target");      // under the fixture
-    QTest::addColumn<QStringList>("shown");   // what the list shows afterwards
-    QTest::addColumn<bool>("moved");          // the folder path becomes the target's
+    QTest::addColumn<QString>("target");    // under the fixture
+    QTest::addColumn<QStringList>("shown"); // what the list shows afterwards
+    QTest::addColumn<bool>("moved");        // the folder path becomes the target's
 
     QTest::newRow("folder that does not exist") << "gone" << QStringList{} << false;
     QTest::newRow("a file, not a folder") << "good/a.mp3" << QStringList{} << false;
@@ -380,16 +379,14 @@ void TstFileBrowser::entryKinds()
 void TstFileBrowser::playableFiles_data()
 {
     QTest::addColumn<QString>("patterns");
-    QTest::addColumn<QByteArray>("folder"); // under the fixture
+    QTest::addColumn<QByteArray>("folder");          // under the fixture
     QTest::addColumn<QList<QByteArray>>("expected"); // under the fixture
 
     QTest::newRow("list order, folders left out, bytes kept")
         << DefaultFilter << QByteArray("/media")
-        << QList<QByteArray>{"/media/B.mp3", "/media/a.mp3", "/media/caf\xe9.mp3",
-                              "/media/v.avi"};
-    QTest::newRow("folder given with a trailing slash") << QStringLiteral("*.avi")
-                                                        << QByteArray("/media/")
-                                                        << QList<QByteArray>{"/media/v.avi"};
+        << QList<QByteArray>{"/media/B.mp3", "/media/a.mp3", "/media/caf\xe9.mp3", "/media/v.avi"};
+    QTest::newRow("folder given with a trailing slash")
+        << QStringLiteral("*.avi") << QByteArray("/media/") << QList<QByteArray>{"/media/v.avi"};
     QTest::newRow("no patterns") << QString() << QByteArray("/media") << QList<QByteArray>{};
     QTest::newRow("no such folder") << DefaultFilter << QByteArray("/gone") << QList<QByteArray>{};
 }

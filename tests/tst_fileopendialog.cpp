@@ -17,6 +17,9 @@
 #include <QtTest>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace SelectionSupport;
 
@@ -122,6 +125,8 @@ private slots:
     void cpuBoost_data();
     void cpuBoost();
     void aboutReturnsToDialog();
+    void firstScreen_data();
+    void firstScreen();
 
 private:
     QString progDir() const { return m_root + QStringLiteral("/inst/"); }
@@ -140,6 +145,14 @@ void TstFileOpenDialog::initTestCase()
     QVERIFY(makeTree(media(),
                      {"Music/x.mp3", "a.mp3", "notes.txt", "Müsik/Lied_ä.mp3", "100%_s%n.mp3"}));
     QVERIFY(QDir().mkpath(progDir()));
+    // Names that are not UTF-8, as old cards hold them: a file and a folder with a file.
+    const QByteArray media = QFile::encodeName(this->media());
+    QCOMPARE(::mkdir(media + "/d\xe9mo", 0755), 0);
+    for (const QByteArray &name : {QByteArray("/caf\xe9.mp3"), QByteArray("/d\xe9mo/s.mp3")}) {
+        const int fd = ::open(media + name, O_WRONLY | O_CREAT, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+    }
 
     m_texts.LNG_PLAY = QStringLiteral("Play");
     m_texts.LNG_EXIT = QStringLiteral("Exit");
@@ -152,6 +165,10 @@ void TstFileOpenDialog::initTestCase()
 
 void TstFileOpenDialog::cleanupTestCase()
 {
+    const QByteArray media = QFile::encodeName(this->media());
+    ::unlink(media + "/caf\xe9.mp3");
+    ::unlink(media + "/d\xe9mo/s.mp3");
+    ::rmdir(media + "/d\xe9mo");
     lng = nullptr;
     maxCPU = m_savedMaxCpu;
 }
@@ -219,35 +236,55 @@ void TstFileOpenDialog::menuAndSoftKeys()
 
 void TstFileOpenDialog::choosing_data()
 {
-    QTest::addColumn<QString>("start"); // under the fixture
+    QTest::addColumn<QString>("start");      // under the fixture
+    QTest::addColumn<QByteArray>("current"); // the entry to make current on opening, or ""
     QTest::addColumn<QStringList>("steps");
-    QTest::addColumn<QString>("chosen"); // under the fixture; null: file_select gives null
+    QTest::addColumn<QByteArray>("chosen"); // under the fixture; null: file_select gives null
 
-    const QString none;
-    QTest::newRow("Return on a file") << "media" << QStringList{"return:a.mp3"} << "media/a.mp3";
-    QTest::newRow("Play on a file") << "media" << QStringList{"play:a.mp3"} << "media/a.mp3";
+    const QByteArray none;
+    const QByteArray first;
+    QTest::newRow("Return on a file")
+        << "media" << first << QStringList{"return:a.mp3"} << QByteArray("media/a.mp3");
+    QTest::newRow("Play on a file")
+        << "media" << first << QStringList{"play:a.mp3"} << QByteArray("media/a.mp3");
     QTest::newRow("Play on the file current after listing")
-        << "media/Music" << QStringList{"play:"} << "media/Music/x.mp3";
+        << "media/Music" << first << QStringList{"play:"} << QByteArray("media/Music/x.mp3");
     QTest::newRow("Play on a folder keeps the dialog open")
-        << "media" << QStringList{"play:Music", "open?", "right"} << none;
+        << "media" << first << QStringList{"play:Music", "open?", "right"} << none;
     QTest::newRow("Play on the back entry keeps the dialog open")
-        << "media" << QStringList{"play:..", "open?", "exit"} << none;
+        << "media" << first << QStringList{"play:..", "open?", "exit"} << none;
     QTest::newRow("Play in an unreadable start folder keeps the dialog open")
-        << "gone" << QStringList{"play:", "open?", "right"} << none;
-    QTest::newRow("right soft key") << "media" << QStringList{"right"} << none;
+        << "gone" << first << QStringList{"play:", "open?", "right"} << none;
+    QTest::newRow("right soft key") << "media" << first << QStringList{"right"} << none;
     QTest::newRow("Exit entry of the left soft key's menu")
-        << "media" << QStringList{"left", "menu?", "exit"} << none;
+        << "media" << first << QStringList{"left", "menu?", "exit"} << none;
     QTest::newRow("non-ASCII path comes back in UTF-8")
-        << "media" << QStringList{"return:Müsik", "return:Lied_ä.mp3"} << "media/Müsik/Lied_ä.mp3";
+        << "media" << first << QStringList{"return:Müsik", "return:Lied_ä.mp3"}
+        << QByteArray("media/Müsik/Lied_ä.mp3");
     QTest::newRow("path with percent signs")
-        << "media" << QStringList{"return:100%_s%n.mp3"} << "media/100%_s%n.mp3";
+        << "media" << first << QStringList{"return:100%_s%n.mp3"}
+        << QByteArray("media/100%_s%n.mp3");
+    QTest::newRow("name not UTF-8 comes back byte for byte")
+        << "media" << first << QStringList{"return:caf\uFFFD.mp3"}
+        << QByteArray("media/caf\xe9.mp3");
+    QTest::newRow("folder not UTF-8 opens, its file comes back byte for byte")
+        << "media" << first << QStringList{"return:d\uFFFDmo", "play:"}
+        << QByteArray("media/d\xe9mo/s.mp3");
+    QTest::newRow("entry named on opening is current")
+        << "media" << QByteArray("a.mp3") << QStringList{"play:"} << QByteArray("media/a.mp3");
+    QTest::newRow("entry named on opening, not UTF-8")
+        << "media" << QByteArray("caf\xe9.mp3") << QStringList{"play:"}
+        << QByteArray("media/caf\xe9.mp3");
+    QTest::newRow("entry named on opening that is not there: usual first entry")
+        << "media" << QByteArray("gone.mp3") << QStringList{"play:", "open?", "right"} << none;
 }
 
 void TstFileOpenDialog::choosing()
 {
     QFETCH(QString, start);
+    QFETCH(QByteArray, current);
     QFETCH(QStringList, steps);
-    QFETCH(QString, chosen);
+    QFETCH(QByteArray, chosen);
 
     QString failure;
     QList<bool> checks;
@@ -271,7 +308,8 @@ void TstFileOpenDialog::choosing()
 
     MessageCapture messages;
     QByteArray dir = (m_root + QLatin1Char('/') + start).toLatin1();
-    char *result = file_select(dir.data(), progDir(), Filter);
+    char *result =
+        file_select(dir.data(), progDir(), Filter, current.isEmpty() ? nullptr : current.data());
     const QByteArray got = result ? QByteArray(result) : QByteArray();
     std::free(result);
 
@@ -283,11 +321,11 @@ void TstFileOpenDialog::choosing()
         QVERIFY(!result);
         return;
     }
-    const QString path = m_root + QLatin1Char('/') + chosen;
+    const QByteArray path = QFile::encodeName(m_root) + '/' + chosen;
     QVERIFY(result);
-    // Up to the terminating zero, every byte of the UTF-8 form.
-    QCOMPARE(got, path.toUtf8());
-    QVERIFY(messages.lines().contains(path));
+    // Up to the terminating zero, every byte of the name.
+    QCOMPARE(got, path);
+    QVERIFY(messages.lines().contains(QFile::decodeName(path)));
 }
 
 void TstFileOpenDialog::cpuBoost_data()
@@ -370,6 +408,47 @@ void TstFileOpenDialog::aboutReturnsToDialog()
     QCOMPARE(fb->getFilePath(), media());
     QCOMPARE(fb->currentItem(), current);
     QVERIFY(dlg.getFileName().isEmpty());
+}
+
+void TstFileOpenDialog::firstScreen_data()
+{
+    QTest::addColumn<QByteArray>("current"); // the entry named on opening, or ""
+    QTest::addColumn<int>("row");            // the row that must be on screen and current
+
+    QTest::newRow("long folder: back entry and first entry on the first screen")
+        << QByteArray() << 1;
+    QTest::newRow("entry named on opening far down: on the first screen")
+        << QByteArray("f-150.mp3") << 151;
+}
+
+void TstFileOpenDialog::firstScreen()
+{
+    QFETCH(QByteArray, current);
+    QFETCH(int, row);
+
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    QStringList names;
+    for (int i = 0; i < 200; ++i)
+        names << QStringLiteral("f-%1.mp3").arg(i, 3, 10, QLatin1Char('0'));
+    QVERIFY(makeTree(tmp.path(), names));
+
+    ZFileOpenDialog dlg(QFile::encodeName(tmp.path()), progDir(), Filter, current);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QCoreApplication::processEvents();
+    FileBrowser *fb = browserOf(&dlg);
+    QVERIFY(fb);
+    QCOMPARE(fb->count(), 201);
+    QCOMPARE(fb->currentItem(), row);
+    const QRect screen = fb->viewport()->rect();
+    QVERIFY(screen.height() > 40);
+    const auto onScreen = [&](int r) {
+        return screen.contains(fb->visualRect(fb->model()->index(r, 0)));
+    };
+    QVERIFY(onScreen(row));
+    if (current.isEmpty())
+        QVERIFY(onScreen(0));
 }
 
 SELECTION_TEST_MAIN(TstFileOpenDialog)

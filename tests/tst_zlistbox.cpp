@@ -90,6 +90,7 @@ private slots:
     void deleteFromOwnSignal();
     void showsPlainTextAndIcon();
     void changesAfterInsertAreShown();
+    void rowsOnDemand();
 };
 
 void TstZListBox::cleanup()
@@ -436,6 +437,65 @@ void TstZListBox::changesAfterInsertAreShown()
     QCOMPARE(item->getSubItemText(1, 1), QStringLiteral("second line"));
     QCOMPARE(item->getSubItemText(1, 2), QString());
     QCOMPARE(item->getSubItemText(7, 0), QString());
+}
+
+namespace {
+// Numbered rows that count how often they are asked for.
+class CountingRows final : public ZListRows
+{
+public:
+    CountingRows(int rows, const QPixmap &icon) : m_rows(rows), m_icon(icon) {}
+    int rowCount() const override { return m_rows; }
+    QString rowText(int row) const override
+    {
+        ++asked;
+        return QStringLiteral("row %1").arg(row);
+    }
+    QPixmap rowPixmap(int) const override { return m_icon; }
+    mutable int asked = 0;
+
+private:
+    int m_rows;
+    QPixmap m_icon;
+};
+} // namespace
+
+void TstZListBox::rowsOnDemand()
+{
+    const QPixmap icon = marker();
+    CountingRows rows(100000, icon);
+    ZListBox list(QStringLiteral("%I%M"), nullptr, 0, 40);
+    fill(&list, {"replaced"});
+    list.setRows(&rows);
+    QCOMPARE(list.count(), 100000);
+    QCOMPARE(list.currentItem(), -1);
+    list.resize(240, 320);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    list.repaint();
+    // Shown and painted, yet only about a screenful of rows was asked for.
+    QVERIFY(rows.asked > 0);
+    QVERIFY2(rows.asked < 1000, qPrintable(QString::number(rows.asked)));
+
+    ZSettingItem *item = list.item(99999);
+    QVERIFY(item);
+    QCOMPARE(item->getSubItemText(1, 0), QStringLiteral("row 99999"));
+    QCOMPARE(item->pixmap(0).toImage(), icon.toImage());
+    QCOMPARE(list.item(99999), item);
+    QCOMPARE(list.indexOf(item), 99999);
+    QCOMPARE(list.item(100000), nullptr);
+
+    sendHandsetKey(&list, HandsetDown);
+    QCOMPARE(list.currentItem(), 0);
+    QCOMPARE(list.model()->index(0, 0).data().toString(), QStringLiteral("row 0"));
+
+    // Inserting turns the rows into items of their own.
+    CountingRows few(3, icon);
+    list.setRows(&few);
+    list.insertItem(makeItem(&list, QStringLiteral("top")), 0, true);
+    QCOMPARE(texts(&list), (QStringList{"top", "row 0", "row 1", "row 2"}));
+    list.clear();
+    QCOMPARE(list.count(), 0);
 }
 
 int main(int argc, char **argv)
