@@ -1,11 +1,14 @@
-// Times FileBrowser::setDir on generated folders of 1,000, 10,000 and 100,000 entries against a
-// plain lister that does the least a listing needs: readdir, a stat for each entry's kind, the
-// wildcard match of the patterns and a sort by name.
+// Times FileBrowser::setDir on generated folders of 10,000, 100,000 and 1,000,000 entries
+// against the floor: a plain lister that does the least a listing needs (readdir with d_type,
+// a stat only where the type is unknown or a link, the same pattern test, the same code-unit
+// sort into a vector of strings), with the 23 patterns of the shipped settings file.
 //
 // Usage: bench_listing FOLDERS_DIR [--reps N]
 // The folders are made under FOLDERS_DIR on the first run and kept for later ones. Prints
 // tab-separated rows: row, measure, value, baseline, ratio, goal, verdict.
+#include "DirListing.h"
 #include "ZApplication.h"
+#include "ZConfig.h"
 #include "ZFileBrowser.h"
 
 #include <QDir>
@@ -18,7 +21,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <fnmatch.h>
+#include <malloc.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,8 +29,7 @@
 
 namespace {
 
-const char Patterns[] = "*.mp3 *.avi";
-const int Sizes[] = {1000, 10000, 100000};
+const int Sizes[] = {10000, 100000, 1000000};
 
 double nowMs()
 {
@@ -51,8 +53,8 @@ std::string folderPath(const std::string &root, int entries)
 // some other files; mixed letter case and a few hidden names, created out of name order.
 std::string entryName(int i, bool &isFolder)
 {
-    static const char *const words[] = {"Zebra", "alpha", "Mango", "delta", "Echo", "bravo",
-                                        "Kilo", "lima", "_misc", "Oscar", "quebec", "Tango"};
+    static const char *const words[] = {"Zebra", "alpha", "Mango", "delta", "Echo",   "bravo",
+                                        "Kilo",  "lima",  "_misc", "Oscar", "quebec", "Tango"};
     const unsigned h = unsigned(i) * 2654435761u;
     const char *word = words[(h >> 8) % (sizeof words / sizeof *words)];
     char name[96];
@@ -61,10 +63,12 @@ std::string entryName(int i, bool &isFolder)
     if (isFolder) {
         std::snprintf(name, sizeof name, "%s%s Album %06d", hidden, word, i);
     } else {
-        static const char *const endings[] = {".mp3", ".mp3", ".mp3", ".mp3", ".avi",
-                                              ".avi", ".mp3", ".txt", ".jpg"};
+        // Mostly endings of the shipped patterns, in both letter cases, and some others.
+        static const char *const endings[] = {".mp3", ".MP3", ".ogg",  ".flac", ".m4a", ".avi",
+                                              ".mp4", ".mkv", ".webm", ".mpeg", ".txt", ".jpg",
+                                              ".nfo", ".mp3", ".opus", ".mov"};
         std::snprintf(name, sizeof name, "%s%s - Track %06d%s", hidden, word, i,
-                      endings[(h >> 16) % 9]);
+                      endings[(h >> 16) % 16]);
     }
     return name;
 }
@@ -104,8 +108,24 @@ struct PlainListing
     std::vector<std::string> files;
 };
 
-// The least a listing must do. Case-folded matching, as the browser's name filter does.
-PlainListing plainList(const std::string &path, const std::vector<std::string> &patterns)
+bool kindIsFolder(int dfd, const char *name, unsigned char type, bool &listed)
+{
+    struct stat st;
+    listed = true;
+    if (type == DT_DIR)
+        return true;
+    if (type == DT_REG)
+        return false;
+    if ((type == DT_LNK || type == DT_UNKNOWN) && ::fstatat(dfd, name, &st, 0) == 0) {
+        listed = S_ISDIR(st.st_mode) || S_ISREG(st.st_mode);
+        return S_ISDIR(st.st_mode);
+    }
+    listed = false;
+    return false;
+}
+
+// The floor.
+PlainListing plainList(const std::string &path, const NamePatterns &patterns)
 {
     PlainListing out;
     DIR *dir = ::opendir(path.c_str());
@@ -116,23 +136,21 @@ PlainListing plainList(const std::string &path, const std::vector<std::string> &
         const char *name = e->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
             continue;
-        struct stat st;
-        if (::fstatat(dfd, name, &st, 0) != 0)
+        bool listed = false;
+        const bool folder = kindIsFolder(dfd, name, e->d_type, listed);
+        if (!listed)
             continue;
-        if (S_ISDIR(st.st_mode)) {
+        if (folder)
             out.folders.emplace_back(name);
-        } else if (S_ISREG(st.st_mode)) {
-            for (const std::string &p : patterns) {
-                if (::fnmatch(p.c_str(), name, FNM_CASEFOLD) == 0) {
-                    out.files.emplace_back(name);
-                    break;
-                }
-            }
-        }
+        else if (patterns.matches(name, std::strlen(name)))
+            out.files.emplace_back(name);
     }
     ::closedir(dir);
-    std::sort(out.folders.begin(), out.folders.end());
-    std::sort(out.files.begin(), out.files.end());
+    const auto less = [](const std::string &a, const std::string &b) {
+        return codeUnitLess(a.c_str(), b.c_str());
+    };
+    std::sort(out.folders.begin(), out.folders.end(), less);
+    std::sort(out.files.begin(), out.files.end(), less);
     return out;
 }
 
@@ -194,18 +212,28 @@ int main(int argc, char **argv)
     ::mkdir(empty.c_str(), 0755);
     const std::string installRoot = root + "/root/";
     ::mkdir(installRoot.c_str(), 0755);
-    if (FILE *ini = std::fopen((installRoot + "Telvessa.ini").c_str(), "w")) {
-        std::fputs("[Main]\nmaxCPU = false\n", ini);
-        std::fclose(ini);
-    }
+    // The shipped settings: the browser reads its icon patterns from them.
+    const std::string ini = installRoot + "Telvessa.ini";
+    std::system(("cp '" BENCH_SETTINGS "' '" + ini + "'").c_str());
     // The browser lists the working folder on construction; keep that one small.
     if (::chdir(empty.c_str()) != 0)
         return 1;
 
     ZApplication app(argc, argv);
-    FileBrowser browser(QString::fromLatin1(Patterns), QString::fromStdString(installRoot),
-                        QStringLiteral("%I%M"), nullptr, 0);
-    const std::vector<std::string> patterns = {"*.mp3", "*.avi"};
+    QString shipped;
+    {
+        ZConfig cfg(QString::fromStdString(ini), false);
+        shipped = cfg.readEntry(QStringLiteral("Main"), QStringLiteral("Audio")) +
+                  QLatin1Char(' ') + cfg.readEntry(QStringLiteral("Main"), QStringLiteral("Video"));
+    }
+    if (shipped.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() != 23) {
+        std::fprintf(stderr, "bench_listing: %s does not hold the 23 shipped patterns\n",
+                     BENCH_SETTINGS);
+        return 1;
+    }
+    FileBrowser browser(shipped, QString::fromStdString(installRoot), QStringLiteral("%I%M"),
+                        nullptr, 0);
+    const NamePatterns patterns(shipped);
 
     // Page cache and allocator warm for both, and the two listings checked against each other.
     for (int s = 0; s < 3; ++s) {
@@ -224,7 +252,7 @@ int main(int argc, char **argv)
 
     // The sizes take turns within each round, so that a slow phase of the machine falls on all
     // of them alike.
-    const int reps = repsOverride > 0 ? repsOverride : 9;
+    const int reps = repsOverride > 0 ? repsOverride : 7;
     std::vector<double> tBrowser[3];
     std::vector<double> tPlain[3];
     for (int r = 0; r < reps; ++r) {
@@ -233,6 +261,8 @@ int main(int argc, char **argv)
             // From an empty list each time, so that freeing the previous listing is not timed.
             browser.setDir(QString::fromStdString(empty));
             QCoreApplication::processEvents();
+            // The store's memory is handed back between listings, as when the dialog closes.
+            malloc_trim(0);
             double t0 = nowMs();
             browser.setDir(QString::fromStdString(dir));
             tBrowser[s].push_back(nowMs() - t0);
@@ -255,15 +285,14 @@ int main(int argc, char **argv)
     }
 
     for (int s = 0; s < 3; ++s) {
-        const bool goal = Sizes[s] >= 10000;
-        row("Listing " + thousands(Sizes[s]) + " entries: setDir vs plain lister",
-            ms(medianBrowser[s]), ms(medianPlain[s]), medianBrowser[s] / medianPlain[s],
-            goal ? "<= 3x" : "-", goal ? 3.0 : 0.0);
+        row("Listing " + thousands(Sizes[s]) + " entries, 23 patterns: setDir vs floor",
+            ms(medianBrowser[s]), ms(medianPlain[s]), medianBrowser[s] / medianPlain[s], "<= 1.5x",
+            1.5);
     }
-    row("Listing growth: setDir 100,000 vs setDir 10,000", ms(medianBrowser[2]),
-        ms(medianBrowser[1]), medianBrowser[2] / medianBrowser[1], "<= 12x", 12.0);
+    row("Listing growth: setDir 1,000,000 vs setDir 100,000", ms(medianBrowser[2]),
+        ms(medianBrowser[1]), medianBrowser[2] / medianBrowser[1], "<= 11x", 11.0);
     // What the file system and the sort alone make of the same growth.
-    row("  plain lister 100,000 vs plain lister 10,000", ms(medianPlain[2]), ms(medianPlain[1]),
+    row("  floor 1,000,000 vs floor 100,000", ms(medianPlain[2]), ms(medianPlain[1]),
         medianPlain[2] / medianPlain[1], "-", 0.0);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -32,6 +33,63 @@ bool isPlainAscii(const std::string &text)
 int codeUnitRank(unsigned char c)
 {
     return c == 0xEE || c == 0xEF ? c + 0x20 : c;
+}
+
+// The same order in one byte: 0xEE and 0xEF go after everything else.
+unsigned char codeUnitByte(unsigned char c)
+{
+    if (c < 0xEE)
+        return (unsigned char)c;
+    return (unsigned char)(c >= 0xF0 ? c - 2 : c + 0x10);
+}
+
+struct Keyed
+{
+    std::uint64_t key; // the name's next 8 bytes in code-unit order, zeros past its end
+    std::uint32_t at;
+};
+
+std::uint64_t keyAt(const char *text)
+{
+    std::uint64_t key = 0;
+    int i = 0;
+    for (; i < 8 && text[i]; ++i)
+        key = key << 8 | codeUnitByte((unsigned char)text[i]);
+    return key << (8 * (8 - i));
+}
+
+// A radix sort by 8 bytes at a time: each pass sorts in-cache keys, and only names that agree
+// in all 8 bytes are looked at again, so the names block is not hit at random by every
+// comparison of a large folder.
+void sortKeyed(const char *base, Keyed *from, Keyed *to, std::size_t depth)
+{
+    // The names of a deeper pass lie anywhere in the block: ask for them ahead of use.
+    constexpr std::ptrdiff_t Ahead = 16;
+    for (Keyed *k = from; k != to; ++k) {
+        if (to - k > Ahead)
+            __builtin_prefetch(base + k[Ahead].at + depth);
+        k->key = keyAt(base + k->at + depth);
+    }
+    std::sort(from, to, [](const Keyed &x, const Keyed &y) { return x.key < y.key; });
+    for (Keyed *run = from; run != to;) {
+        Keyed *end = run + 1;
+        while (end != to && end->key == run->key)
+            ++end;
+        // A last byte of 0 means the names end here: they are the same.
+        if (end - run > 1 && (run->key & 0xFF) != 0)
+            sortKeyed(base, run, end, depth + 8);
+        run = end;
+    }
+}
+
+void sortByCodeUnits(const char *base, std::uint32_t *offsets, std::size_t n)
+{
+    std::vector<Keyed> keyed(n);
+    for (std::size_t i = 0; i < n; ++i)
+        keyed[i].at = offsets[i];
+    sortKeyed(base, keyed.data(), keyed.data() + n, 0);
+    for (std::size_t i = 0; i < n; ++i)
+        offsets[i] = keyed[i].at;
 }
 
 bool isDotEntry(const char *name)
@@ -201,13 +259,9 @@ DirListing::Result DirListing::list(const QByteArray &path, const NamePatterns &
     ::closedir(dir);
 
     names.shrink();
-    const char *base = names.data;
-    const auto less = [base](std::uint32_t x, std::uint32_t y) {
-        return codeUnitLess(base + x, base + y);
-    };
     folders = int(offsets.size);
-    std::sort(offsets.data, offsets.data + offsets.size, less);
-    std::sort(fileAt.data, fileAt.data + fileAt.size, less);
+    sortByCodeUnits(names.data, offsets.data, offsets.size);
+    sortByCodeUnits(names.data, fileAt.data, fileAt.size);
     if (fileAt.size && !offsets.append(fileAt.data, fileAt.size))
         clear();
     offsets.shrink();
