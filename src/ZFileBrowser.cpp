@@ -283,7 +283,6 @@ ZFileOpenDialog::ZFileOpenDialog(const QByteArray &initDir, QString progDir, QSt
     : fb(nullptr), ProgDir(progDir), menu(nullptr)
 {
     qDebug("ZFileOpenDialog");
-
     fb = new FileBrowser(exts, ProgDir, ItemLayout, this, 0, initDir);
     if (!current.isEmpty())
         fb->setCurrentName(current);
@@ -344,6 +343,8 @@ void ZFileOpenDialog::setUpSoftKeys(ZSoftKey *softKey)
     softKey->setClickedSlot(ZSoftKey::RIGHT, this, SLOT(reject()));
     softKey->setTextForOptMenuHide(menuText);
     softKey->setOptMenu(ZSoftKey::LEFT, menu);
+    if (lng)
+        menu->setSoftKeyTexts(lng->LNG_SELECT, lng->LNG_CANCEL);
     setCSTWidget(softKey);
 }
 

@@ -159,6 +159,8 @@ void TstFileOpenDialog::initTestCase()
     m_texts.LNG_ABOUT = QStringLiteral("About");
     m_texts.LNG_MAXCPU = QStringLiteral("CPU boost");
     m_texts.LNG_MENU = QStringLiteral("Menu");
+    m_texts.LNG_SELECT = QStringLiteral("Auswählen");
+    m_texts.LNG_CANCEL = QStringLiteral("Abbrechen");
     lng = &m_texts;
     m_savedMaxCpu = maxCPU;
 }
@@ -232,6 +234,9 @@ void TstFileOpenDialog::menuAndSoftKeys()
     QCOMPARE(menu->isItemChecked(ZFileOpenDialog::MenuMaxCpu), boost);
     QCOMPARE(dlg.softKey()->text(ZSoftKey::LEFT), QString::fromLatin1(withTexts ? "Menu" : "MENU"));
     QCOMPARE(dlg.softKey()->text(ZSoftKey::RIGHT), texts.at(3));
+    // The open menu's bar speaks the loaded language; without one it keeps the English words.
+    QCOMPARE(menu->selectText(), QString::fromUtf8(withTexts ? "Auswählen" : "Select"));
+    QCOMPARE(menu->cancelText(), QString::fromLatin1(withTexts ? "Abbrechen" : "Cancel"));
 }
 
 void TstFileOpenDialog::choosing_data()
