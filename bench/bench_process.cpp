@@ -255,7 +255,9 @@ void visibleRows(bench::XWatch &x, const Session &s, const fs::path &folders, in
         const std::vector<std::string> browse = {s.korvani.string(), "-d", dir.string()};
         std::vector<double> tMin, tList, tElse, tInside;
         visible(x, s, browse, s.tmp); // warm-up: the folder into the page cache
-        for (int i = 0; i < reps; ++i) {
+        // A launch on 1M entries takes seconds: fewer runs there keep the bench short.
+        const int runs = n == 1000000 ? std::min(reps, 3) : reps;
+        for (int i = 0; i < runs; ++i) {
             tMin.push_back(visible(x, s, {BENCH_MINIMAL, "--stay"}, s.tmp));
             const long long t0 = monotonicNs();
             if (bench::listFloor(dir.string(), s.patterns) == 0)
