@@ -79,16 +79,26 @@ void send(const Player &p, const char *line)
         std::fprintf(stderr, "bench_player: the player has gone\n");
 }
 
-// Plays the clip to its end; returns the player's user + system time in ms.
+// Plays the clip to its end; returns the player's user + system time in ms, or -1 when it
+// failed or had not ended after a minute (a player whose memory was corrupted may hang).
 double cpuMs(const std::string &home, const fs::path &clip)
 {
     const Player p = start(home, clip);
     int status = 0;
     rusage usage{};
-    if (::wait4(p.pid, &status, 0, &usage) != p.pid || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
-        fail("the player did not play the clip to its end with HOME " + home);
+    pid_t got = 0;
+    for (int waited = 0; got == 0 && waited < 60000; waited += 20) {
+        got = ::wait4(p.pid, &status, WNOHANG, &usage);
+        if (got == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (got == 0) {
+        ::kill(p.pid, SIGKILL);
+        ::waitpid(p.pid, &status, 0);
+    }
     ::close(p.input);
+    if (got != p.pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
     const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1e3 + t.tv_usec / 1e3; };
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
@@ -188,8 +198,7 @@ int main(int argc, char **argv)
                  {"vf-pre=scale", "vf-pre=scale\n"},
                  {"vf-pre=eq", "vf-pre=eq\n"},
                  {"vf-pre=scale,format=yv12", "vf-pre=scale,format=yv12\n"},
-                 {"vf-pre=format=yv12", "vf-pre=format=yv12\n"},
-                 {"vf-pre=expand", "vf-pre=expand\n"}})
+                 {"vf-pre=format=yv12", "vf-pre=format=yv12\n"}})
             list.push_back(
                 {v.first, variantHome(tmp, menuConf, "v" + std::to_string(list.size()), v.second)});
     }
@@ -198,13 +207,23 @@ int main(int argc, char **argv)
     cpuMs(plain, clip); // warm-up
     for (int i = 0; i < reps; ++i) {
         base.push_back(cpuMs(plain, clip));
+        if (base.back() < 0)
+            fail("the player with no settings did not play the clip to its end");
         for (size_t v = 0; v < list.size(); ++v)
             cost[v].push_back(cpuMs(list[v].home, clip));
     }
     bench::XWatch x;
     for (size_t v = 0; v < list.size(); ++v) {
         const bool installed = v == 0;
-        const bool menu = menuWorks(x, list[v].home, clip);
+        const bool plays = std::count(cost[v].begin(), cost[v].end(), -1.0) == 0;
+        const bool menu = plays && menuWorks(x, list[v].home, clip);
+        if (!plays) {
+            std::printf("row\tPlayer CPU, %s: the player failed or hung while playing\t-\t-\t-"
+                        "\t%s\t%s\n",
+                        list[v].name.c_str(), installed ? "<= 1.05x" : "-",
+                        installed ? "NOT met" : "info");
+            continue;
+        }
         printRow("Player CPU, " + list[v].name + " vs no settings" +
                      (installed ? "" : (menu ? " (menu works)" : " (menu FAILS)")),
                  median(cost[v]), median(base), installed ? "<= 1.05x" : "-", installed ? 1.05 : 0);
