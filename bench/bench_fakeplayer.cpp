@@ -1,25 +1,54 @@
-// Stands in for the player in the start-up benchmark: writes the CLOCK_MONOTONIC time, in
-// nanoseconds, to the file named by TELVESSA_BENCH_STAMP as its very first action and exits.
+// Stands in for the player in the process benchmarks. As its very first action it writes the
+// CLOCK_MONOTONIC time, in nanoseconds, to the file named by TELVESSA_BENCH_STAMP. Without
+// TELVESSA_BENCH_KEYS it then exits. With it, it records: for every read of its standard input
+// that returns bytes it writes the time of that read as one line into the file (a FIFO the
+// benchmark reads), until its input ends.
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 
-int main()
+namespace {
+
+long long monotonicNs()
 {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+bool writeLine(int fd, long long value)
+{
+    char line[32];
+    const int len = std::snprintf(line, sizeof line, "%lld\n", value);
+    return ::write(fd, line, size_t(len)) == len;
+}
+
+} // namespace
+
+int main()
+{
+    const long long started = monotonicNs();
     const char *path = std::getenv("TELVESSA_BENCH_STAMP");
     if (!path)
         return 1;
-    char line[32];
-    const int len = std::snprintf(line, sizeof line, "%lld\n",
-                                  static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
     const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0)
         return 1;
-    const bool ok = ::write(fd, line, size_t(len)) == len;
+    const bool ok = writeLine(fd, started);
     ::close(fd);
-    return ok ? 0 : 1;
+    const char *keys = std::getenv("TELVESSA_BENCH_KEYS");
+    if (!ok || !keys)
+        return ok ? 0 : 1;
+
+    const int out = ::open(keys, O_WRONLY);
+    if (out < 0)
+        return 1;
+    char buf[4096];
+    while (::read(0, buf, sizeof buf) > 0) {
+        if (!writeLine(out, monotonicNs()))
+            return 1;
+    }
+    return 0;
 }

@@ -1,15 +1,20 @@
 // The baseline of the start-up and memory benchmarks: the least a Qt Widgets program does to
 // show one window. Once the window has been painted for the first time it writes the
 // CLOCK_MONOTONIC time, in nanoseconds, to the file named by TELVESSA_BENCH_STAMP; then it
-// quits, or with --stay waits to be killed.
+// quits, or with --stay waits to be killed. With --keys PLAYER it starts PLAYER with a pipe as
+// its standard input, writes one command line into the pipe on every key release, and waits
+// to be killed: the least a Qt program does to turn X key releases into player commands.
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <unistd.h>
 
 namespace {
 
@@ -26,13 +31,30 @@ void writeStamp()
     }
 }
 
+// Starts the player with the read end of a new pipe as its standard input; returns the write
+// end, or -1.
+int startPlayer(const char *player)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(fds[0], 0);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        ::execl(player, "mplayer", "-slave", static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    ::close(fds[0]);
+    std::signal(SIGPIPE, SIG_IGN);
+    return pid > 0 ? fds[1] : -1;
+}
+
 class Window final : public QWidget
 {
 public:
-    explicit Window(bool stay)
-        : m_stay(stay)
-    {
-    }
+    Window(bool stay, int playerFd) : m_stay(stay), m_playerFd(playerFd) {}
 
 protected:
     void paintEvent(QPaintEvent *event) override
@@ -49,8 +71,16 @@ protected:
         });
     }
 
+    void keyReleaseEvent(QKeyEvent *event) override
+    {
+        static const char line[] = "pausing_keep osd\n";
+        if (m_playerFd >= 0 && !event->isAutoRepeat())
+            (void)!::write(m_playerFd, line, sizeof line - 1);
+    }
+
 private:
     bool m_stay;
+    int m_playerFd;
     bool m_painted = false;
 };
 
@@ -59,8 +89,12 @@ private:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const bool stay = argc > 1 && std::strcmp(argv[1], "--stay") == 0;
-    Window window(stay);
+    const bool keys = argc > 2 && std::strcmp(argv[1], "--keys") == 0;
+    const bool stay = keys || (argc > 1 && std::strcmp(argv[1], "--stay") == 0);
+    const int playerFd = keys ? startPlayer(argv[2]) : -1;
+    if (keys && playerFd < 0)
+        return 1;
+    Window window(stay, playerFd);
     window.resize(240, 320);
     window.show();
     return app.exec();

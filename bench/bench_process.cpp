@@ -1,29 +1,35 @@
-// Start-up time and peak memory of korvani as a child process, each against a baseline run in
-// the same session:
-// - start-up: from just before posix_spawn to the player's start (a fake player that writes
-//   its start time), against bench_minimal showing one window, and against the fake player
-//   started directly;
-// - memory: VmHWM with the file browser open on a folder, against bench_minimal's window.
-// Every child runs on the offscreen platform, with the recording stand-ins of the handset
-// commands first on PATH and no session bus.
+// The installed korvani measured from outside, as a user meets it, on the X display of $DISPLAY
+// (Xvfb), each figure against a baseline taken in the same run:
+// - visible browser: launch of "korvani -d DIR" to the browser mapped and painted (the last
+//   paint before the window settles), against a minimal Qt window's first paint plus a plain
+//   d_type listing of DIR; also with DIR as the working folder;
+// - keys: an XTEST key release to the byte read by a recording player, through korvani and
+//   through a minimal Qt window that writes to a pipe;
+// - start-up: launch of "korvani FILE" to the player's exec, against a minimal Qt window's
+//   first paint; and to the player's first video frame on screen, against the player alone.
+// Every child runs on xcb with the installed settings (CPU boost on, handset mode), the
+// recording stand-ins of the handset commands first on PATH and no session bus.
 //
-// Usage: bench_process FOLDER [--reps N] [--mem-reps N]
-// Prints tab-separated rows: row, measure, value, baseline, ratio, goal, verdict.
+// Usage: bench_process ROOT FOLDERS CLIP [--reps N] [--keys N]
+//   ROOT: an installed tree; FOLDERS: holds entries-N for 10,000, 100,000 and 1,000,000;
+//   CLIP: a video clip. Prints tab-separated rows: row, measure, value, baseline, ratio, goal,
+//   verdict.
+#include "lister.h"
+#include "xwatch.h"
+
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
 #include <spawn.h>
-#include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -32,27 +38,9 @@
 extern char **environ;
 
 namespace fs = std::filesystem;
+using bench::monotonicNs;
 
 namespace {
-
-long long monotonicNs()
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-void sleepMs(int ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
 
 [[noreturn]] void fail(const std::string &what)
 {
@@ -60,15 +48,25 @@ void sleepMs(int ms)
     std::exit(1);
 }
 
-struct Session
+double quantile(std::vector<double> v, double q)
 {
-    fs::path tmp;
-    fs::path root;
-    fs::path korvani; // ROOT/bin/korvani, a link to the built program
-    fs::path media;
-    fs::path stamp;
-    std::vector<std::string> env;
-};
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const double at = q * double(v.size() - 1);
+    const size_t lo = size_t(at);
+    const size_t hi = std::min(lo + 1, v.size() - 1);
+    return v[lo] + (v[hi] - v[lo]) * (at - double(lo));
+}
+double median(const std::vector<double> &v)
+{
+    return quantile(v, 0.5);
+}
+
+void sleepMs(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 void writeFile(const fs::path &path, const std::string &text)
 {
@@ -78,10 +76,27 @@ void writeFile(const fs::path &path, const std::string &text)
         fail("cannot write " + path.string());
 }
 
-// An installed-like tree: ROOT/bin/korvani, ROOT/bin/mplayer (the fake player, so that it is
-// what runs whichever way the player path is chosen), the settings file without the CPU boost,
-// the English strings and the menu pictures.
-Session makeSession()
+std::string readFile(const fs::path &path)
+{
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+struct Session
+{
+    fs::path tmp;
+    fs::path root;    // a copy of the installed tree: its own settings file
+    fs::path korvani; // ROOT/bin/korvani
+    fs::path stamp;
+    fs::path keys;
+    fs::path emptyHome;                // HOME of the player alone: no settings of its own
+    std::vector<std::string> patterns; // Audio and Video of the settings file
+    std::vector<std::string> env;
+};
+
+// The installed tree with its settings file copied and put in handset mode; everything else
+// is linked.
+Session makeSession(const fs::path &installed)
 {
     Session s;
     char pattern[] = "/tmp/telvessa-bench-XXXXXX";
@@ -90,44 +105,41 @@ Session makeSession()
     s.tmp = pattern;
     s.root = s.tmp / "root";
     fs::create_directories(s.root / "bin");
-    fs::create_symlink(BENCH_KORVANI, s.root / "bin" / "korvani");
-    fs::create_symlink(BENCH_FAKEPLAYER, s.root / "bin" / "mplayer");
-    writeFile(s.root / "Telvessa.ini", "[Main]\nmaxCPU = false\n");
-    const fs::path data = BENCH_DATA;
-    std::error_code ec;
-    if (fs::exists(data / "lng" / "en.lng")) {
-        fs::create_directories(s.root / "lng");
-        fs::copy_file(data / "lng" / "en.lng", s.root / "lng" / "en.lng", ec);
+    for (const auto &entry : fs::directory_iterator(installed)) {
+        if (entry.path().filename() != "bin" && entry.path().filename() != "Telvessa.ini")
+            fs::create_symlink(entry.path(), s.root / entry.path().filename());
     }
-    if (fs::is_directory(data / "img"))
-        fs::copy(data / "img", s.root / "img", fs::copy_options::recursive, ec);
-    if (fs::exists(data / "mplayer_big_usr.png"))
-        fs::copy_file(data / "mplayer_big_usr.png", s.root / "mplayer_big_usr.png", ec);
+    for (const auto &entry : fs::directory_iterator(installed / "bin"))
+        fs::create_symlink(entry.path(), s.root / "bin" / entry.path().filename());
+    const std::string ini = readFile(installed / "Telvessa.ini");
+    if (ini.empty())
+        fail("no settings file in " + installed.string());
+    writeFile(s.root / "Telvessa.ini", ini + "\n[Desktop]\nEnabled = false\n");
+    s.patterns = bench::iniPatterns(ini);
     s.korvani = s.root / "bin" / "korvani";
-    s.media = s.tmp / "clip.mp3";
-    writeFile(s.media, "");
     s.stamp = s.tmp / "stamp";
+    s.keys = s.tmp / "keys";
+    s.emptyHome = s.tmp / "home";
+    fs::create_directories(s.emptyHome);
+    if (::mkfifo(s.keys.c_str(), 0600) != 0)
+        fail("cannot make a FIFO");
 
-    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
-    const auto replaced = [](const std::string &entry) {
-        for (const char *name : {"QT_QPA_PLATFORM=", "DBUS_SESSION_BUS_ADDRESS=", "PATH=",
-                                 "TELVESSA_BENCH_STAMP=", "TELVESSA_STANDIN_LOG="}) {
-            if (entry.rfind(name, 0) == 0)
-                return true;
-        }
-        return false;
-    };
+    const char *path = std::getenv("PATH");
     for (char **e = environ; *e; ++e) {
-        if (!replaced(*e))
-            s.env.emplace_back(*e);
+        const std::string entry = *e;
+        bool replaced = false;
+        for (const char *name :
+             {"QT_QPA_PLATFORM=", "DBUS_SESSION_BUS_ADDRESS=", "PATH=", "TELVESSA_", "HOME="})
+            replaced = replaced || entry.rfind(name, 0) == 0;
+        if (!replaced)
+            s.env.push_back(entry);
     }
-    s.env.push_back("QT_QPA_PLATFORM=offscreen");
+    s.env.push_back("QT_QPA_PLATFORM=xcb");
     s.env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent");
-    s.env.push_back(std::string("PATH=") + BENCH_STANDINS + ":" + path);
+    s.env.push_back(std::string("PATH=") + BENCH_STANDINS + ":" + (path ? path : "/usr/bin:/bin"));
+    s.env.push_back("HOME=" + s.emptyHome.string());
     s.env.push_back("TELVESSA_BENCH_STAMP=" + s.stamp.string());
-    // The browser lists the working folder before the chosen one; keep that one small.
-    if (::chdir(s.tmp.c_str()) != 0)
-        fail("cannot enter " + s.tmp.string());
+    s.env.push_back("TELVESSA_STANDIN_LOG=" + (s.tmp / "standins.log").string());
     return s;
 }
 
@@ -137,39 +149,52 @@ struct Child
     long long startNs = 0; // taken just before the spawn
 };
 
-// Starts argv with standard output on /dev/null and standard error on errFd (or /dev/null).
-Child spawn(const Session &s, const std::vector<std::string> &args, int errFd = -1)
+Child spawn(const Session &s, const std::vector<std::string> &args, const fs::path &cwd,
+            const std::vector<std::string> &extraEnv = {})
 {
-    std::vector<char *> argv;
+    std::vector<char *> argv, envp;
     for (const std::string &a : args)
         argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
-    std::vector<char *> envp;
-    for (const std::string &e : s.env)
+    std::vector<std::string> env = s.env;
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    for (const std::string &e : env)
         envp.push_back(const_cast<char *>(e.c_str()));
     envp.push_back(nullptr);
-
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    if (errFd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, errFd, 2);
-    else
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attrs;
+    posix_spawnattr_init(&attrs);
+    posix_spawnattr_setflags(&attrs, POSIX_SPAWN_SETPGROUP); // its own group, ended as one
+    const std::string oldCwd = fs::current_path().string();
+    fs::current_path(cwd);
     Child child;
     child.startNs = monotonicNs();
-    const int rc = posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int rc = posix_spawn(&child.pid, argv[0], &actions, &attrs, argv.data(), envp.data());
+    fs::current_path(oldCwd);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attrs);
     if (rc != 0)
         fail(std::string("cannot start ") + argv[0] + ": " + std::strerror(rc));
     return child;
 }
 
-// The time a child wrote into the stamp file, once it has.
+// Ends the child's whole group (korvani and its player) and waits for the child.
+void end(const Child &c)
+{
+    ::kill(-c.pid, SIGKILL);
+    int status;
+    while (::waitpid(c.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+// The time the fake player wrote into the stamp file, once it has.
 long long waitStamp(const Session &s, const Child &child)
 {
-    const long long deadline = monotonicNs() + 20LL * 1000000000LL;
+    const long long deadline = monotonicNs() + 30LL * 1000000000LL;
     while (monotonicNs() < deadline) {
         std::ifstream in(s.stamp);
         std::string line;
@@ -177,224 +202,234 @@ long long waitStamp(const Session &s, const Child &child)
             return std::stoll(line);
         int status;
         if (::waitpid(child.pid, &status, WNOHANG) == child.pid)
-            fail("a child ended before writing its start time");
+            fail("a child ended before its player started");
         sleepMs(1);
     }
-    ::kill(child.pid, SIGKILL);
-    fail("no start time within 20 s");
+    end(child);
+    fail("no player start within 30 s");
 }
 
-void reap(pid_t pid)
+struct Row
 {
-    int status;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-}
+    std::string measure, value, baseline, goal;
+    double ratio = 0, limit = 0; // limit 0: for information
+};
+std::vector<Row> rows;
 
-double startMinimal(const Session &s)
-{
-    fs::remove(s.stamp);
-    const Child c = spawn(s, {BENCH_MINIMAL});
-    const long long t = waitStamp(s, c);
-    reap(c.pid);
-    return double(t - c.startNs) / 1e6;
-}
-
-double startDirect(const Session &s)
-{
-    fs::remove(s.stamp);
-    const Child c = spawn(s, {BENCH_FAKEPLAYER, "-slave", s.media.string()});
-    const long long t = waitStamp(s, c);
-    reap(c.pid);
-    return double(t - c.startNs) / 1e6;
-}
-
-double startKorvani(const Session &s)
-{
-    fs::remove(s.stamp);
-    const Child c = spawn(s, {s.korvani.string(), s.media.string(), "-p", BENCH_FAKEPLAYER});
-    const long long t = waitStamp(s, c);
-    // Let it reach its event loop, then end it through its own exit sequence (untimed).
-    sleepMs(100);
-    ::kill(c.pid, SIGTERM);
-    reap(c.pid);
-    return double(t - c.startNs) / 1e6;
-}
-
-// VmHWM in kB, and the CPU time used so far in clock ticks; -1 when the process is gone.
-long readHwm(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    }
-    return -1;
-}
-
-long readCpuTicks(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t close = text.rfind(')');
-    if (close == std::string::npos)
-        return -1;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    long utime = 0, stime = 0;
-    // After the name: state is field 3; utime and stime are fields 14 and 15.
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14)
-            utime = std::stol(field);
-        else if (i == 15)
-            stime = std::stol(field);
-    }
-    return utime + stime;
-}
-
-// Waits until the child is idle (no CPU time and no growth of VmHWM for 300 ms), draining
-// errFd meanwhile; returns VmHWM in kB.
-long settledHwm(pid_t pid, int errFd)
-{
-    long hwm = -1, ticks = -1;
-    int stableFor = 0;
-    const long long deadline = monotonicNs() + 30LL * 1000000000LL;
-    while (stableFor < 300 && monotonicNs() < deadline) {
-        if (errFd >= 0) {
-            char buf[4096];
-            while (::read(errFd, buf, sizeof buf) > 0) {
-            }
-        }
-        sleepMs(20);
-        const long h = readHwm(pid);
-        const long t = readCpuTicks(pid);
-        if (h < 0)
-            fail("the child ended before its memory was read");
-        stableFor = h == hwm && t == ticks ? stableFor + 20 : 0;
-        hwm = h;
-        ticks = t;
-    }
-    return hwm;
-}
-
-double memoryMinimal(const Session &s)
-{
-    fs::remove(s.stamp);
-    const Child c = spawn(s, {BENCH_MINIMAL, "--stay"});
-    waitStamp(s, c);
-    const long hwm = settledHwm(c.pid, -1);
-    ::kill(c.pid, SIGKILL);
-    reap(c.pid);
-    return double(hwm) / 1024;
-}
-
-double memoryKorvani(const Session &s, const std::string &folder)
-{
-    int err[2];
-    if (::pipe(err) != 0)
-        fail("pipe");
-    const Child c = spawn(s, {s.korvani.string(), "-d", folder}, err[1]);
-    ::close(err[1]);
-    // The dialog announces itself on standard error before it lists the folder.
-    std::string seen;
-    const long long deadline = monotonicNs() + 20LL * 1000000000LL;
-    while (seen.find("ZFileOpenDialog") == std::string::npos) {
-        pollfd p = {err[0], POLLIN, 0};
-        if (monotonicNs() > deadline || ::poll(&p, 1, 1000) < 0)
-            fail("korvani did not open its file dialog");
-        if (p.revents == 0)
-            continue;
-        char buf[4096];
-        const ssize_t got = ::read(err[0], buf, sizeof buf);
-        if (got <= 0 && (p.revents & POLLHUP))
-            fail("korvani ended before opening its file dialog: " + seen);
-        if (got > 0)
-            seen.append(buf, size_t(got));
-    }
-    ::fcntl(err[0], F_SETFL, O_NONBLOCK);
-    const long hwm = settledHwm(c.pid, err[0]);
-    ::kill(c.pid, SIGKILL);
-    reap(c.pid);
-    ::close(err[0]);
-    return double(hwm) / 1024;
-}
-
-std::string fixed(double v, const char *unit)
+std::string ms(double v)
 {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1f %s", v, unit);
+    std::snprintf(buf, sizeof buf, v < 10 ? "%.2f ms" : "%.0f ms", v);
     return buf;
 }
 
-void row(const std::string &measure, const std::string &value, const std::string &baseline,
-         double ratio, const std::string &goal, double limit)
+void addRow(const std::string &measure, double value, double baseline, const std::string &goal,
+            double limit)
 {
-    const char *verdict = limit <= 0 ? "info" : ratio <= limit ? "met" : "NOT met";
-    std::printf("row\t%s\t%s\t%s\t%.2fx\t%s\t%s\n", measure.c_str(), value.c_str(),
-                baseline.c_str(), ratio, goal.c_str(), verdict);
+    rows.push_back({measure, ms(value), ms(baseline), goal, value / baseline, limit});
+}
+
+// ms from the launch to the last paint before the window settled.
+double visible(bench::XWatch &x, const Session &s, const std::vector<std::string> &args,
+               const fs::path &cwd)
+{
+    Child c;
+    const bench::Paint p = x.watch(
+        [&] {
+            c = spawn(s, args, cwd);
+            return c.startNs;
+        },
+        {});
+    end(c);
+    if (p.lastMs < 0)
+        fail("no painted window from " + args[0]);
+    return p.lastMs;
+}
+
+void visibleRows(bench::XWatch &x, const Session &s, const fs::path &folders, int reps)
+{
+    for (const int n : {10000, 100000, 1000000}) {
+        const fs::path dir = folders / ("entries-" + std::to_string(n));
+        if (!fs::is_directory(dir))
+            fail("no folder " + dir.string());
+        const std::vector<std::string> browse = {s.korvani.string(), "-d", dir.string()};
+        std::vector<double> tMin, tList, tElse, tInside;
+        visible(x, s, browse, s.tmp); // warm-up: the folder into the page cache
+        // A launch on 1M entries takes seconds: fewer runs there keep the bench short.
+        const int runs = n == 1000000 ? std::min(reps, 3) : reps;
+        for (int i = 0; i < runs; ++i) {
+            tMin.push_back(visible(x, s, {BENCH_MINIMAL, "--stay"}, s.tmp));
+            const long long t0 = monotonicNs();
+            if (bench::listFloor(dir.string(), s.patterns) == 0)
+                fail("the floor lister found nothing in " + dir.string());
+            tList.push_back(double(monotonicNs() - t0) / 1e6);
+            tElse.push_back(visible(x, s, browse, s.tmp));
+            tInside.push_back(visible(x, s, browse, dir));
+        }
+        const double floor = median(tMin) + median(tList);
+        const std::string size = n == 1000000 ? "1M" : std::to_string(n / 1000) + "k";
+        const bool goal = n == 1000000;
+        addRow("Visible: korvani -d DIR, " + size + " entries, vs minimal window + d_type listing",
+               median(tElse), floor, goal ? "<= 1.5x" : "-", goal ? 1.5 : 0);
+        addRow("  started inside DIR vs started elsewhere, " + size, median(tInside), median(tElse),
+               goal ? "<= 1.0x" : "-", goal ? 1.0 : 0);
+        std::fprintf(stderr, "visible %s: minimal %.1f, listing %.1f, korvani %.1f, inside %.1f\n",
+                     size.c_str(), median(tMin), median(tList), median(tElse), median(tInside));
+    }
+}
+
+// Sends key releases to the program's window; returns the latency of each, in ms, from the
+// release to the recording player's read.
+std::vector<double> keyLatencies(bench::XWatch &x, const Session &s,
+                                 const std::vector<std::string> &args, int count)
+{
+    // Opened first without blocking, so that the player's open for writing does not wait.
+    const int fifo = ::open(s.keys.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fifo < 0)
+        fail("cannot open the FIFO");
+    Child c;
+    const bench::Paint p = x.watch(
+        [&] {
+            c = spawn(s, args, s.tmp, {"TELVESSA_BENCH_KEYS=" + s.keys.string()});
+            return c.startNs;
+        },
+        {});
+    if (!p.window)
+        fail("no window to send keys to from " + args[0]);
+    x.focus(p.window);
+    std::vector<double> out;
+    std::string pending;
+    for (int i = 0; i < count; ++i) {
+        char buf[256];
+        while (::read(fifo, buf, sizeof buf) > 0) {
+        }
+        pending.clear();
+        const long long sent = x.pressAndRelease(p.window, "1", 5);
+        const long long deadline = sent + 10LL * 1000000000LL;
+        while (pending.find('\n') == std::string::npos) {
+            pollfd pf{fifo, POLLIN, 0};
+            ::poll(&pf, 1, 100);
+            const ssize_t got = ::read(fifo, buf, sizeof buf);
+            if (got > 0)
+                pending.append(buf, size_t(got));
+            if (monotonicNs() > deadline)
+                fail("no byte reached the player from " + args[0]);
+        }
+        out.push_back(double(std::stoll(pending) - sent) / 1e6);
+        sleepMs(10);
+    }
+    end(c);
+    ::close(fifo);
+    return out;
+}
+
+void keyRows(bench::XWatch &x, const Session &s, const fs::path &clip, int count)
+{
+    const std::vector<std::string> korvani = {s.korvani.string(), "-p", BENCH_FAKEPLAYER,
+                                              clip.string()};
+    const std::vector<std::string> minimal = {BENCH_MINIMAL, "--keys", BENCH_FAKEPLAYER};
+    std::vector<double> k, m;
+    for (int round = 0; round < 4; ++round) { // interleaved, so that both see the same load
+        const auto a = keyLatencies(x, s, korvani, count / 4);
+        const auto b = keyLatencies(x, s, minimal, count / 4);
+        k.insert(k.end(), a.begin(), a.end());
+        m.insert(m.end(), b.begin(), b.end());
+    }
+    addRow("Keys: X key release to player's read, p50, korvani vs minimal window", median(k),
+           median(m), "<= 1.2x", 1.2);
+    addRow("Keys: same, p90", quantile(k, 0.9), quantile(m, 0.9), "<= 1.2x", 1.2);
+}
+
+double toPlayerExec(const Session &s, const fs::path &clip)
+{
+    fs::remove(s.stamp);
+    const Child c = spawn(s, {s.korvani.string(), "-p", BENCH_FAKEPLAYER, clip.string()}, s.tmp);
+    const long long t = waitStamp(s, c);
+    end(c);
+    return double(t - c.startNs) / 1e6;
+}
+
+// ms from the launch to the first frame of the player's window that is not black.
+double toFirstFrame(bench::XWatch &x, const Session &s, const std::vector<std::string> &args,
+                    const std::string &home)
+{
+    Child c;
+    bench::WatchOptions o;
+    o.windowClass = "MPlayer";
+    o.nonBlack = true;
+    o.timeoutMs = 30000;
+    const bench::Paint p = x.watch(
+        [&] {
+            c = spawn(s, args, s.tmp, {"HOME=" + home});
+            return c.startNs;
+        },
+        o);
+    end(c);
+    if (p.firstMs < 0)
+        fail("no video frame on screen from " + args[0]);
+    return p.firstMs;
+}
+
+void startupRows(bench::XWatch &x, const Session &s, const fs::path &clip, int reps)
+{
+    std::vector<double> exec, paint, korvani, player;
+    toPlayerExec(s, clip);
+    const std::string bin = (s.root / "bin").string();
+    for (int i = 0; i < reps; ++i) {
+        exec.push_back(toPlayerExec(s, clip));
+        Child c;
+        const bench::Paint p = x.watch(
+            [&] {
+                c = spawn(s, {BENCH_MINIMAL, "--stay"}, s.tmp);
+                return c.startNs;
+            },
+            {});
+        end(c);
+        paint.push_back(p.firstMs);
+        // korvani gives the player its own HOME, the program folder; a plain player has none.
+        korvani.push_back(toFirstFrame(x, s, {s.korvani.string(), clip.string()}, bin));
+        player.push_back(
+            toFirstFrame(x, s, {"/usr/bin/mplayer", clip.string()}, s.emptyHome.string()));
+    }
+    addRow("Start-up: korvani FILE to player exec vs minimal window's first paint", median(exec),
+           median(paint), "<= 1.3x", 1.3);
+    addRow("Start-up: korvani FILE to first video frame vs mplayer FILE", median(korvani),
+           median(player), "<= 1.05x", 1.05);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_process FOLDER [--reps N] [--mem-reps N]\n");
-        return 2;
-    }
-    const std::string folder = fs::absolute(argv[1]).string();
-    int reps = 11;
-    int memReps = 5;
-    for (int i = 2; i + 1 < argc; i += 2) {
+    if (argc < 4)
+        fail("usage: bench_process ROOT FOLDERS CLIP [--reps N] [--keys N] [--only ROWS]");
+    const fs::path root = fs::absolute(argv[1]);
+    const fs::path folders = fs::absolute(argv[2]);
+    const fs::path clip = fs::absolute(argv[3]);
+    int reps = 5, keys = 200;
+    std::string only = "visible,keys,startup";
+    for (int i = 4; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--reps") == 0)
             reps = std::atoi(argv[i + 1]);
-        else if (std::strcmp(argv[i], "--mem-reps") == 0)
-            memReps = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--keys") == 0)
+            keys = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--only") == 0)
+            only = argv[i + 1];
     }
-    if (!fs::is_directory(folder))
-        fail("no folder " + folder);
-
-    const Session s = makeSession();
-
-    // Warm-up: libraries, fonts and the folder into the page cache.
-    for (int i = 0; i < 2; ++i) {
-        startMinimal(s);
-        startKorvani(s);
-        startDirect(s);
-    }
-    std::vector<double> tMinimal, tKorvani, tDirect;
-    for (int i = 0; i < reps; ++i) {
-        tMinimal.push_back(startMinimal(s));
-        tKorvani.push_back(startKorvani(s));
-        tDirect.push_back(startDirect(s));
-    }
-    const double minimal = median(tMinimal);
-    const double korvani = median(tKorvani);
-    const double direct = median(tDirect);
-    std::fprintf(stderr, "start-up: korvani %.2f ms, minimal %.2f ms, direct %.2f ms (%d runs)\n",
-                 korvani, minimal, direct, reps);
-
-    memoryKorvani(s, folder);
-    std::vector<double> mMinimal, mKorvani;
-    for (int i = 0; i < memReps; ++i) {
-        mMinimal.push_back(memoryMinimal(s));
-        mKorvani.push_back(memoryKorvani(s, folder));
-    }
-    const double memMinimal = median(mMinimal);
-    const double memKorvani = median(mKorvani);
-    std::fprintf(stderr, "memory: korvani %.1f MiB, minimal %.1f MiB (%d runs)\n", memKorvani,
-                 memMinimal, memReps);
-
+    const Session s = makeSession(root);
+    bench::XWatch x;
+    if (only.find("startup") != std::string::npos)
+        startupRows(x, s, clip, reps);
+    if (only.find("keys") != std::string::npos)
+        keyRows(x, s, clip, keys);
+    if (only.find("visible") != std::string::npos)
+        visibleRows(x, s, folders, reps);
     std::error_code ec;
     fs::remove_all(s.tmp, ec);
-
-    row("Start-up: korvani FILE to player start vs minimal Qt window shown",
-        fixed(korvani, "ms"), fixed(minimal, "ms"), korvani / minimal, "<= 1.3x", 1.3);
-    row("  korvani FILE to player start vs player started directly", fixed(korvani, "ms"),
-        fixed(direct, "ms"), korvani / direct, "-", 0);
-    row("Memory: peak RSS, korvani -d on 10,000 entries vs minimal Qt window",
-        fixed(memKorvani, "MiB"), fixed(memMinimal, "MiB"), memKorvani / memMinimal, "<= 2x",
-        2.0);
+    for (const Row &r : rows) {
+        const char *verdict = r.limit <= 0 ? "info" : r.ratio <= r.limit ? "met" : "NOT met";
+        std::printf("row\t%s\t%s\t%s\t%.2fx\t%s\t%s\n", r.measure.c_str(), r.value.c_str(),
+                    r.baseline.c_str(), r.ratio, r.goal.c_str(), verdict);
+    }
     return 0;
 }
