@@ -33,14 +33,30 @@ struct QtOption
 };
 
 const QtOption qtOptions[] = {
-    {"platform", true},    {"platformpluginpath", true}, {"platformtheme", true},
-    {"plugin", true},      {"qwindowgeometry", true},    {"geometry", true},
-    {"qwindowtitle", true}, {"title", true},             {"qwindowicon", true},
-    {"icon", true},        {"display", true},            {"name", true},
-    {"visual", true},      {"ncols", true},              {"cmap", true},
-    {"style", true},       {"stylesheet", true},         {"session", true},
-    {"qmljsdebugger", true}, {"reverse", false},         {"widgetcount", false},
-    {"sync", false},       {"nograb", false},            {"dograb", false},
+    {"platform", true},
+    {"platformpluginpath", true},
+    {"platformtheme", true},
+    {"plugin", true},
+    {"qwindowgeometry", true},
+    {"geometry", true},
+    {"qwindowtitle", true},
+    {"title", true},
+    {"qwindowicon", true},
+    {"icon", true},
+    {"display", true},
+    {"name", true},
+    {"visual", true},
+    {"ncols", true},
+    {"cmap", true},
+    {"style", true},
+    {"stylesheet", true},
+    {"session", true},
+    {"qmljsdebugger", true},
+    {"reverse", false},
+    {"widgetcount", false},
+    {"sync", false},
+    {"nograb", false},
+    {"dograb", false},
     {"testability", false},
 };
 
@@ -52,8 +68,8 @@ const QtOption *qtOption(const char *arg)
     const char *name = arg[1] == '-' ? arg + 2 : arg + 1;
     for (const QtOption &o : qtOptions) {
         const size_t length = std::strlen(o.name);
-        if (std::strncmp(name, o.name, length) == 0
-            && (name[length] == '\0' || (o.hasValue && name[length] == '=')))
+        if (std::strncmp(name, o.name, length) == 0 &&
+            (name[length] == '\0' || (o.hasValue && name[length] == '=')))
             return &o;
     }
     return nullptr;
@@ -183,8 +199,8 @@ CommandLine parseCommandLine(int argc, char **argv)
     if (rest < count && !fileIndex && isFolder(args[size_t(rest)])) {
         cmd.base = args[size_t(rest)];
         ++rest;
-    } else if (rest < count && !fileIndex && cmd.url.isEmpty()
-               && isPlayableFile(args[size_t(rest)])) {
+    } else if (rest < count && !fileIndex && cmd.url.isEmpty() &&
+               isPlayableFile(args[size_t(rest)])) {
         fileIndex = rest;
     }
     if (fileIndex)
@@ -197,15 +213,15 @@ CommandLine parseCommandLine(int argc, char **argv)
 
 QByteArray helpText()
 {
-    return QByteArray(usageLine)
-        + "  -d DIR       open the file browser in DIR\n"
-          "  -f           fast decoding, for slow machines\n"
-          "  -h DIR       the player's HOME\n"
-          "  -l VALUE     0: hold the display light on for videos; anything else: leave it\n"
-          "  -p PATH      the player to run (default: mplayer beside korvani)\n"
-          "  -u URL       play a stream address\n"
-          "  --help       show this help and exit\n"
-          "  --version    show the version and exit\n";
+    return QByteArray(usageLine) +
+           "  -d DIR       open the file browser in DIR\n"
+           "  -f           fast decoding, for slow machines\n"
+           "  -h DIR       the player's HOME\n"
+           "  -l VALUE     0: hold the display light on for videos; anything else: leave it\n"
+           "  -p PATH      the player to run (default: mplayer beside korvani)\n"
+           "  -u URL       play a stream address\n"
+           "  --help       show this help and exit\n"
+           "  --version    show the version and exit\n";
 }
 
 QByteArray versionText()

@@ -24,7 +24,7 @@ struct CommandLine
     std::vector<char *> qtArgv;
     bool platformGiven = false; // -platform among Qt's options
 
-    QByteArray file; // the file the pre-check took, empty when none
+    QByteArray file;                 // the file the pre-check took, empty when none
     bool fileIsFirstOperand = false; // file is operands[0], not an argument before them
     bool faster = false;
     bool audio = false;

@@ -62,8 +62,8 @@ QString installFile()
 
 QString userFile()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-        + QLatin1Char('/') + latin1(UserFolder) + QLatin1Char('/') + latin1(FileName);
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QLatin1Char('/') + latin1(UserFolder) + QLatin1Char('/') + latin1(FileName);
 }
 
 QString readEntry(const char *group, const char *key, const QString &defaultValue)
@@ -132,11 +132,11 @@ void rememberFolder(const QByteArray &folder)
 
 bool wantsXcb(DesktopMode::Choice choice, bool platformOption)
 {
-    if (choice == DesktopMode::Choice::Off || platformOption
-        || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (choice == DesktopMode::Choice::Off || platformOption ||
+        !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         return false;
-    return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-        || qgetenv("XDG_SESSION_TYPE") == "wayland";
+    return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           qgetenv("XDG_SESSION_TYPE") == "wayland";
 }
 
 } // namespace Settings

@@ -5,6 +5,7 @@
 #include "LaunchRequest.h"
 #include "LightManager.h"
 #include "Settings.h"
+#include "StartUp.h"
 #include "ZFileBrowser.h"
 #include "ZMyApplication.h"
 #include "lng.h"
@@ -15,7 +16,6 @@
 #include <QKeyEvent>
 #include <QSocketNotifier>
 
-#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -137,7 +137,6 @@ void closeDescriptorsFrom3(int openMax)
         ::close(fd);
 }
 
-
 bool isAudioFile(const QByteArray &mfile, const QString &audioPatterns)
 {
     const QString name = QFile::decodeName(mfile);
@@ -229,91 +228,6 @@ int launch(ZApplication *a, LaunchRequest &req)
 
 } // namespace
 
-namespace {
-
-// The folder that holds the program, ending in "/". A bare name was found through the command
-// search path and says nothing about where the program is: the executable itself does.
-QByteArray programFolder(const char *argv0)
-{
-    QByteArray invocation(argv0 ? argv0 : "");
-    if (!invocation.contains('/')) {
-        char target[PATH_MAX];
-        const ssize_t length = ::readlink("/proc/self/exe", target, sizeof target - 1);
-        invocation = length > 0 ? QByteArray(target, int(length)) : QByteArray();
-    }
-    return invocation.left(invocation.lastIndexOf('/') + 1);
-}
-
-// The operands after the options. On the handset all of them go to the player, the file
-// among them. On the desktop the file is given once; the files right after it are played in
-// the same run and the rest goes to the player.
-void takeOperands(const CommandLine &cmd, LaunchRequest &req)
-{
-    auto operand = cmd.operands.begin();
-    if (DesktopMode::isEnabled() && cmd.fileIsFirstOperand) {
-        ++operand;
-        for (; operand != cmd.operands.end() && isPlayableFile(*operand); ++operand)
-            req.moreFiles.push_back(*operand);
-    }
-    req.passThrough.assign(operand, cmd.operands.end());
-}
-
-LaunchRequest makeRequest(const CommandLine &cmd, const QByteArray &folder)
-{
-    LaunchRequest req;
-    req.mfile = cmd.file;
-    req.url = cmd.url;
-    req.faster = cmd.faster;
-    req.audio = cmd.audio;
-    req.home = cmd.homeGiven ? cmd.home : folder;
-    req.playerPath = cmd.playerPathGiven ? cmd.playerPath : folder + "mplayer";
-    req.audioPatterns = Settings::readEntry(Settings::MainGroup, Settings::AudioKey,
-                                            QLatin1String(Settings::AudioDefault));
-    takeOperands(cmd, req);
-    return req;
-}
-
-// Runs the file choice; false when it ended without a file.
-bool chooseFile(LaunchRequest &req, const QByteArray &base, const QString &installRoot)
-{
-    lng = new ZLng;
-    lng->ProgDir = installRoot;
-    lng->autoLoadLng(true);
-    const QString video = Settings::readEntry(Settings::MainGroup, Settings::VideoKey,
-                                              QLatin1String(Settings::VideoDefault));
-    QByteArray folder = base.isEmpty() ? Settings::startFolder() : base;
-    char *chosen = file_select(folder.data(), installRoot, req.audioPatterns + QLatin1Char(' ') + video);
-    if (!chosen)
-        return false;
-    req.mfile = chosen;
-    std::free(chosen);
-    req.fromBrowser = true;
-    req.browserFolder = req.mfile.left(req.mfile.lastIndexOf('/'));
-    Settings::rememberFolder(req.browserFolder);
-    return true;
-}
-
-// Ends the run here for --help, --version and a bad option; -1 to go on.
-int earlyEnd(CommandLine::Action action)
-{
-    switch (action) {
-    case CommandLine::Action::Help:
-        std::fputs(helpText().constData(), stdout);
-        return 0;
-    case CommandLine::Action::Version:
-        std::fputs(versionText().constData(), stdout);
-        return 0;
-    case CommandLine::Action::UsageError:
-        std::fputs(usageLine, stderr);
-        return 255;
-    case CommandLine::Action::Run:
-        break;
-    }
-    return -1;
-}
-
-} // namespace
-
 int korvani_main(int argc, char **argv)
 {
     qDebug("GUI for MPlayer");
@@ -340,8 +254,7 @@ int korvani_main(int argc, char **argv)
                                                  QFileInfo::exists(DesktopMode::CardFolder)));
 
     LaunchRequest req = makeRequest(cmd, folder);
-    maxCPU = Settings::readBool(Settings::MainGroup, Settings::MaxCpuKey,
-                                Settings::MaxCpuDefault);
+    maxCPU = Settings::readBool(Settings::MainGroup, Settings::MaxCpuKey, Settings::MaxCpuDefault);
     if (req.mfile.isEmpty() && req.url.isEmpty() && !chooseFile(req, cmd.base, installRoot)) {
         a->quit();
         delete a;
@@ -367,8 +280,7 @@ char *file_select(char *dir, QString progDir, QString exts, const char *current)
     return chosen;
 }
 
-MyZDialog::MyZDialog(bool audio)
-    : ZKbMainWidget(3, nullptr, "ZMainWidget", 0)
+MyZDialog::MyZDialog(bool audio) : ZKbMainWidget(3, nullptr, "ZMainWidget", 0)
 {
     lightOn = false;
     setFullScreenMode(true, false);
@@ -414,8 +326,8 @@ int MyZDialog::sendKey(int key)
         return err;
     }
     case KeyMenu: {
-        const int err = int(sendCommand(menu_mode ? "pausing_keep menu hide\n"
-                                                  : "pausing_keep menu main\n"));
+        const int err =
+            int(sendCommand(menu_mode ? "pausing_keep menu hide\n" : "pausing_keep menu main\n"));
         menu_mode = menu_mode ? 0 : 1;
         return err;
     }

@@ -73,8 +73,8 @@ void TestCommandLine::playerStart_data()
 
     const QString bin = QStringLiteral("ROOT/bin/");
     QTest::newRow("file") << QStringList{"FILE"} << slave({"FILE", "FILE"}) << bin;
-    QTest::newRow("-f file") << QStringList{"-f", "FILE"} << slave(fast + QStringList{"FILE", "FILE"})
-                             << bin;
+    QTest::newRow("-f file") << QStringList{"-f", "FILE"}
+                             << slave(fast + QStringList{"FILE", "FILE"}) << bin;
     QTest::newRow("-f file and player options")
         << QStringList{"-f", "FILE", "-vo", "null"}
         << slave(fast + QStringList{"FILE", "FILE", "-vo", "null"}) << bin;
@@ -82,18 +82,17 @@ void TestCommandLine::playerStart_data()
         << QStringList{"FILE", "-vo", "null", "-ao", "null"}
         << slave({"FILE", "FILE", "-vo", "null", "-ao", "null"}) << bin;
     QTest::newRow("address") << QStringList{"-u", "ADDRESS"} << slave({"ADDRESS"}) << bin;
-    QTest::newRow("address and -- options")
-        << QStringList{"-u", "ADDRESS", "--", "-vo", "null"} << slave({"ADDRESS", "-vo", "null"})
-        << bin;
-    QTest::newRow("file and address") << QStringList{"-uADDRESS", "FILE"}
-                                      << slave({"FILE", "ADDRESS", "FILE"}) << bin;
+    QTest::newRow("address and -- options") << QStringList{"-u", "ADDRESS", "--", "-vo", "null"}
+                                            << slave({"ADDRESS", "-vo", "null"}) << bin;
+    QTest::newRow("file and address")
+        << QStringList{"-uADDRESS", "FILE"} << slave({"FILE", "ADDRESS", "FILE"}) << bin;
     QTest::newRow("-u after the file passes through")
         << QStringList{"FILE", "-u", "ADDRESS"} << slave({"FILE", "FILE", "-u", "ADDRESS"}) << bin;
     QTest::newRow("-h") << QStringList{"-hROOT/home", "FILE"} << slave({"FILE", "FILE"})
                         << QStringLiteral("ROOT/home");
-    QTest::newRow("grouped -f and -h") << QStringList{"-fhROOT/home", "FILE"}
-                                       << slave(fast + QStringList{"FILE", "FILE"})
-                                       << QStringLiteral("ROOT/home");
+    QTest::newRow("grouped -f and -h")
+        << QStringList{"-fhROOT/home", "FILE"} << slave(fast + QStringList{"FILE", "FILE"})
+        << QStringLiteral("ROOT/home");
     QTest::newRow("-p runs another player as mplayer")
         << QStringList{"-pROOT/elsewhere/player", "FILE"} << slave({"FILE", "FILE"}) << bin;
     // An option's value is never the file, however the pre-check would see it; the first
@@ -109,8 +108,8 @@ void TestCommandLine::playerStart_data()
     QTest::newRow("-u ADDRESS FILE plays the address")
         << QStringList{"-u", "ADDRESS", "FILE"} << slave({"ADDRESS", "FILE"}) << bin;
     // Qt's own options: taken before the operand, handed on behind it or behind "--".
-    QTest::newRow("Qt option before the file") << QStringList{"-platform", "offscreen", "FILE"}
-                                               << slave({"FILE", "FILE"}) << bin;
+    QTest::newRow("Qt option before the file")
+        << QStringList{"-platform", "offscreen", "FILE"} << slave({"FILE", "FILE"}) << bin;
     QTest::newRow("FILE -geometry 100x100 -title T")
         << QStringList{"FILE", "-geometry", "100x100", "-title", "T"}
         << slave({"FILE", "FILE", "-geometry", "100x100", "-title", "T"}) << bin;
@@ -129,7 +128,8 @@ void TestCommandLine::playerStart()
     const QString file = run.makeFile(QStringLiteral("media/clip.avi"));
     run.makeFile(QStringLiteral("1")); // in the working folder
     QDir().mkpath(run.root() + QStringLiteral("/elsewhere"));
-    QFile::link(QStringLiteral(FAKE_PLAYER_BINARY), run.root() + QStringLiteral("/elsewhere/player"));
+    QFile::link(QStringLiteral(FAKE_PLAYER_BINARY),
+                run.root() + QStringLiteral("/elsewhere/player"));
     if (args.first().startsWith(QLatin1String("-p")) && args.first() != QLatin1String("-platform"))
         run.setPlayer(QString()); // only the -p player can start
 
@@ -163,8 +163,8 @@ void TestCommandLine::desktopPlayerStart_data()
         << QStringList{"A", "B", "-vo", "null", "C"} << QStringList{"A", "B", "-vo", "null", "C"};
     QTest::newRow("-f") << QStringList{"-f", "A"} << fast + QStringList{"A"};
     QTest::newRow("-u") << QStringList{"-u", "ADDRESS"} << QStringList{"ADDRESS"};
-    QTest::newRow("-u then a file") << QStringList{"-u", "ADDRESS", "A"}
-                                    << QStringList{"ADDRESS", "A"};
+    QTest::newRow("-u then a file")
+        << QStringList{"-u", "ADDRESS", "A"} << QStringList{"ADDRESS", "A"};
 }
 
 void TestCommandLine::desktopPlayerStart()
@@ -294,8 +294,8 @@ void TestCommandLine::withoutDisplay_data()
     const QByteArray usage = "Usage: korvani [ -d DIR ] [ -u URL ] [ -l LIGHT(O-AUTO, 1-ON) ] "
                              "[ -- MPLAYER_OPTIONS]\n";
     QTest::newRow("--help") << "--help" << 0 << usage << QByteArray();
-    QTest::newRow("--version") << "--version" << 0
-                               << QByteArray("korvani " TELVESSA_VERSION "\n") << QByteArray();
+    QTest::newRow("--version") << "--version" << 0 << QByteArray("korvani " TELVESSA_VERSION "\n")
+                               << QByteArray();
     QTest::newRow("-x") << "-x" << 255 << QByteArray() << usage;
 }
 
@@ -351,8 +351,8 @@ void TestCommandLine::fileChoiceRuns()
     const QByteArray err = run.standardError();
     QVERIFY(!err.contains("File exist"));
     // The language strings are loaded before the dialog is built.
-    const QByteArray lngTrace = "loadLngFile: fname->" + QFile::encodeName(run.root())
-        + "/bin/../lng/en.lng\n";
+    const QByteArray lngTrace =
+        "loadLngFile: fname->" + QFile::encodeName(run.root()) + "/bin/../lng/en.lng\n";
     QVERIFY2(err.indexOf(lngTrace) >= 0 && err.indexOf(lngTrace) < err.indexOf("ZFileOpenDialog"),
              err.constData());
     QVERIFY(run.stop(SIGKILL));
@@ -372,7 +372,8 @@ void TestCommandLine::playerThatCannotRun()
     KorvaniRun run;
     run.writeSettings("[Main]\nmaxCPU = false\n");
     const QString file = run.makeFile(QStringLiteral("clip.avi"));
-    run.setPlayer(present ? run.makeFile(QStringLiteral("not-a-player"), "#!/bin/sh\n") : QString());
+    run.setPlayer(present ? run.makeFile(QStringLiteral("not-a-player"), "#!/bin/sh\n")
+                          : QString());
     run.start({file});
     // The window opens all the same and the program waits for keys.
     QTest::qWait(500);
@@ -406,8 +407,8 @@ void TestCommandLine::terminationSignalsEndTheRun()
     // Clock back, every player ended, "quit" sent and the channel closed, in that order.
     QStringList tail = run.logLines();
     tail = tail.mid(tail.indexOf(QStringLiteral("READY")) + 1);
-    QCOMPARE(tail, (QStringList{"pmtool -d 1", "busybox killall -SIGKILL mplayer", "IN quit\\n",
-                                "EOF"}));
+    QCOMPARE(tail,
+             (QStringList{"pmtool -d 1", "busybox killall -SIGKILL mplayer", "IN quit\\n", "EOF"}));
     // SIGKILL has been sent; on a loaded machine the player may take a moment to go.
     QTRY_VERIFY_WITH_TIMEOUT(!processIsRunning(run.playerPid()), 10000);
 }
@@ -422,7 +423,8 @@ void TestCommandLine::clock_data()
     const QStringList restore{"pmtool -d 1"};
     QTest::newRow("boost on, video") << QByteArray("true") << "clip.avi" << raise << restore;
     QTest::newRow("boost on, audio") << QByteArray("yes") << "song.mp3" << raise << restore;
-    QTest::newRow("boost off") << QByteArray("false") << "clip.avi" << QStringList() << QStringList();
+    QTest::newRow("boost off") << QByteArray("false") << "clip.avi" << QStringList()
+                               << QStringList();
     QTest::newRow("no setting means on") << QByteArray() << "clip.avi" << raise << restore;
 }
 
@@ -458,10 +460,12 @@ void TestCommandLine::audioDetection_data()
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<bool>("audio");
     QTest::newRow("default pattern, upper-case extension") << QByteArray() << "SONG.MP3" << true;
-    QTest::newRow("upper-case pattern, lower-case file") << QByteArray("*.MP3") << "song.mp3" << false;
+    QTest::newRow("upper-case pattern, lower-case file")
+        << QByteArray("*.MP3") << "song.mp3" << false;
     QTest::newRow("second of several patterns") << QByteArray("*.ogg *.mp3") << "a.mp3" << true;
     QTest::newRow("four-letter extension") << QByteArray("*.flac") << "take.flac" << true;
-    QTest::newRow("match at the start does not count") << QByteArray(".mp3 *.ogg") << "x.mp3" << false;
+    QTest::newRow("match at the start does not count")
+        << QByteArray(".mp3 *.ogg") << "x.mp3" << false;
     QTest::newRow("name of exactly four characters") << QByteArray() << ".mp3" << true;
     QTest::newRow("name of three characters") << QByteArray("*.mp3 mp3") << "mp3" << false;
     QTest::newRow("video file") << QByteArray() << "clip.avi" << false;

@@ -17,8 +17,8 @@ bool writeFile(const QString &path, const QByteArray &content)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        && file.write(content) == content.size();
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(content) == content.size();
 }
 
 QByteArray readFile(const QString &path)
@@ -32,16 +32,16 @@ QStringList treeSums(const QString &folder)
 {
     QStringList sums;
     QDir dir(folder);
-    for (const QFileInfo &info : dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot
-                                                   | QDir::Hidden)) {
+    for (const QFileInfo &info :
+         dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
         if (info.isDir()) {
             sums << info.fileName() + QLatin1Char('/') << treeSums(info.filePath());
             continue;
         }
-        sums << info.fileName() + QLatin1Char(' ')
-                + QString::fromLatin1(QCryptographicHash::hash(readFile(info.filePath()),
-                                                               QCryptographicHash::Sha256)
-                                          .toHex());
+        sums << info.fileName() + QLatin1Char(' ') +
+                    QString::fromLatin1(QCryptographicHash::hash(readFile(info.filePath()),
+                                                                 QCryptographicHash::Sha256)
+                                            .toHex());
     }
     return sums;
 }
@@ -219,8 +219,7 @@ void TestSettings::desktopChoice_data()
 
     const int autoChoice = int(DesktopMode::Choice::Auto);
     QTest::newRow("no file") << QByteArray() << QByteArray() << autoChoice;
-    QTest::newRow("no key") << QByteArray("[Main]\nmaxCPU = true\n") << QByteArray()
-                            << autoChoice;
+    QTest::newRow("no key") << QByteArray("[Main]\nmaxCPU = true\n") << QByteArray() << autoChoice;
     QTest::newRow("false") << QByteArray("[Desktop]\nEnabled = false\n") << QByteArray()
                            << int(DesktopMode::Choice::Off);
     QTest::newRow("true") << QByteArray("[Desktop]\nEnabled = true\n") << QByteArray()
@@ -255,19 +254,18 @@ void TestSettings::xcbOnWayland_data()
     const int on = int(DesktopMode::Choice::On);
     const int autoChoice = int(DesktopMode::Choice::Auto);
     const int off = int(DesktopMode::Choice::Off);
-    QTest::newRow("WAYLAND_DISPLAY") << autoChoice << QByteArray("wayland-0") << QByteArray()
-                                     << QByteArray() << false << true;
+    QTest::newRow("WAYLAND_DISPLAY")
+        << autoChoice << QByteArray("wayland-0") << QByteArray() << QByteArray() << false << true;
     QTest::newRow("XDG_SESSION_TYPE=wayland")
         << on << QByteArray() << QByteArray("wayland") << QByteArray() << false << true;
-    QTest::newRow("X11 session") << on << QByteArray() << QByteArray("x11") << QByteArray()
-                                 << false << false;
+    QTest::newRow("X11 session") << on << QByteArray() << QByteArray("x11") << QByteArray() << false
+                                 << false;
     QTest::newRow("desktop mode off") << off << QByteArray("wayland-0") << QByteArray("wayland")
                                       << QByteArray() << false << false;
-    QTest::newRow("QT_QPA_PLATFORM chosen") << autoChoice << QByteArray("wayland-0")
-                                            << QByteArray() << QByteArray("wayland") << false
-                                            << false;
-    QTest::newRow("-platform chosen") << autoChoice << QByteArray("wayland-0") << QByteArray()
-                                      << QByteArray() << true << false;
+    QTest::newRow("QT_QPA_PLATFORM chosen") << autoChoice << QByteArray("wayland-0") << QByteArray()
+                                            << QByteArray("wayland") << false << false;
+    QTest::newRow("-platform chosen")
+        << autoChoice << QByteArray("wayland-0") << QByteArray() << QByteArray() << true << false;
 }
 
 void TestSettings::xcbOnWayland()

@@ -125,12 +125,12 @@ void TestStartupX11::browserFolder_data()
 
     QTest::newRow("FOLDER") << QStringList{"ROOT/media"} << QByteArray()
                             << QStringLiteral("ROOT/media/clip.avi");
-    QTest::newRow("-d with a UTF-8 folder") << QStringList{"-d", "ROOT/m\u00e9dia \u0444"}
-                                            << QByteArray()
-                                            << QStringLiteral("ROOT/m\u00e9dia \u0444/song.mp3");
+    QTest::newRow("-d with a UTF-8 folder")
+        << QStringList{"-d", "ROOT/m\u00e9dia \u0444"} << QByteArray()
+        << QStringLiteral("ROOT/m\u00e9dia \u0444/song.mp3");
     const QByteArray lastFolder = "[Desktop]\nLastFolder = ROOT/last\n";
-    QTest::newRow("desktop, the last folder") << QStringList{} << lastFolder
-                                              << QStringLiteral("ROOT/last/other.avi");
+    QTest::newRow("desktop, the last folder")
+        << QStringList{} << lastFolder << QStringLiteral("ROOT/last/other.avi");
     QTest::newRow("desktop, -d wins over the last folder")
         << QStringList{"-d", "ROOT/media"} << lastFolder << QStringLiteral("ROOT/media/clip.avi");
 }

@@ -8,14 +8,13 @@
 #include <csignal>
 #include <utility>
 
-KorvaniRun::KorvaniRun()
-    : m_env(QProcessEnvironment::systemEnvironment())
+KorvaniRun::KorvaniRun() : m_env(QProcessEnvironment::systemEnvironment())
 {
     QDir(root()).mkpath(QStringLiteral("bin"));
     QFile::link(QStringLiteral(KORVANI_BINARY), program());
     setPlayer(QStringLiteral(FAKE_PLAYER_BINARY));
-    m_env.insert(QStringLiteral("PATH"), QStringLiteral(TELVESSA_SOURCE_DIR "/tests/standins:")
-                                             + m_env.value(QStringLiteral("PATH")));
+    m_env.insert(QStringLiteral("PATH"), QStringLiteral(TELVESSA_SOURCE_DIR "/tests/standins:") +
+                                             m_env.value(QStringLiteral("PATH")));
     m_env.insert(QStringLiteral("TELVESSA_STANDIN_LOG"), logPath());
     m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     // No session bus unless a test brings its own.
@@ -112,8 +111,8 @@ void KorvaniRun::unsetEnv(const QString &name)
     m_env.remove(name);
 }
 
-void KorvaniRun::start(const QStringList &args, const QString &argv0,
-                       const QString &shellWords, const QString &redirections)
+void KorvaniRun::start(const QStringList &args, const QString &argv0, const QString &shellWords,
+                       const QString &redirections)
 {
     m_process.setProcessEnvironment(m_env);
     // bash's exec -a sets argv[0] to exactly what the test asks for.
