@@ -13,7 +13,6 @@ const char usageLine[] =
 
 namespace {
 
-const char optionString[] = "+fd:h:p:u:l:";
 const char valueOptions[] = "dhpul";
 
 enum LongOption { HelpOption = 1000, VersionOption };
@@ -126,7 +125,7 @@ int parseOptions(std::vector<char *> &args, CommandLine &cmd, std::vector<bool> 
     isValue.assign(size_t(count), false);
     optind = 0; // a full restart of the parser
     int c;
-    while ((c = getopt_long(count, args.data(), optionString, longOptions, nullptr)) != -1) {
+    while ((c = getopt_long(count, args.data(), "+fd:h:p:u:l:", longOptions, nullptr)) != -1) {
         if (optarg && optind >= 1 && optind - 1 < count && optarg == args[size_t(optind - 1)])
             isValue[size_t(optind - 1)] = true;
         switch (c) {
