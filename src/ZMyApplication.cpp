@@ -4,6 +4,8 @@ ZMyApplication::ZMyApplication(int &argc, char **argv, int type)
     : ZApplication(argc, argv, GuiClient)
 {
     Q_UNUSED(type);
+    // Docks and task bars match our windows to the desktop entry by this name.
+    setDesktopFileName(QStringLiteral("telvessa"));
 }
 
 ZMyApplication::~ZMyApplication() = default;

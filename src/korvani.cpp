@@ -1,7 +1,11 @@
 #include "korvani.h"
 
+#include "CommandLine.h"
+#include "DesktopMode.h"
+#include "LaunchRequest.h"
 #include "LightManager.h"
-#include "ZConfig.h"
+#include "Settings.h"
+#include "StartUp.h"
 #include "ZFileBrowser.h"
 #include "ZMyApplication.h"
 #include "lng.h"
@@ -17,7 +21,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <getopt.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -33,9 +36,6 @@ ZLng *lng = nullptr;
 bool maxCPU = true;
 
 namespace {
-
-const char usageLine[] =
-    "Usage: korvani [ -d DIR ] [ -u URL ] [ -l LIGHT(O-AUTO, 1-ON) ] [ -- MPLAYER_OPTIONS]\n";
 
 // Handset shell commands: run through the shell, waited for, result ignored.
 void runCommand(const char *command)
@@ -137,21 +137,9 @@ void closeDescriptorsFrom3(int openMax)
         ::close(fd);
 }
 
-struct LaunchRequest
+bool isAudioFile(const QByteArray &mfile, const QString &audioPatterns)
 {
-    char *mfile = nullptr;
-    char *url = nullptr;
-    int faster = 0;
-    QByteArray home;
-    QByteArray path;
-    bool audio = false;
-    QString Audio;
-    std::vector<char *> passThrough;
-};
-
-bool isAudioFile(const char *mfile, const QString &audioPatterns)
-{
-    const QString name = mfile ? QFile::decodeName(mfile) : QString();
+    const QString name = QFile::decodeName(mfile);
     const QString tail = name.length() >= 4 ? name.right(4).toLower() : QString();
     return !tail.isEmpty() && audioPatterns.indexOf(tail) > 0;
 }
@@ -164,21 +152,21 @@ int launch(ZApplication *a, LaunchRequest &req)
     if (boosted)
         raiseClock();
 
+    std::vector<QByteArray> args{"mplayer", "-slave"};
+    if (req.faster)
+        args.insert(args.end(), {"-lavdopts", "fast=1:lowres=1:skiploopfilter=nonkey"});
+    if (!req.mfile.isEmpty())
+        args.push_back(req.mfile);
+    if (!req.url.isEmpty())
+        args.push_back(req.url);
+    args.insert(args.end(), req.moreFiles.begin(), req.moreFiles.end());
+    args.insert(args.end(), req.passThrough.begin(), req.passThrough.end());
     std::vector<char *> margs;
-    margs.push_back(const_cast<char *>("mplayer"));
-    margs.push_back(const_cast<char *>("-slave"));
-    if (req.faster) {
-        margs.push_back(const_cast<char *>("-lavdopts"));
-        margs.push_back(const_cast<char *>("fast=1:lowres=1:skiploopfilter=nonkey"));
-    }
-    if (req.mfile)
-        margs.push_back(req.mfile);
-    if (req.url)
-        margs.push_back(req.url);
-    margs.insert(margs.end(), req.passThrough.begin(), req.passThrough.end());
+    for (QByteArray &arg : args)
+        margs.push_back(arg.data());
     margs.push_back(nullptr);
 
-    if (isAudioFile(req.mfile, req.Audio)) {
+    if (isAudioFile(req.mfile, req.audioPatterns)) {
         req.audio = true;
         qDebug("########audio");
     }
@@ -203,7 +191,7 @@ int launch(ZApplication *a, LaunchRequest &req)
     envp.push_back(nullptr);
     const long openMax = ::sysconf(_SC_OPEN_MAX);
     const int closeUpTo = openMax > 256 ? int(qMin(openMax, 65536L)) : 256;
-    const char *path = req.path.constData();
+    const char *path = req.playerPath.constData();
 
     const pid_t parent = ::getpid();
     pid = ::vfork();
@@ -243,84 +231,35 @@ int launch(ZApplication *a, LaunchRequest &req)
 int korvani_main(int argc, char **argv)
 {
     qDebug("GUI for MPlayer");
-    auto *a = new ZMyApplication(argc, argv, ZApplication::GuiClient);
+    // Qt's application object keeps the vector it is given for the whole run.
+    static CommandLine cmd;
+    cmd = parseCommandLine(argc, argv);
+    const int status = earlyEnd(cmd.action);
+    if (status >= 0)
+        return status;
+    if (!cmd.file.isEmpty())
+        qDebug("File exist");
 
-    LaunchRequest req;
-    const QByteArray invocation(argv[0] ? argv[0] : "");
-    const QByteArray programFolder = invocation.left(invocation.lastIndexOf('/') + 1);
-    req.home = programFolder;
-    req.path = programFolder + "mplayer";
-    QByteArray base("/mmc/mmca1");
-    const QString installRoot = QFile::decodeName(programFolder) + QStringLiteral("../");
+    const QByteArray folder = programFolder(argv[0]);
+    const QString installRoot = QFile::decodeName(folder) + QStringLiteral("../");
+    Settings::setInstallRoot(installRoot);
+    const DesktopMode::Choice choice = Settings::desktopChoice();
+    if (Settings::wantsXcb(choice, cmd.platformGiven))
+        qputenv("QT_QPA_PLATFORM", "xcb");
 
-    // A file named first or second is played at once. A folder is not a file to play: it is
-    // left to -d.
-    for (int i = 1; i <= 2 && i < argc && !req.mfile; ++i) {
-        const QFileInfo candidate(QFile::decodeName(argv[i]));
-        if (candidate.exists() && !candidate.isDir()) {
-            req.mfile = argv[i];
-            qDebug("File exist");
-        }
+    static int qtArgc;
+    qtArgc = int(cmd.qtArgv.size()) - 1;
+    auto *a = new ZMyApplication(qtArgc, cmd.qtArgv.data(), ZApplication::GuiClient);
+    DesktopMode::setEnabled(DesktopMode::resolve(choice, QGuiApplication::platformName(),
+                                                 QFileInfo::exists(DesktopMode::CardFolder)));
+
+    LaunchRequest req = makeRequest(cmd, folder);
+    maxCPU = Settings::readBool(Settings::MainGroup, Settings::MaxCpuKey, Settings::MaxCpuDefault);
+    if (req.mfile.isEmpty() && req.url.isEmpty() && !chooseFile(req, cmd.base, installRoot)) {
+        a->quit();
+        delete a;
+        return 0;
     }
-
-    optind = 1;
-    int option;
-    while ((option = ::getopt(argc, argv, "+fd:h:p:u:l:")) != -1) {
-        switch (option) {
-        case 'f':
-            req.faster = 1;
-            break;
-        case 'd':
-            base = optarg;
-            break;
-        case 'h':
-            req.home = optarg;
-            break;
-        case 'p':
-            req.path = optarg;
-            break;
-        case 'u':
-            req.url = optarg;
-            break;
-        case 'l':
-            req.audio = optarg[0] != '0';
-            break;
-        default:
-            std::fputs(usageLine, stderr);
-            std::exit(255);
-        }
-    }
-
-    {
-        using namespace TelvessaIni;
-        const QString settings = QFile::decodeName(programFolder) + QStringLiteral("../");
-        ZConfig cfg(settings + QLatin1String(FileName), false);
-        req.Audio = cfg.readEntry(QLatin1String(Group), QLatin1String(AudioKey),
-                                  QLatin1String(AudioDefault));
-        const QString Video = cfg.readEntry(QLatin1String(Group), QLatin1String(VideoKey),
-                                            QLatin1String(VideoDefault));
-        maxCPU = cfg.readBoolEntry(QLatin1String(Group), QLatin1String(MaxCpuKey), true);
-
-        for (int i = optind; i < argc; ++i)
-            req.passThrough.push_back(argv[i]);
-
-        if (!req.mfile && !req.url) {
-            lng = new ZLng;
-            lng->ProgDir = installRoot;
-            lng->autoLoadLng(true);
-            // Kept for the rest of the process, as the player's argument vector points into it.
-            static char *chosenPath = nullptr;
-            const QString patterns = req.Audio + QLatin1Char(' ') + Video;
-            chosenPath = file_select(base.data(), installRoot, patterns);
-            req.mfile = chosenPath;
-            if (!req.mfile) {
-                a->quit();
-                delete a;
-                return 0;
-            }
-        }
-    }
-
     return launch(a, req);
 }
 
@@ -341,8 +280,7 @@ char *file_select(char *dir, QString progDir, QString exts, const char *current)
     return chosen;
 }
 
-MyZDialog::MyZDialog(bool audio)
-    : ZKbMainWidget(3, nullptr, "ZMainWidget", 0)
+MyZDialog::MyZDialog(bool audio) : ZKbMainWidget(3, nullptr, "ZMainWidget", 0)
 {
     lightOn = false;
     setFullScreenMode(true, false);
@@ -388,8 +326,8 @@ int MyZDialog::sendKey(int key)
         return err;
     }
     case KeyMenu: {
-        const int err = int(sendCommand(menu_mode ? "pausing_keep menu hide\n"
-                                                  : "pausing_keep menu main\n"));
+        const int err =
+            int(sendCommand(menu_mode ? "pausing_keep menu hide\n" : "pausing_keep menu main\n"));
         menu_mode = menu_mode ? 0 : 1;
         return err;
     }

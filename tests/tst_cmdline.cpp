@@ -9,6 +9,8 @@
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,9 +43,16 @@ class TestCommandLine : public QObject
 private slots:
     void playerStart_data();
     void playerStart();
-    void argv0WithoutSlash();
+    void desktopPlayerStart_data();
+    void desktopPlayerStart();
+    void nameThatIsNotUtf8();
+    void startedThroughSearchPath();
+    void closedStandardDescriptor_data();
+    void closedStandardDescriptor();
     void usageErrors_data();
     void usageErrors();
+    void withoutDisplay_data();
+    void withoutDisplay();
     void fileChoiceRuns_data();
     void fileChoiceRuns();
     void playerThatCannotRun_data();
@@ -64,8 +73,8 @@ void TestCommandLine::playerStart_data()
 
     const QString bin = QStringLiteral("ROOT/bin/");
     QTest::newRow("file") << QStringList{"FILE"} << slave({"FILE", "FILE"}) << bin;
-    QTest::newRow("-f file") << QStringList{"-f", "FILE"} << slave(fast + QStringList{"FILE", "FILE"})
-                             << bin;
+    QTest::newRow("-f file") << QStringList{"-f", "FILE"}
+                             << slave(fast + QStringList{"FILE", "FILE"}) << bin;
     QTest::newRow("-f file and player options")
         << QStringList{"-f", "FILE", "-vo", "null"}
         << slave(fast + QStringList{"FILE", "FILE", "-vo", "null"}) << bin;
@@ -73,20 +82,39 @@ void TestCommandLine::playerStart_data()
         << QStringList{"FILE", "-vo", "null", "-ao", "null"}
         << slave({"FILE", "FILE", "-vo", "null", "-ao", "null"}) << bin;
     QTest::newRow("address") << QStringList{"-u", "ADDRESS"} << slave({"ADDRESS"}) << bin;
-    QTest::newRow("address and -- options")
-        << QStringList{"-u", "ADDRESS", "--", "-vo", "null"} << slave({"ADDRESS", "-vo", "null"})
-        << bin;
-    QTest::newRow("file and address") << QStringList{"-uADDRESS", "FILE"}
-                                      << slave({"FILE", "ADDRESS", "FILE"}) << bin;
+    QTest::newRow("address and -- options") << QStringList{"-u", "ADDRESS", "--", "-vo", "null"}
+                                            << slave({"ADDRESS", "-vo", "null"}) << bin;
+    QTest::newRow("file and address")
+        << QStringList{"-uADDRESS", "FILE"} << slave({"FILE", "ADDRESS", "FILE"}) << bin;
     QTest::newRow("-u after the file passes through")
         << QStringList{"FILE", "-u", "ADDRESS"} << slave({"FILE", "FILE", "-u", "ADDRESS"}) << bin;
     QTest::newRow("-h") << QStringList{"-hROOT/home", "FILE"} << slave({"FILE", "FILE"})
                         << QStringLiteral("ROOT/home");
-    QTest::newRow("grouped -f and -h") << QStringList{"-fhROOT/home", "FILE"}
-                                       << slave(fast + QStringList{"FILE", "FILE"})
-                                       << QStringLiteral("ROOT/home");
+    QTest::newRow("grouped -f and -h")
+        << QStringList{"-fhROOT/home", "FILE"} << slave(fast + QStringList{"FILE", "FILE"})
+        << QStringLiteral("ROOT/home");
     QTest::newRow("-p runs another player as mplayer")
         << QStringList{"-pROOT/elsewhere/player", "FILE"} << slave({"FILE", "FILE"}) << bin;
+    // An option's value is never the file, however the pre-check would see it; the first
+    // operand is the file then.
+    QTest::newRow("-p PLAYER FILE")
+        << QStringList{"-p", "ROOT/elsewhere/player", "FILE"} << slave({"FILE", "FILE"}) << bin;
+    QTest::newRow("-h DIR FILE") << QStringList{"-h", "ROOT/home", "FILE"}
+                                 << slave({"FILE", "FILE"}) << QStringLiteral("ROOT/home");
+    QTest::newRow("-d DIR FILE") << QStringList{"-d", "ROOT/media", "FILE"}
+                                 << slave({"FILE", "FILE"}) << bin;
+    QTest::newRow("-l 1 FILE, a file named 1 present")
+        << QStringList{"-l", "1", "FILE"} << slave({"FILE", "FILE"}) << bin;
+    QTest::newRow("-u ADDRESS FILE plays the address")
+        << QStringList{"-u", "ADDRESS", "FILE"} << slave({"ADDRESS", "FILE"}) << bin;
+    // Qt's own options: taken before the operand, handed on behind it or behind "--".
+    QTest::newRow("Qt option before the file")
+        << QStringList{"-platform", "offscreen", "FILE"} << slave({"FILE", "FILE"}) << bin;
+    QTest::newRow("FILE -geometry 100x100 -title T")
+        << QStringList{"FILE", "-geometry", "100x100", "-title", "T"}
+        << slave({"FILE", "FILE", "-geometry", "100x100", "-title", "T"}) << bin;
+    QTest::newRow("-- FILE -display :9") << QStringList{"--", "FILE", "-display", ":9"}
+                                         << slave({"FILE", "FILE", "-display", ":9"}) << bin;
 }
 
 void TestCommandLine::playerStart()
@@ -96,11 +124,13 @@ void TestCommandLine::playerStart()
     QFETCH(QString, home);
 
     KorvaniRun run;
-    run.writeSettings("[Main]\nmaxCPU = false\n");
+    run.writeHandsetSettings("[Main]\nmaxCPU = false\n");
     const QString file = run.makeFile(QStringLiteral("media/clip.avi"));
+    run.makeFile(QStringLiteral("1")); // in the working folder
     QDir().mkpath(run.root() + QStringLiteral("/elsewhere"));
-    QFile::link(QStringLiteral(FAKE_PLAYER_BINARY), run.root() + QStringLiteral("/elsewhere/player"));
-    if (args.first().startsWith(QLatin1String("-p")))
+    QFile::link(QStringLiteral(FAKE_PLAYER_BINARY),
+                run.root() + QStringLiteral("/elsewhere/player"));
+    if (args.first().startsWith(QLatin1String("-p")) && args.first() != QLatin1String("-platform"))
         run.setPlayer(QString()); // only the -p player can start
 
     run.start(expand(args, run, file));
@@ -122,21 +152,111 @@ void TestCommandLine::playerStart()
     QCOMPARE(err.contains("File exist\n"), playerArgs.count(QStringLiteral("FILE")) > 1);
 }
 
-void TestCommandLine::argv0WithoutSlash()
+void TestCommandLine::desktopPlayerStart_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("media");
+
+    QTest::newRow("FILE once") << QStringList{"A"} << QStringList{"A"};
+    QTest::newRow("A B C in one run") << QStringList{"A", "B", "C"} << QStringList{"A", "B", "C"};
+    QTest::newRow("options after the files")
+        << QStringList{"A", "B", "-vo", "null", "C"} << QStringList{"A", "B", "-vo", "null", "C"};
+    QTest::newRow("-f") << QStringList{"-f", "A"} << fast + QStringList{"A"};
+    QTest::newRow("-u") << QStringList{"-u", "ADDRESS"} << QStringList{"ADDRESS"};
+    QTest::newRow("-u then a file")
+        << QStringList{"-u", "ADDRESS", "A"} << QStringList{"ADDRESS", "A"};
+}
+
+void TestCommandLine::desktopPlayerStart()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, media);
+
+    KorvaniRun run;
+    run.writeSettings("[Main]\nmaxCPU = false\n[Desktop]\nEnabled = true\n");
+    for (const char *name : {"A", "B", "C"})
+        run.makeFile(QLatin1String(name));
+    run.setEnv(QStringLiteral("HOME"), run.root());
+    run.start(expand(args, run, QString()));
+    QVERIFY2(run.waitForLog(QStringLiteral("READY")), qPrintable(run.standardError()));
+
+    // The options that put the video into our window are not the command line's.
+    QStringList got = run.playerArgs();
+    for (const char *own : {"-wid", "-include", "-menu-cfg"}) {
+        const int at = int(got.indexOf(QLatin1String(own)));
+        if (at >= 0)
+            got.erase(got.begin() + at, got.begin() + qMin(at + 2, int(got.size())));
+    }
+    QCOMPARE(got, slave(expand(media, run, QString())));
+    QVERIFY(run.stop(SIGTERM));
+}
+
+void TestCommandLine::nameThatIsNotUtf8()
 {
     KorvaniRun run;
-    // Read relative to the working folder: with it, no clock commands run.
-    run.writeSettings("[Main]\nmaxCPU = false\n");
+    run.writeHandsetSettings("[Main]\nmaxCPU = false\n");
+    const QByteArray name = QFile::encodeName(run.root()) + "/caf\xe9.avi";
+    const int fd = ::creat(name.constData(), 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    run.start({}, QString(), QStringLiteral("\"$PWD\"/caf$'\\xe9'.avi"));
+    QVERIFY2(run.waitForLog(QStringLiteral("READY")), qPrintable(run.standardError()));
+    const QString escaped = run.root() + QStringLiteral("/caf\\xe9.avi");
+    const QStringList log = run.logLines();
+    QVERIFY2(log.contains(QStringLiteral("ARG 2 ") + escaped), qPrintable(log.join('\n')));
+    QVERIFY(log.contains(QStringLiteral("ARG 3 ") + escaped));
+    QVERIFY(run.stop(SIGTERM));
+    QCOMPARE(run.exitCode(), 0);
+}
+
+void TestCommandLine::startedThroughSearchPath()
+{
+    KorvaniRun run;
+    QVERIFY(run.copyProgram());
+    run.writeHandsetSettings("[Main]\nmaxCPU = false\n");
+    // What the folder the user stands in offers: a player and, one up, settings that would
+    // run the clock commands.
+    const QString here = run.root() + QStringLiteral("/trap/here");
+    QFile trap(run.makeFile(QStringLiteral("trap/here/mplayer"),
+                            "#!/bin/sh\necho TRAP >> \"$TELVESSA_STANDIN_LOG\"\n"));
+    QVERIFY(trap.setPermissions(trap.permissions() | QFileDevice::ExeOwner));
+    run.makeFile(QStringLiteral("trap/Telvessa.ini"), "[Main]\nmaxCPU = true\n");
     const QString file = run.makeFile(QStringLiteral("clip.avi"));
-    run.setWorkingDirectory(run.root() + QStringLiteral("/bin"));
+    run.setWorkingDirectory(here);
 
     run.start({file}, QStringLiteral("korvani"));
     QVERIFY2(run.waitForLog(QStringLiteral("READY")), qPrintable(run.standardError()));
     QCOMPARE(run.playerArgs(), slave({file, file}));
-    QVERIFY(run.logLines().contains(QStringLiteral("HOME ")));
+    QCOMPARE(run.playerHome(), run.root() + QStringLiteral("/bin/"));
     QVERIFY(run.stop(SIGTERM));
     QCOMPARE(run.exitCode(), 0);
-    QVERIFY(run.logLines().filter(QStringLiteral("pmtool")).isEmpty());
+    const QStringList log = run.logLines();
+    QVERIFY(!log.contains(QStringLiteral("TRAP")));
+    QVERIFY(log.filter(QStringLiteral("pmtool")).isEmpty());
+}
+
+void TestCommandLine::closedStandardDescriptor_data()
+{
+    QTest::addColumn<int>("fd");
+    QTest::newRow("stdout closed") << 1;
+    QTest::newRow("stderr closed") << 2;
+}
+
+void TestCommandLine::closedStandardDescriptor()
+{
+    QFETCH(int, fd);
+    KorvaniRun run;
+    run.writeHandsetSettings("[Main]\nmaxCPU = false\n");
+    const QString file = run.makeFile(QStringLiteral("clip.avi"));
+    run.start({file}, QString(), QString(), QStringLiteral("%1>&-").arg(fd));
+    QVERIFY(run.waitForLog(QStringLiteral("READY")));
+    // What the program writes there goes nowhere, and nothing else takes the number.
+    const QString link = QStringLiteral("/proc/%1/fd/%2").arg(run.processId()).arg(fd);
+    QCOMPARE(QFile::symLinkTarget(link), QStringLiteral("/dev/null"));
+    QVERIFY(run.logLines().contains(QStringLiteral("FD %1").arg(fd)));
+    QVERIFY(run.stop(SIGTERM));
+    QCOMPARE(run.exitCode(), 0);
+    QCOMPARE(run.playerInput(), QByteArray("quit\n"));
 }
 
 void TestCommandLine::usageErrors_data()
@@ -164,23 +284,77 @@ void TestCommandLine::usageErrors()
     QVERIFY(run.logLines().isEmpty());
 }
 
+void TestCommandLine::withoutDisplay_data()
+{
+    QTest::addColumn<QString>("arg");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("errEnd");
+
+    const QByteArray usage = "Usage: korvani [ -d DIR ] [ -u URL ] [ -l LIGHT(O-AUTO, 1-ON) ] "
+                             "[ -- MPLAYER_OPTIONS]\n";
+    QTest::newRow("--help") << "--help" << 0 << usage << QByteArray();
+    QTest::newRow("--version") << "--version" << 0 << QByteArray("korvani " TELVESSA_VERSION "\n")
+                               << QByteArray();
+    QTest::newRow("-x") << "-x" << 255 << QByteArray() << usage;
+}
+
+// Answered before any display is needed: an xcb application object would abort here.
+void TestCommandLine::withoutDisplay()
+{
+    QFETCH(QString, arg);
+    QFETCH(int, status);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, errEnd);
+
+    KorvaniRun run;
+    run.setEnv(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    run.unsetEnv(QStringLiteral("DISPLAY"));
+    run.unsetEnv(QStringLiteral("WAYLAND_DISPLAY"));
+    run.start({arg});
+    QVERIFY(run.waitForFinished());
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.exitCode(), status);
+    const QByteArray stdOut = run.standardOutput();
+    QVERIFY2(stdOut.startsWith(out), stdOut.constData());
+    QVERIFY(run.standardError().endsWith(errEnd));
+    if (arg == QLatin1String("--help")) {
+        // One line for each option.
+        for (const char *option : {"-d", "-f", "-h", "-l", "-p", "-u", "--help", "--version"})
+            QVERIFY2(stdOut.contains(QByteArray("\n  ") + option + ' '), option);
+    } else {
+        QCOMPARE(stdOut, out);
+    }
+    QVERIFY(run.logLines().isEmpty());
+}
+
 void TestCommandLine::fileChoiceRuns_data()
 {
     QTest::addColumn<QStringList>("args");
     // A folder is no file to play: the browser opens in it.
     QTest::newRow("-d FOLDER") << QStringList{"-d", "ROOT/media"};
-    // Neither "-l" nor "1" names a file, and the check looks no further than the second.
-    QTest::newRow("-l 1 FILE") << QStringList{"-l", "1", "FILE"};
+    QTest::newRow("-d with a UTF-8 folder") << QStringList{"-d", "ROOT/m\u00e9dia \u0444"};
+    // A folder as the operand opens the browser in it and is not the player's.
+    QTest::newRow("FOLDER") << QStringList{"ROOT/media"};
+    QTest::newRow("-f FOLDER -vo null") << QStringList{"-f", "ROOT/media", "-vo", "null"};
 }
 
 void TestCommandLine::fileChoiceRuns()
 {
     QFETCH(QStringList, args);
     KorvaniRun run;
+    QVERIFY(run.installData());
     const QString file = run.makeFile(QStringLiteral("media/clip.avi"));
+    run.makeFile(QStringLiteral("m\u00e9dia \u0444/clip.avi"));
     run.start(expand(args, run, file));
     QTRY_VERIFY_WITH_TIMEOUT(run.standardError().contains("ZFileOpenDialog"), 30000);
-    QVERIFY(!run.standardError().contains("File exist"));
+    const QByteArray err = run.standardError();
+    QVERIFY(!err.contains("File exist"));
+    // The language strings are loaded before the dialog is built.
+    const QByteArray lngTrace =
+        "loadLngFile: fname->" + QFile::encodeName(run.root()) + "/bin/../lng/en.lng\n";
+    QVERIFY2(err.indexOf(lngTrace) >= 0 && err.indexOf(lngTrace) < err.indexOf("ZFileOpenDialog"),
+             err.constData());
     QVERIFY(run.stop(SIGKILL));
     QVERIFY(run.logLines().isEmpty());
 }
@@ -198,7 +372,8 @@ void TestCommandLine::playerThatCannotRun()
     KorvaniRun run;
     run.writeSettings("[Main]\nmaxCPU = false\n");
     const QString file = run.makeFile(QStringLiteral("clip.avi"));
-    run.setPlayer(present ? run.makeFile(QStringLiteral("not-a-player"), "#!/bin/sh\n") : QString());
+    run.setPlayer(present ? run.makeFile(QStringLiteral("not-a-player"), "#!/bin/sh\n")
+                          : QString());
     run.start({file});
     // The window opens all the same and the program waits for keys.
     QTest::qWait(500);
@@ -232,8 +407,8 @@ void TestCommandLine::terminationSignalsEndTheRun()
     // Clock back, every player ended, "quit" sent and the channel closed, in that order.
     QStringList tail = run.logLines();
     tail = tail.mid(tail.indexOf(QStringLiteral("READY")) + 1);
-    QCOMPARE(tail, (QStringList{"pmtool -d 1", "busybox killall -SIGKILL mplayer", "IN quit\\n",
-                                "EOF"}));
+    QCOMPARE(tail,
+             (QStringList{"pmtool -d 1", "busybox killall -SIGKILL mplayer", "IN quit\\n", "EOF"}));
     // SIGKILL has been sent; on a loaded machine the player may take a moment to go.
     QTRY_VERIFY_WITH_TIMEOUT(!processIsRunning(run.playerPid()), 10000);
 }
@@ -248,7 +423,8 @@ void TestCommandLine::clock_data()
     const QStringList restore{"pmtool -d 1"};
     QTest::newRow("boost on, video") << QByteArray("true") << "clip.avi" << raise << restore;
     QTest::newRow("boost on, audio") << QByteArray("yes") << "song.mp3" << raise << restore;
-    QTest::newRow("boost off") << QByteArray("false") << "clip.avi" << QStringList() << QStringList();
+    QTest::newRow("boost off") << QByteArray("false") << "clip.avi" << QStringList()
+                               << QStringList();
     QTest::newRow("no setting means on") << QByteArray() << "clip.avi" << raise << restore;
 }
 
@@ -284,10 +460,12 @@ void TestCommandLine::audioDetection_data()
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<bool>("audio");
     QTest::newRow("default pattern, upper-case extension") << QByteArray() << "SONG.MP3" << true;
-    QTest::newRow("upper-case pattern, lower-case file") << QByteArray("*.MP3") << "song.mp3" << false;
+    QTest::newRow("upper-case pattern, lower-case file")
+        << QByteArray("*.MP3") << "song.mp3" << false;
     QTest::newRow("second of several patterns") << QByteArray("*.ogg *.mp3") << "a.mp3" << true;
     QTest::newRow("four-letter extension") << QByteArray("*.flac") << "take.flac" << true;
-    QTest::newRow("match at the start does not count") << QByteArray(".mp3 *.ogg") << "x.mp3" << false;
+    QTest::newRow("match at the start does not count")
+        << QByteArray(".mp3 *.ogg") << "x.mp3" << false;
     QTest::newRow("name of exactly four characters") << QByteArray() << ".mp3" << true;
     QTest::newRow("name of three characters") << QByteArray("*.mp3 mp3") << "mp3" << false;
     QTest::newRow("video file") << QByteArray() << "clip.avi" << false;

@@ -54,7 +54,10 @@ void TestE2eBrowser::startBrowser(KorvaniRun &run, const QByteArray &settings, Q
                                   QString *dialog)
 {
     QVERIFY(run.installData());
-    run.writeSettings(settings);
+    if (settings.contains("[Desktop]"))
+        run.writeSettings(settings);
+    else
+        run.writeHandsetSettings(settings);
     run.setEnv(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     run.setEnv(QStringLiteral("DISPLAY"), m_x.display());
     // The list reads: "..", Sub, a.mp3, "b film.avi". Notes.txt matches no pattern; listed by
@@ -134,9 +137,12 @@ void TestE2eBrowser::optionsMenuTogglesCpuBoost()
     // The installed settings file, comments and all: only the maxCPU line may change.
     const QByteArray shipped = readAll(QStringLiteral(TELVESSA_SOURCE_DIR "/data/Telvessa.ini"));
     QVERIFY(shipped.contains("\nmaxCPU = true\n"));
+    // The handset's behaviour: the shipped file with the desktop mode switched off.
+    QVERIFY(shipped.contains("\nEnabled = auto\n"));
     QByteArray settings = shipped;
+    settings.replace("\nEnabled = auto\n", "\nEnabled = false\n");
+    QByteArray expected = settings;
     settings.replace("\nmaxCPU = true\n", "\nmaxCPU = " + before + '\n');
-    QByteArray expected = shipped;
     expected.replace("\nmaxCPU = true\n", "\nmaxCPU = " + after + '\n');
 
     KorvaniRun run;

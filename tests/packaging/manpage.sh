@@ -16,7 +16,7 @@ MANWIDTH=80 man --warnings -l "$page" >"$out" 2>"$err" || { cat "$err"; fail "ma
 grep -q 'EXIT STATUS' "$out" || fail "the rendered page has no EXIT STATUS"
 
 # The option letters as the program hands them to getopt.
-optstring=$(grep -ho 'getopt([^"]*"[^"]*"' "$source"/src/*.cpp | sed 's/.*"\(.*\)"/\1/' |
+optstring=$(grep -hoE 'getopt(_long)?\([^"]*"[^"]*"' "$source"/src/*.cpp | sed 's/.*"\(.*\)"/\1/' |
     head -n 1)
 [ -n "$optstring" ] || fail "cannot find the program's option string in src/"
 letters=$(tr -d '+:' <<<"$optstring" | fold -w1)

@@ -8,19 +8,19 @@
 #include <csignal>
 #include <utility>
 
-KorvaniRun::KorvaniRun()
-    : m_env(QProcessEnvironment::systemEnvironment())
+KorvaniRun::KorvaniRun() : m_env(QProcessEnvironment::systemEnvironment())
 {
     QDir(root()).mkpath(QStringLiteral("bin"));
     QFile::link(QStringLiteral(KORVANI_BINARY), program());
     setPlayer(QStringLiteral(FAKE_PLAYER_BINARY));
-    m_env.insert(QStringLiteral("PATH"), QStringLiteral(TELVESSA_SOURCE_DIR "/tests/standins:")
-                                             + m_env.value(QStringLiteral("PATH")));
+    m_env.insert(QStringLiteral("PATH"), QStringLiteral(TELVESSA_SOURCE_DIR "/tests/standins:") +
+                                             m_env.value(QStringLiteral("PATH")));
     m_env.insert(QStringLiteral("TELVESSA_STANDIN_LOG"), logPath());
     m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     // No session bus unless a test brings its own.
     m_env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                  QStringLiteral("unix:path=") + root() + QStringLiteral("/no-bus"));
+    m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), root() + QStringLiteral("/config"));
     m_process.setWorkingDirectory(root());
 }
 
@@ -41,6 +41,17 @@ void KorvaniRun::writeSettings(const QByteArray &ini)
     QFile file(root() + QStringLiteral("/Telvessa.ini"));
     file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     file.write(ini);
+}
+
+void KorvaniRun::writeHandsetSettings(const QByteArray &ini)
+{
+    writeSettings(ini + "\n[Desktop]\nEnabled = false\n");
+}
+
+bool KorvaniRun::copyProgram()
+{
+    QFile::remove(program());
+    return QFile::copy(QStringLiteral(KORVANI_BINARY), program());
 }
 
 namespace {
@@ -100,15 +111,17 @@ void KorvaniRun::unsetEnv(const QString &name)
     m_env.remove(name);
 }
 
-void KorvaniRun::start(const QStringList &args, const QString &argv0)
+void KorvaniRun::start(const QStringList &args, const QString &argv0, const QString &shellWords,
+                       const QString &redirections)
 {
     m_process.setProcessEnvironment(m_env);
     // bash's exec -a sets argv[0] to exactly what the test asks for.
     // Descriptors 7 and 300 stand for whatever a desktop hands its programs: the player must
     // not inherit them.
     QStringList bashArgs{QStringLiteral("-c"),
-                         QStringLiteral("exec 7</dev/null 300</dev/null; exec -a \"$0\" '%1' \"$@\"")
-                                                   .arg(program()),
+                         QStringLiteral("exec 7</dev/null 300</dev/null; "
+                                        "exec -a \"$0\" '%1' \"$@\" %2 %3")
+                             .arg(program(), shellWords, redirections),
                          argv0.isEmpty() ? program() : argv0};
     bashArgs += args;
     m_process.start(QStringLiteral("/bin/bash"), bashArgs);

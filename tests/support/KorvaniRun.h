@@ -11,8 +11,9 @@
 //   ROOT/bin/korvani  -> the built program
 //   ROOT/bin/mplayer  -> the recording fake player (or another player)
 //   ROOT/Telvessa.ini (when given)
-// with the recording busybox and pmtool first on PATH. The fake player and the stand-ins all
-// append to one log, ROOT/log, so its lines show the order of what happened.
+// with the recording busybox and pmtool first on PATH, and XDG_CONFIG_HOME at ROOT/config so
+// that no user settings of the machine's own reach the program. The fake player and the stand-ins
+// all append to one log, ROOT/log, so its lines show the order of what happened.
 class KorvaniRun
 {
 public:
@@ -23,7 +24,14 @@ public:
     QString program() const { return m_dir.path() + QStringLiteral("/bin/korvani"); }
     QString logPath() const { return m_dir.path() + QStringLiteral("/log"); }
 
+    // Writes ROOT/Telvessa.ini with exactly these bytes.
     void writeSettings(const QByteArray &ini);
+    // Writes ini followed by the group that switches the desktop mode off, for the tests of
+    // the handset behaviour that run on a desktop platform.
+    void writeHandsetSettings(const QByteArray &ini);
+    // Replaces the link ROOT/bin/korvani with a copy of the program, so that the program's own
+    // executable (/proc/self/exe) is in ROOT/bin. False when it could not be copied.
+    bool copyProgram();
     // Copies what an install puts beside the program from data/: lng/, img/, the about
     // picture and the player's own settings in bin/.mplayer/. The settings file is left to
     // writeSettings(). False when something could not be copied.
@@ -36,8 +44,11 @@ public:
     void unsetEnv(const QString &name);
     void setWorkingDirectory(const QString &dir) { m_process.setWorkingDirectory(dir); }
 
-    // Starts the program with argv[0] = argv0 (the full program path when empty).
-    void start(const QStringList &args, const QString &argv0 = QString());
+    // Starts the program with argv[0] = argv0 (the full program path when empty). shellWords
+    // are appended to the command line in the shell's syntax (for bytes that are not UTF-8:
+    // $'\xe9'); redirections (such as "2>&-") apply to the program.
+    void start(const QStringList &args, const QString &argv0 = QString(),
+               const QString &shellWords = QString(), const QString &redirections = QString());
     // Waits until the log holds a line equal to line, or starts with it when prefix is true.
     // The limits are generous: a sanitized build on a loaded two-core machine starts slowly.
     bool waitForLog(const QString &line, int timeoutMs = 30000, bool prefix = false);

@@ -1,0 +1,97 @@
+#include "StartUp.h"
+
+#include "DesktopMode.h"
+#include "Settings.h"
+#include "korvani.h"
+#include "lng.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+// The folder that holds the program, ending in "/". A bare name was found through the command
+// search path and says nothing about where the program is: the executable itself does.
+QByteArray programFolder(const char *argv0)
+{
+    QByteArray invocation(argv0 ? argv0 : "");
+    if (!invocation.contains('/')) {
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink("/proc/self/exe", target, sizeof target - 1);
+        invocation = length > 0 ? QByteArray(target, int(length)) : QByteArray();
+    }
+    return invocation.left(invocation.lastIndexOf('/') + 1);
+}
+
+namespace {
+
+// The operands after the options. On the handset all of them go to the player, the file
+// among them. On the desktop the file is given once; the files right after it are played in
+// the same run and the rest goes to the player.
+void takeOperands(const CommandLine &cmd, LaunchRequest &req)
+{
+    auto operand = cmd.operands.begin();
+    if (DesktopMode::isEnabled() && cmd.fileIsFirstOperand) {
+        ++operand;
+        for (; operand != cmd.operands.end() && isPlayableFile(*operand); ++operand)
+            req.moreFiles.push_back(*operand);
+    }
+    req.passThrough.assign(operand, cmd.operands.end());
+}
+
+} // namespace
+
+LaunchRequest makeRequest(const CommandLine &cmd, const QByteArray &folder)
+{
+    LaunchRequest req;
+    req.mfile = cmd.file;
+    req.url = cmd.url;
+    req.faster = cmd.faster;
+    req.audio = cmd.audio;
+    req.home = cmd.homeGiven ? cmd.home : folder;
+    req.playerPath = cmd.playerPathGiven ? cmd.playerPath : folder + "mplayer";
+    req.audioPatterns = Settings::readEntry(Settings::MainGroup, Settings::AudioKey,
+                                            QLatin1String(Settings::AudioDefault));
+    takeOperands(cmd, req);
+    return req;
+}
+
+// Runs the file choice; false when it ended without a file.
+bool chooseFile(LaunchRequest &req, const QByteArray &base, const QString &installRoot)
+{
+    lng = new ZLng;
+    lng->ProgDir = installRoot;
+    lng->autoLoadLng(true);
+    const QString video = Settings::readEntry(Settings::MainGroup, Settings::VideoKey,
+                                              QLatin1String(Settings::VideoDefault));
+    QByteArray folder = base.isEmpty() ? Settings::startFolder() : base;
+    char *chosen =
+        file_select(folder.data(), installRoot, req.audioPatterns + QLatin1Char(' ') + video);
+    if (!chosen)
+        return false;
+    req.mfile = chosen;
+    std::free(chosen);
+    req.fromBrowser = true;
+    req.browserFolder = req.mfile.left(req.mfile.lastIndexOf('/'));
+    Settings::rememberFolder(req.browserFolder);
+    return true;
+}
+
+// Ends the run here for --help, --version and a bad option; -1 to go on.
+int earlyEnd(CommandLine::Action action)
+{
+    switch (action) {
+    case CommandLine::Action::Help:
+        std::fputs(helpText().constData(), stdout);
+        return 0;
+    case CommandLine::Action::Version:
+        std::fputs(versionText().constData(), stdout);
+        return 0;
+    case CommandLine::Action::UsageError:
+        std::fputs(usageLine, stderr);
+        return 255;
+    case CommandLine::Action::Run:
+        break;
+    }
+    return -1;
+}

@@ -1,0 +1,14 @@
+# Start-up: the command line, the settings and the mode switch.
+
+# tst_cmdline itself is registered with the player launch's tests.
+target_compile_definitions(tst_cmdline PRIVATE TELVESSA_VERSION="${PROJECT_VERSION}")
+
+telvessa_add_test(tst_settings SOURCES tst_settings.cpp LIBS telvessa_core)
+
+# Under a private X server, with keys typed through xdotool (the e2e support).
+find_program(TELVESSA_STARTUP_XVFB Xvfb)
+find_program(TELVESSA_STARTUP_XDOTOOL xdotool)
+if(TELVESSA_STARTUP_XVFB AND TELVESSA_STARTUP_XDOTOOL)
+    telvessa_add_test(tst_startup_x11 SOURCES tst_startup_x11.cpp
+                      LIBS e2e_support korvani_run LABELS e2e TIMEOUT 300)
+endif()

@@ -1,0 +1,206 @@
+// Start-up of the real program on a private X server (xcb), where Qt's application object
+// takes its own options out of the command line and the file browser takes real keys: which
+// command-line arguments reach the player, which folder the browser opens in, and a start with
+// a standard descriptor closed. The player is the recording fake.
+//
+// Can be flaky on a heavily loaded machine only through the timeouts, which are generous.
+#include "KorvaniRun.h"
+#include "XDoTool.h"
+#include "XServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+
+constexpr int Patience = 30000;
+
+QStringList expanded(QStringList list, const QString &root, const QString &display)
+{
+    for (QString &s : list) {
+        s.replace(QLatin1String("ROOT"), root);
+        s.replace(QLatin1String("DISPLAY"), display);
+    }
+    return list;
+}
+
+// The player's arguments without those that put a video into our window.
+QStringList mediaArgs(QStringList args)
+{
+    for (const char *own : {"-wid", "-include", "-menu-cfg"}) {
+        const int at = int(args.indexOf(QLatin1String(own)));
+        if (at >= 0)
+            args.erase(args.begin() + at, args.begin() + qMin(at + 2, int(args.size())));
+    }
+    return args;
+}
+
+const QStringList slave{QStringLiteral("mplayer"), QStringLiteral("-slave")};
+
+} // namespace
+
+class TestStartupX11 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void playerArguments_data();
+    void playerArguments();
+    void browserFolder_data();
+    void browserFolder();
+    void closedStandardDescriptor_data();
+    void closedStandardDescriptor();
+
+private:
+    // A run on our display with the handset settings (or the given ones) and media in place.
+    void prepare(KorvaniRun &run, const QByteArray &settings = QByteArray());
+
+    XServer m_x;
+};
+
+void TestStartupX11::initTestCase()
+{
+    QVERIFY2(m_x.start(), qPrintable(m_x.error()));
+}
+
+void TestStartupX11::prepare(KorvaniRun &run, const QByteArray &settings)
+{
+    QVERIFY(run.installData());
+    if (settings.isEmpty())
+        run.writeHandsetSettings("[Main]\nAudio = *.mp3\nVideo = *.avi\nmaxCPU = false\n");
+    else
+        run.writeSettings(settings);
+    run.setEnv(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    run.setEnv(QStringLiteral("DISPLAY"), m_x.display());
+    run.setEnv(QStringLiteral("HOME"), run.root());
+    for (const char *name : {"media/clip.avi", "last/other.avi", "m\u00e9dia \u0444/song.mp3"})
+        run.makeFile(QString::fromUtf8(name));
+}
+
+void TestStartupX11::playerArguments_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("playerArgs");
+    QTest::addColumn<bool>("withDisplay");
+
+    const QString file = QStringLiteral("ROOT/media/clip.avi");
+    QTest::newRow("FILE -geometry 100x100 -title T")
+        << QStringList{file, "-geometry", "100x100", "-title", "T"}
+        << QStringList{file, file, "-geometry", "100x100", "-title", "T"} << true;
+    QTest::newRow("-- FILE -display :9") << QStringList{"--", file, "-display", ":9"}
+                                         << QStringList{file, file, "-display", ":9"} << true;
+    // Qt's own option before the file still reaches Qt: it is the only way to the display.
+    QTest::newRow("-display before the file")
+        << QStringList{"-display", "DISPLAY", file} << QStringList{file, file} << false;
+}
+
+void TestStartupX11::playerArguments()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, playerArgs);
+    QFETCH(bool, withDisplay);
+
+    KorvaniRun run;
+    prepare(run);
+    if (!withDisplay)
+        run.unsetEnv(QStringLiteral("DISPLAY"));
+    run.start(expanded(args, run.root(), m_x.display()));
+    QVERIFY2(run.waitForLog(QStringLiteral("READY"), Patience), qPrintable(run.standardError()));
+    QCOMPARE(run.playerArgs(), slave + expanded(playerArgs, run.root(), m_x.display()));
+    QVERIFY(!XDoTool(m_x.display()).waitForNewWindow(run.processId()).isEmpty());
+    QVERIFY(run.stop(SIGTERM));
+    QCOMPARE(run.exitCode(), 0);
+}
+
+void TestStartupX11::browserFolder_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("userSettings"); // non-empty: desktop mode with this user file
+    QTest::addColumn<QString>("picked");
+
+    QTest::newRow("FOLDER") << QStringList{"ROOT/media"} << QByteArray()
+                            << QStringLiteral("ROOT/media/clip.avi");
+    QTest::newRow("-d with a UTF-8 folder")
+        << QStringList{"-d", "ROOT/m\u00e9dia \u0444"} << QByteArray()
+        << QStringLiteral("ROOT/m\u00e9dia \u0444/song.mp3");
+    const QByteArray lastFolder = "[Desktop]\nLastFolder = ROOT/last\n";
+    QTest::newRow("desktop, the last folder")
+        << QStringList{} << lastFolder << QStringLiteral("ROOT/last/other.avi");
+    QTest::newRow("desktop, -d wins over the last folder")
+        << QStringList{"-d", "ROOT/media"} << lastFolder << QStringLiteral("ROOT/media/clip.avi");
+}
+
+void TestStartupX11::browserFolder()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, userSettings);
+    QFETCH(QString, picked);
+
+    KorvaniRun run;
+    const QString root = QFileInfo(run.root()).canonicalFilePath();
+    const bool desktop = !userSettings.isEmpty();
+    prepare(run, desktop ? QByteArray("[Main]\nmaxCPU = false\n[Desktop]\nEnabled = true\n")
+                         : QByteArray());
+    const QString userFile = run.root() + QStringLiteral("/config/telvessa/Telvessa.ini");
+    if (desktop)
+        run.makeFile(QStringLiteral("config/telvessa/Telvessa.ini"),
+                     userSettings.replace("ROOT", root.toUtf8()));
+
+    run.start(expanded(args, root, QString()));
+    const XDoTool xdo(m_x.display());
+    const QString dialog = xdo.waitForNewWindow(run.processId());
+    QVERIFY2(!dialog.isEmpty(), qPrintable(run.standardError()));
+    QVERIFY(xdo.focus(dialog));
+    // The only file of the folder is the current entry when the list opens.
+    QVERIFY(xdo.key({QStringLiteral("Return")}));
+    QVERIFY2(run.waitForLog(QStringLiteral("READY"), Patience), qPrintable(run.standardError()));
+    const QString path = expanded({picked}, root, QString()).first();
+    QCOMPARE(mediaArgs(run.playerArgs()), slave + QStringList{path});
+    QVERIFY(run.stop(SIGTERM));
+    QCOMPARE(run.exitCode(), 0);
+
+    if (desktop) {
+        QFile file(userFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray stored = "LastFolder = " + QFileInfo(path).path().toUtf8() + "\n";
+        QVERIFY2(file.readAll().contains(stored), stored.constData());
+    }
+}
+
+void TestStartupX11::closedStandardDescriptor_data()
+{
+    QTest::addColumn<int>("fd");
+    QTest::newRow("stdout closed") << 1;
+    QTest::newRow("stderr closed") << 2;
+}
+
+void TestStartupX11::closedStandardDescriptor()
+{
+    QFETCH(int, fd);
+    KorvaniRun run;
+    prepare(run);
+    run.start({run.root() + QStringLiteral("/media/clip.avi")}, QString(), QString(),
+              QStringLiteral("%1>&-").arg(fd));
+    const XDoTool xdo(m_x.display());
+    const QString window = xdo.waitForNewWindow(run.processId());
+    QVERIFY(!window.isEmpty());
+    QVERIFY(run.waitForLog(QStringLiteral("READY"), Patience));
+    QVERIFY(xdo.focus(window));
+    QVERIFY(xdo.key({QStringLiteral("1"), QStringLiteral("Up"), QStringLiteral("F2")}));
+    QVERIFY(run.waitForFinished(Patience));
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.exitCode(), 0);
+    QCOMPARE(run.playerInput(),
+             QByteArray("pausing_keep sub_delay -0.1\npausing_keep seek -10\nquit\n"));
+    if (fd != 1)
+        QVERIFY(run.standardOutput().startsWith("KEY: 31\nKEY: 1013\nKEY: 1031\n"));
+}
+
+QTEST_GUILESS_MAIN(TestStartupX11)
+
+#include "tst_startup_x11.moc"
