@@ -260,6 +260,7 @@ char *file_select(char *dir, QString progDir, QString exts, const char *current)
 
 void endRunOnTerminationSignals(MyZDialog *window)
 {
+    catchTerminationSignals();
     if (terminationPipe[0] < 0)
         return;
     auto *notifier = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, window);

@@ -35,7 +35,7 @@ char *file_select(char *dir, QString progDir, QString exts, const char *current 
 // short of SIGKILL (the playback window gives the light back with it).
 void clockRaisedForRun();
 
-// SIGTERM, SIGINT and SIGHUP end the run through window's exit sequence from then on.
+// From now on SIGTERM, SIGINT and SIGHUP end the run through window's exit sequence.
 void endRunOnTerminationSignals(class MyZDialog *window);
 
 // The playback window: an empty full-screen handset window that turns every key release into
