@@ -4,7 +4,7 @@
 #include "HandsetKeys.h"
 
 #include <QLabel>
-#include <QStackedLayout>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -55,13 +55,13 @@ const WindowRules &windowRules()
 PlaybackScreen::PlaybackScreen(QWidget *parent)
     : QWidget(parent), m_video(new QWidget(this)), m_text(new QLabel(this))
 {
-    auto *layout = new QStackedLayout(this);
-    layout->setStackingMode(QStackedLayout::StackAll);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
     // A window of its own for the player to draw into; Qt leaves its content alone.
-    m_video->setAttribute(Qt::WA_NativeWindow);
     m_video->setAttribute(Qt::WA_DontCreateNativeAncestors);
+    m_video->setAttribute(Qt::WA_NativeWindow);
     m_video->setAttribute(Qt::WA_OpaquePaintEvent);
-    m_video->setAttribute(Qt::WA_PaintOnScreen);
+    m_video->setAttribute(Qt::WA_NoSystemBackground);
     m_video->setFocusPolicy(Qt::NoFocus);
     m_text->setAlignment(Qt::AlignCenter);
     m_text->setWordWrap(true);
