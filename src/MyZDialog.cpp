@@ -158,11 +158,15 @@ void MyZDialog::pauseOnce()
     paused = 1;
 }
 
-void MyZDialog::changeEvent(QEvent *event)
+void MyZDialog::windowMinimized()
 {
-    if (event->type() == QEvent::WindowStateChange && rules.pauseOnMinimise && isMinimized())
+    if (rules.pauseOnMinimise)
         pauseOnce();
-    ZKbMainWidget::changeEvent(event);
+}
+
+bool MyZDialog::wantsWholeWindow() const
+{
+    return screen != nullptr;
 }
 
 void MyZDialog::windowCloseRequested()
@@ -188,6 +192,9 @@ int MyZDialog::sendKey(int key)
     }
     case KeyQuit:
         quitPlayer();
+        return 0;
+    case WindowRules::ExtraKey::FullScreen:
+        toggleWindowFullScreen();
         return 0;
     default:
         break;
@@ -231,7 +238,7 @@ void MyZDialog::setMediaName(const QString &name, bool audio)
     if (!screen)
         return;
     mediaName = name;
-    setMainWidgetTitle(name);
+    setDesktopTitle(name);
     if (audio)
         screen->showText(name);
 }

@@ -12,6 +12,7 @@ using Key = WindowRules::ExtraKey;
 
 // Handset codes of the desktop's own keys.
 constexpr int Space = 0x20;
+constexpr int LetterF = 0x46;
 constexpr int LetterQ = 0x51;
 constexpr int MediaPlay = 0x1080;
 constexpr int MediaStop = 0x1081;
@@ -22,6 +23,7 @@ constexpr Key desktopKeys[] = {
     {Space, HandsetKey::Return, Key::Always},
     {HandsetKey::Escape, HandsetKey::F2, Key::Always},
     {LetterQ, HandsetKey::F2, Key::Always},
+    {LetterF, Key::FullScreen, Key::Always},
     {MediaPlayPause, HandsetKey::Return, Key::Always},
     {MediaPlay, HandsetKey::Return, Key::WhilePaused},
     {MediaPause, HandsetKey::Return, Key::WhilePlaying},

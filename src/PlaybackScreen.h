@@ -13,6 +13,8 @@ struct WindowRules
     struct ExtraKey
     {
         enum When { Always, WhilePaused, WhilePlaying };
+        // actsAs for a key that toggles the desktop window's full screen.
+        static constexpr int FullScreen = -1;
         int key;
         int actsAs;
         When when;

@@ -133,18 +133,26 @@ int launch(ZApplication *a, LaunchRequest &req)
     return result;
 }
 
+// The folder part of a chosen path, as bytes.
+QByteArray folderOf(const QByteArray &path)
+{
+    const int slash = int(path.lastIndexOf('/'));
+    return slash > 0 ? path.left(slash) : QByteArray(slash == 0 ? "/" : ".");
+}
+
 // Desktop: a run chosen in the browser goes back to it, on the entry just played, until the
 // browser is left without a file.
 int browseAndPlay(ZApplication *a, LaunchRequest &req, const QString &root, const QString &patterns)
 {
     for (;;) {
         launch(a, req);
-        char *chosen = file_select(req.browserFolder.data(), root, patterns);
+        const QByteArray played = req.mfile.mid(req.mfile.lastIndexOf('/') + 1);
+        char *chosen = file_select(req.browserFolder.data(), root, patterns, played.constData());
         if (!chosen)
             return 0;
         req.mfile = chosen;
-        req.browserFolder = QFileInfo(QString::fromUtf8(chosen)).path().toUtf8();
         std::free(chosen);
+        req.browserFolder = folderOf(req.mfile);
     }
 }
 
@@ -232,7 +240,7 @@ int korvani_main(int argc, char **argv)
             req.mfile = chosen;
             std::free(chosen);
             req.fromBrowser = true;
-            req.browserFolder = QFileInfo(QString::fromUtf8(req.mfile)).path().toUtf8();
+            req.browserFolder = folderOf(req.mfile);
             if (DesktopMode::isEnabled())
                 return browseAndPlay(a, req, installRoot, patterns);
         }

@@ -79,7 +79,10 @@ public:
 protected:
     // The window manager's close button runs the exit sequence as the quit key does.
     void windowCloseRequested() override;
-    void changeEvent(QEvent *event) override;
+    // Minimising the desktop window pauses once, as losing the focus does on the handset.
+    void windowMinimized() override;
+    // The video takes the whole desktop window (double click: full screen).
+    bool wantsWholeWindow() const override;
 
 private:
     void lightOverride();

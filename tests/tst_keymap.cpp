@@ -1,5 +1,6 @@
 // The playback window's key map, toggles, focus handling, exit sequence and write failure
 // path, driven in-process with a pipe of the test's own as the slave channel.
+#include "DesktopHost.h"
 #include "DesktopMode.h"
 #include "HandsetKeys.h"
 #include "KeyCommands.h"
@@ -85,9 +86,10 @@ void TestKeyMap::init()
 
 void TestKeyMap::cleanup()
 {
-    DesktopMode::setEnabled(false);
     delete m_window;
     m_window = nullptr;
+    DesktopHost::destroy();
+    DesktopMode::setEnabled(false);
     if (mfd >= 0)
         ::close(mfd);
     mfd = -1;
