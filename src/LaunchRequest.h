@@ -6,19 +6,20 @@
 
 #include <vector>
 
-// What start-up hands to the player launch: the media, the player and how to run it.
+// What start-up hands to the launch: the media, the player and how to run it. Byte strings go
+// to the player unchanged.
 struct LaunchRequest
 {
-    QByteArray mfile;                    // the file to play (bytes as given / chosen), may be empty
-    QByteArray url;                      // -u address, may be empty
-    std::vector<QByteArray> moreFiles;   // desktop mode: further files, played in the same run
-    std::vector<QByteArray> passThrough; // arguments handed to the player after the media
-    bool faster = false;                 // -f
-    bool audio = false;                  // -l given and not "0", or the file matched the patterns
-    QByteArray home;                     // -h, else the program folder
-    QByteArray playerPath;               // -p, else program folder + "mplayer"
+    QByteArray mfile;                    // the file to play, may be empty
+    QByteArray url;                      // the stream address, may be empty
+    std::vector<QByteArray> moreFiles;   // desktop mode: further files for the same run
+    std::vector<QByteArray> passThrough; // arguments for the player after the media
+    bool faster = false;                 // fast, low-resolution decoding
+    bool audio = false;                  // no picture: the display light is left alone
+    QByteArray home;                     // the player's HOME (handset mode only)
+    QByteArray playerPath;               // the player's executable
     QString audioPatterns;               // the Audio setting, for the audio test
-    bool fromBrowser = false;            // the file came from the file browser
+    bool fromBrowser = false;            // the file was chosen in the file browser
     QByteArray browserFolder;            // that browser's folder, to return to
 };
 

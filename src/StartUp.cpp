@@ -57,22 +57,27 @@ LaunchRequest makeRequest(const CommandLine &cmd, const QByteArray &folder)
 }
 
 // Runs the file choice; false when it ended without a file.
-bool chooseFile(LaunchRequest &req, const QByteArray &base, const QString &installRoot)
+bool chooseFile(LaunchRequest &req, const QByteArray &base, const QString &installRoot,
+                const QByteArray &current)
 {
-    lng = new ZLng;
-    lng->ProgDir = installRoot;
-    lng->autoLoadLng(true);
+    if (!lng) {
+        lng = new ZLng;
+        lng->ProgDir = installRoot;
+        lng->autoLoadLng(true);
+    }
     const QString video = Settings::readEntry(Settings::MainGroup, Settings::VideoKey,
                                               QLatin1String(Settings::VideoDefault));
     QByteArray folder = base.isEmpty() ? Settings::startFolder() : base;
-    char *chosen =
-        file_select(folder.data(), installRoot, req.audioPatterns + QLatin1Char(' ') + video);
+    char *chosen = file_select(folder.data(), installRoot,
+                               req.audioPatterns + QLatin1Char(' ') + video,
+                               current.isEmpty() ? nullptr : current.constData());
     if (!chosen)
         return false;
     req.mfile = chosen;
     std::free(chosen);
     req.fromBrowser = true;
-    req.browserFolder = req.mfile.left(req.mfile.lastIndexOf('/'));
+    const int slash = int(req.mfile.lastIndexOf('/'));
+    req.browserFolder = slash > 0 ? req.mfile.left(slash) : QByteArray(slash == 0 ? "/" : ".");
     Settings::rememberFolder(req.browserFolder);
     return true;
 }

@@ -17,10 +17,12 @@ QByteArray programFolder(const char *argv0);
 // the player, and the audio patterns of the settings. Call once the mode is known.
 LaunchRequest makeRequest(const CommandLine &cmd, const QByteArray &programFolder);
 
-// Loads the language strings into the global lng and runs the file choice on base (the start
-// folder of the mode when empty). False when it ended without a file; otherwise req holds the
-// chosen file and its folder, and the folder is remembered for the next start.
-bool chooseFile(LaunchRequest &req, const QByteArray &base, const QString &installRoot);
+// Loads the language strings into the global lng (once) and runs the file choice on base (the
+// start folder of the mode when empty), with the entry named current (a bare name) current.
+// False when it ended without a file; otherwise req holds the chosen file and its folder, and
+// the folder is remembered for the next start.
+bool chooseFile(LaunchRequest &req, const QByteArray &base, const QString &installRoot,
+                const QByteArray &current = {});
 
 // The status for --help, --version and a bad option, after printing what they print; -1 for
 // a command line that runs.

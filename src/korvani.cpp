@@ -2,9 +2,12 @@
 
 #include "CommandLine.h"
 #include "DesktopMode.h"
-#include "LaunchRequest.h"
 #include "LightManager.h"
+#include "PlaybackModes.h"
+#include "PlaybackScreen.h"
+#include "PlayerProcess.h"
 #include "Settings.h"
+#include "SlaveChannel.h"
 #include "StartUp.h"
 #include "ZFileBrowser.h"
 #include "ZMyApplication.h"
@@ -12,21 +15,20 @@
 
 #include <QAbstractEventDispatcher>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char **environ;
 
 int mfd = -1;
 int pid = 0;
@@ -34,62 +36,9 @@ int paused = 0;
 int menu_mode = 0;
 ZLng *lng = nullptr;
 bool maxCPU = true;
+QByteArray programDir;
 
 namespace {
-
-// Handset shell commands: run through the shell, waited for, result ignored.
-void runCommand(const char *command)
-{
-    const int status = std::system(command);
-    Q_UNUSED(status);
-}
-
-void raiseClock()
-{
-    runCommand("pmtool -d 0");
-    runCommand("echo 532 > /sys/mpm/op");
-}
-
-void restoreClock()
-{
-    maxCPU = false;
-    runCommand("pmtool -d 1");
-}
-
-ssize_t sendCommand(const char *command)
-{
-    return ::write(mfd, command, std::strlen(command));
-}
-
-// One slave command per key; keys without a command are not in the table.
-struct KeyCommand
-{
-    int key;
-    const char *plain;
-    const char *menu; // while the player's menu is open; null means the plain command
-};
-
-const KeyCommand keyMap[] = {
-    {0x31, "pausing_keep sub_delay -0.1\n", nullptr},
-    {0x32, "pausing_keep sub_delay 0.1\n", nullptr},
-    {0x33, "pausing_keep audio_delay -0.1\n", nullptr},
-    {0x34, "pausing_keep audio_delay 0.1\n", nullptr},
-    {0x1005, "pausing_keep osd\n", nullptr},
-    {0x1012, "pausing_keep seek -60\n", "pausing_keep menu down\n"},
-    {0x1013, "pausing_keep seek -10\n", "pausing_keep menu left\n"},
-    {0x1014, "pausing_keep seek +60\n", "pausing_keep menu up\n"},
-    {0x1015, "pausing_keep seek +10\n", "pausing_keep menu right\n"},
-    {0x1016, "pausing_keep volume -1\n", nullptr},
-    {0x1017, "pausing_keep volume 1\n", nullptr},
-    {0x1032, "pausing_keep frame_step\n", nullptr},
-    {0x1038, "pausing_keep seek -600\n", "pausing_keep menu ok\n"},
-    {0x103a, "pausing_keep seek +600\n", "pausing_keep menu cancel\n"},
-    {0x1048, "pausing_keep mute\n", nullptr},
-};
-
-constexpr int KeyPause = 0x1004;
-constexpr int KeyMenu = 0x1030;
-constexpr int KeyQuit = 0x1031;
 
 // SIGTERM, SIGINT and SIGHUP end a run as the quit key does: the handler only wakes the event
 // loop through a pipe, and the window runs its exit sequence from there.
@@ -104,7 +53,7 @@ void onTerminationSignal(int)
 
 void catchTerminationSignals()
 {
-    if (::pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (terminationPipe[0] >= 0 || ::pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     struct sigaction action = {};
     action.sa_handler = onTerminationSignal;
@@ -114,29 +63,6 @@ void catchTerminationSignals()
         ::sigaction(sig, &action, nullptr);
 }
 
-// The player's environment: ours with HOME replaced. Built before the child exists, so the
-// child has nothing to prepare in memory it shares with us.
-std::vector<QByteArray> playerEnvironment(const QByteArray &home)
-{
-    std::vector<QByteArray> env;
-    for (char **e = environ; *e; ++e) {
-        if (std::strncmp(*e, "HOME=", 5) != 0)
-            env.emplace_back(*e);
-    }
-    env.emplace_back("HOME=" + home);
-    return env;
-}
-
-void closeDescriptorsFrom3(int openMax)
-{
-#ifdef SYS_close_range
-    if (::syscall(SYS_close_range, 3u, ~0u, 0u) == 0)
-        return;
-#endif
-    for (int fd = 3; fd < openMax; ++fd)
-        ::close(fd);
-}
-
 bool isAudioFile(const QByteArray &mfile, const QString &audioPatterns)
 {
     const QString name = QFile::decodeName(mfile);
@@ -144,86 +70,81 @@ bool isAudioFile(const QByteArray &mfile, const QString &audioPatterns)
     return !tail.isEmpty() && audioPatterns.indexOf(tail) > 0;
 }
 
+QString mediaName(const LaunchRequest &req)
+{
+    const QByteArray &media = req.mfile.isEmpty() ? req.url : req.mfile;
+    return QFileInfo(QFile::decodeName(media)).fileName();
+}
+
+MyZDialog *showWindow(ZApplication *a, const LaunchRequest &req)
+{
+    auto *dlg = new MyZDialog(req.audio);
+    dlg->setMediaName(mediaName(req), req.audio);
+    endRunOnTerminationSignals(dlg);
+    a->setMainWidget(dlg);
+    dlg->show();
+    return dlg;
+}
+
 // Starts the player with its standard input on the slave channel, shows the playback window
 // and runs the event loop. Returns the exit status.
-int launch(ZApplication *a, LaunchRequest &req)
+int launch(ZApplication *a, LaunchRequest req, bool *endsProgram = nullptr)
 {
     const bool boosted = maxCPU;
-    if (boosted)
-        raiseClock();
-
-    std::vector<QByteArray> args{"mplayer", "-slave"};
-    if (req.faster)
-        args.insert(args.end(), {"-lavdopts", "fast=1:lowres=1:skiploopfilter=nonkey"});
-    if (!req.mfile.isEmpty())
-        args.push_back(req.mfile);
-    if (!req.url.isEmpty())
-        args.push_back(req.url);
-    args.insert(args.end(), req.moreFiles.begin(), req.moreFiles.end());
-    args.insert(args.end(), req.passThrough.begin(), req.passThrough.end());
-    std::vector<char *> margs;
-    for (QByteArray &arg : args)
-        margs.push_back(arg.data());
-    margs.push_back(nullptr);
-
+    if (boosted) {
+        clockBoost().raise();
+        clockRaisedForRun();
+    }
     if (isAudioFile(req.mfile, req.audioPatterns)) {
         req.audio = true;
         qDebug("########audio");
     }
-
-    int pfd[2];
-    if (::pipe2(pfd, O_CLOEXEC) != 0) {
-        qDebug("Cannot create the pipe to the player");
-        if (boosted)
-            restoreClock();
-        return 1;
-    }
-
     // From here on a termination signal waits in the pipe for the window to handle it, so that
     // one arriving while the player starts still ends the run in order. The player starts with
     // the default handlers again, as exec resets caught signals.
     catchTerminationSignals();
 
-    std::vector<QByteArray> env = playerEnvironment(req.home);
-    std::vector<char *> envp;
-    for (QByteArray &entry : env)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    const long openMax = ::sysconf(_SC_OPEN_MAX);
-    const int closeUpTo = openMax > 256 ? int(qMin(openMax, 65536L)) : 256;
-    const char *path = req.playerPath.constData();
-
-    const pid_t parent = ::getpid();
-    pid = ::vfork();
-    if (pid == 0) {
-        // The player dies with us, however we end; had we died before that was set, it ends.
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent)
-            ::_exit(127);
-        ::dup2(pfd[0], 0);
-        closeDescriptorsFrom3(closeUpTo);
-        ::execve(path, margs.data(), envp.data());
-        ::_exit(127);
+    const PlayerSetup &setup = playerSetup();
+    MyZDialog *dlg = setup.windowFirst() ? showWindow(a, req) : nullptr;
+    PlayerProcess player;
+    const std::vector<QByteArray> args = PlayerProcess::arguments(req, setup.options(dlg));
+    if (!player.start(req.playerPath, args, PlayerProcess::environment(setup.home(req)))) {
+        qDebug("Cannot create the pipe to the player");
+        delete dlg;
+        if (boosted && maxCPU)
+            clockBoost().restore();
+        return 1;
     }
-
-    ::close(pfd[0]);
-    mfd = pfd[1];
     std::signal(SIGPIPE, SIG_IGN);
+    if (!dlg)
+        dlg = showWindow(a, req);
 
-    auto *dlg = new MyZDialog(req.audio);
-    if (terminationPipe[0] >= 0) {
-        auto *notifier = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, dlg);
-        QObject::connect(notifier, &QSocketNotifier::activated, dlg, [dlg] {
-            char byte;
-            const ssize_t got = ::read(terminationPipe[0], &byte, 1);
-            Q_UNUSED(got);
-            dlg->quitPlayer();
-        });
-    }
-    a->setMainWidget(dlg);
-    dlg->show();
+    QElapsedTimer running;
+    running.start();
+    QObject::connect(&player, &PlayerProcess::ended, dlg, [dlg, &running](int waitStatus) {
+        dlg->playerEnded(waitStatus, running.elapsed() < 5000);
+    });
     a->exec();
-    return 0;
+    const int result = dlg->runStatus();
+    if (endsProgram)
+        *endsProgram = dlg->endsProgram();
+    delete dlg;
+    return result;
+}
+
+// Desktop: a run chosen in the browser goes back to it, on the entry just played, until the
+// browser is left without a file.
+int browseAndPlay(ZApplication *a, LaunchRequest &req, const QString &installRoot)
+{
+    for (;;) {
+        bool endsProgram = false;
+        launch(a, req, &endsProgram);
+        if (endsProgram)
+            return 0;
+        const QByteArray played = req.mfile.mid(req.mfile.lastIndexOf('/') + 1);
+        if (!chooseFile(req, req.browserFolder, installRoot, played))
+            return 0;
+    }
 }
 
 } // namespace
@@ -241,6 +162,7 @@ int korvani_main(int argc, char **argv)
         qDebug("File exist");
 
     const QByteArray folder = programFolder(argv[0]);
+    programDir = folder;
     const QString installRoot = QFile::decodeName(folder) + QStringLiteral("../");
     Settings::setInstallRoot(installRoot);
     const DesktopMode::Choice choice = Settings::desktopChoice();
@@ -260,6 +182,8 @@ int korvani_main(int argc, char **argv)
         delete a;
         return 0;
     }
+    if (req.fromBrowser && DesktopMode::isEnabled())
+        return browseAndPlay(a, req, installRoot);
     return launch(a, req);
 }
 
@@ -280,117 +204,16 @@ char *file_select(char *dir, QString progDir, QString exts, const char *current)
     return chosen;
 }
 
-MyZDialog::MyZDialog(bool audio) : ZKbMainWidget(3, nullptr, "ZMainWidget", 0)
+void endRunOnTerminationSignals(MyZDialog *window)
 {
-    lightOn = false;
-    setFullScreenMode(true, false);
-    if (!audio)
-        lightOverride();
-    installEventFilter(this);
-    // Key traces go out once the keys at hand have been handled, not one write per line.
-    if (auto *dispatcher = QAbstractEventDispatcher::instance())
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
-                [] { std::fflush(stdout); });
-}
-
-MyZDialog::~MyZDialog()
-{
-    lightOff();
-}
-
-bool MyZDialog::eventFilter(QObject *o, QEvent *e)
-{
-    if (e->type() == QEvent::KeyRelease) {
-        const int key = static_cast<QKeyEvent *>(e)->key();
-        std::printf("KEY: %x\n", unsigned(key));
-        if (sendKey(key) < 0)
-            writeFailure();
-        return true;
-    }
-    if (e->type() == QEvent::FocusOut) {
-        std::printf("FOCUS LOST\n");
-        if (paused == 0) {
-            sendCommand("pausing_keep pause\n");
-            paused = 1;
-        }
-    }
-    return ZMainWidget::eventFilter(o, e);
-}
-
-int MyZDialog::sendKey(int key)
-{
-    switch (key) {
-    case KeyPause: {
-        const int err = int(sendCommand("pause\n"));
-        paused = paused ? 0 : 1;
-        return err;
-    }
-    case KeyMenu: {
-        const int err =
-            int(sendCommand(menu_mode ? "pausing_keep menu hide\n" : "pausing_keep menu main\n"));
-        menu_mode = menu_mode ? 0 : 1;
-        return err;
-    }
-    case KeyQuit:
-        quitPlayer();
-        return 0;
-    default:
-        break;
-    }
-    for (const KeyCommand &entry : keyMap) {
-        if (entry.key == key)
-            return int(sendCommand(menu_mode && entry.menu ? entry.menu : entry.plain));
-    }
-    return 0;
-}
-
-void MyZDialog::quitPlayer()
-{
-    if (mfd < 0)
+    catchTerminationSignals();
+    if (terminationPipe[0] < 0)
         return;
-    std::fflush(stdout); // the quit key's trace before what the ending player prints
-    lightOff();
-    runCommand("busybox killall -SIGKILL mplayer");
-    sendCommand("quit\n");
-    ::close(mfd);
-    mfd = -1;
-    ::sleep(1);
-    if (pid > 0)
-        ::kill(pid, SIGKILL);
-    QCoreApplication::quit();
-}
-
-void MyZDialog::writeFailure()
-{
-    lightOff();
-    if (pid > 0)
-        ::kill(pid, SIGKILL);
-    QCoreApplication::quit();
-}
-
-void MyZDialog::lightOverride()
-{
-    qDebug("Connect tu LM server");
-    fd = LM_app_connect();
-    if (fd < 0)
-        qDebug("Error init lignt manager");
-    if (LM_overrideDisplayTimer(7200) == 0)
-        qDebug("Set light on 2 hource");
-    lightOn = true;
-}
-
-void MyZDialog::lightOff()
-{
-    if (lightOn) {
-        if (LM_overrideDisplayTimer(0) == 0)
-            qDebug("Set normal light");
-        if (fd >= 0)
-            LM_app_disconnect(fd);
-        // Released once: a later call neither disconnects nor resets the timer again.
-        fd = -1;
-        lightOn = false;
-    }
-    // The clock goes back whenever the boost is in force, audio runs included.
-    if (maxCPU)
-        restoreClock();
+    auto *notifier = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, window);
+    QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
+        char byte;
+        while (::read(terminationPipe[0], &byte, 1) > 0) {
+        }
+        window->endProgram();
+    });
 }

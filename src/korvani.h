@@ -3,18 +3,23 @@
 
 #include "ZKbMainWidget.h"
 
+#include <QByteArray>
+#include <QSet>
 #include <QString>
 
 class ZLng;
+class PlaybackScreen;
+struct WindowRules;
 
 // Run state shared by start-up, the playback window and the file open dialog; one of each per
 // process.
-extern int mfd;        // write end of the slave channel to the player, -1 when there is none
-extern int pid;        // the player's process id: 0 before the launch, -1 when none was created
-extern int paused;     // our own record of the player's pause state
-extern int menu_mode;  // our own record of the player's on-screen menu state
-extern ZLng *lng;      // the language strings; null unless the file choice runs
-extern bool maxCPU;    // the CPU boost option
+extern int mfd;       // write end of the slave channel to the player, -1 when there is none
+extern int pid;       // the player's process id: 0 before the launch, -1 when none was created
+extern int paused;    // our own record of the player's pause state
+extern int menu_mode; // our own record of the player's on-screen menu state
+extern ZLng *lng;     // the language strings; null unless the file choice runs
+extern bool maxCPU;   // the CPU boost option
+extern QByteArray programDir; // the folder of the program, ending in "/"
 
 // The process entry: parses the command line, chooses or takes the file, starts the player
 // and runs the playback window until the quit key. Returns the exit status.
@@ -26,8 +31,16 @@ int korvani_main(int argc, char **argv);
 // by the caller, or null when the dialog was left without a file.
 char *file_select(char *dir, QString progDir, QString exts, const char *current = nullptr);
 
+// The clock boost has been applied: from now on the clock goes back however the process ends
+// short of SIGKILL (the playback window gives the light back with it).
+void clockRaisedForRun();
+
+// From now on SIGTERM, SIGINT and SIGHUP end the run through window's exit sequence.
+void endRunOnTerminationSignals(class MyZDialog *window);
+
 // The playback window: an empty full-screen handset window that turns every key release into
-// one slave command for the player and ends player and program on the quit key (F2).
+// one slave command for the player and ends player and program on the quit key (F2). On the
+// desktop it also holds the area the player draws into and follows the player's end.
 class MyZDialog : public ZKbMainWidget
 {
     Q_OBJECT
@@ -44,20 +57,54 @@ public:
     // restores the clock. Only the first call after the override does anything.
     void lightOff();
 
-    // The quit key's exit sequence: light and clock back, every player ended, "quit" sent,
-    // the channel closed, the application told to quit. Does nothing once the channel is gone.
+    // The quit key's exit sequence: light and clock back, the player ended, the application
+    // told to quit. Runs at most once; does nothing once the channel is gone.
     void quitPlayer();
+    // The exit sequence for the whole program (close button, termination signals): unlike the
+    // quit key, a run that began in the browser does not go back to it.
+    void endProgram();
+    bool endsProgram() const { return leaving; }
 
     bool lightIsOn() const { return lightOn; }
+    // True once the exit sequence or the write failure path has begun: nothing more is sent.
+    bool isEnding() const { return ending; }
+
+    // Desktop: the native id of the area the player draws into (shows the window first).
+    quint64 videoWindowId();
+    // Desktop: the name of what plays, as the window's title and, for audio, on the window.
+    void setMediaName(const QString &name, bool audio);
+    // Desktop: the player has ended by itself with waitStatus; early means within its first
+    // seconds. The end-of-run steps run; a failure shows "Cannot play NAME" until a key or
+    // a few seconds, then the application is told to quit.
+    void playerEnded(int waitStatus, bool early);
+    // The run's result: 1 when the player ended by itself with an error, else 0.
+    int runStatus() const { return status; }
+
+protected:
+    // The window manager's close button runs the exit sequence as the quit key does.
+    void windowCloseRequested() override;
+    // Minimising the desktop window pauses once, as losing the focus does on the handset.
+    void windowMinimized() override;
+    // The video takes the whole desktop window (double click: full screen).
+    bool wantsWholeWindow() const override;
 
 private:
     void lightOverride();
     // Sends the key's command; returns the write's result, 0 when nothing was written.
     int sendKey(int key);
+    bool keyRelease(int key, bool autoRepeat);
+    void pauseOnce();
     void writeFailure();
 
     bool lightOn = false;
     int fd = -1;
+    bool ending = false;
+    bool leaving = false;
+    int status = 0;
+    const WindowRules &rules;
+    PlaybackScreen *screen = nullptr;
+    QString mediaName;
+    QSet<int> pressed;
 };
 
 #endif // KORVANI_H

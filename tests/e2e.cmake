@@ -34,3 +34,24 @@ if(TELVESSA_FFMPEG AND EXISTS "${TELVESSA_SYSTEM_MPLAYER}")
 else()
     message(STATUS "ffmpeg or mplayer not found: no end-to-end playback test")
 endif()
+
+# Desktop mode: a window manager, the real mplayer drawing into our window, wmctrl and import.
+find_program(TELVESSA_OPENBOX openbox)
+find_program(TELVESSA_WMCTRL wmctrl)
+find_program(TELVESSA_IMPORT import)
+if(TELVESSA_FFMPEG AND EXISTS "${TELVESSA_SYSTEM_MPLAYER}" AND TELVESSA_OPENBOX
+   AND TELVESSA_WMCTRL AND TELVESSA_IMPORT)
+    telvessa_add_test(tst_e2e_desktop
+        SOURCES e2e/tst_e2e_desktop.cpp
+        LIBS e2e_support korvani_run Qt6::Gui
+        LABELS e2e
+        TIMEOUT 400)
+    target_compile_definitions(tst_e2e_desktop PRIVATE
+        FFMPEG_BINARY="${TELVESSA_FFMPEG}"
+        MPLAYER_BINARY="${TELVESSA_SYSTEM_MPLAYER}"
+        OPENBOX_BINARY="${TELVESSA_OPENBOX}"
+        WMCTRL_BINARY="${TELVESSA_WMCTRL}"
+        IMPORT_BINARY="${TELVESSA_IMPORT}")
+else()
+    message(STATUS "openbox, wmctrl, import, ffmpeg or mplayer not found: no desktop test")
+endif()

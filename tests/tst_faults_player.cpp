@@ -1,9 +1,12 @@
 // The playback window against real player processes that fail, and against a burst of keys,
 // driven in-process: the window of the program, a real child as the player and a real pipe as
 // the slave channel, the way the launch sets them up.
+#include "HandsetKeys.h"
 #include "KeyCommands.h"
 #include "KillRecorder.h"
 #include "KorvaniRun.h"
+#include "PlayerProcess.h"
+#include "SlaveChannel.h"
 #include "WindowDriver.h"
 #include "ZApplication.h"
 #include "korvani.h"
@@ -119,6 +122,8 @@ private slots:
     void failingPlayerEndsTheRunAtTheNextKey_data();
     void failingPlayerEndsTheRunAtTheNextKey();
     void keyBurstArrivesWholeAndInOrder();
+    void stoppedPlayerStillEndsTheRun_data();
+    void stoppedPlayerStillEndsTheRun();
 
 private:
     QString logPath() const { return m_dir.filePath(QStringLiteral("log")); }
@@ -259,6 +264,70 @@ void TestFaultsPlayer::keyBurstArrivesWholeAndInOrder()
     QVERIFY(input == expected); // QCOMPARE would print all of it
 
     QCOMPARE(traces.count("KEY: "), Releases);
+}
+
+void TestFaultsPlayer::stoppedPlayerStillEndsTheRun_data()
+{
+    QTest::addColumn<bool>("bySignal"); // SIGTERM, else the quit key
+    QTest::addColumn<bool>("wrapped");  // a script that starts the player and does not exec it
+    QTest::newRow("stopped player, then F2") << false << false;
+    QTest::newRow("stopped player, then SIGTERM") << true << false;
+    QTest::newRow("stopped player under a script, then F2") << false << true;
+}
+
+void TestFaultsPlayer::stoppedPlayerStillEndsTheRun()
+{
+    QFETCH(bool, bySignal);
+    QFETCH(bool, wrapped);
+
+    QByteArray path = FAKE_PLAYER_BINARY;
+    if (wrapped) {
+        path = QFile::encodeName(m_dir.filePath(QStringLiteral("wrapper")));
+        QFile script(QFile::decodeName(path));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\n\"" FAKE_PLAYER_BINARY "\" \"$@\"\necho done\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+    }
+    PlayerProcess player;
+    const QByteArray log = "TELVESSA_STANDIN_LOG=" + QFile::encodeName(logPath());
+    QVERIFY(player.start(path, {"mplayer", "-slave"}, {"TELVESSA_PLAYER_MODE=read", log}));
+    QTRY_VERIFY_WITH_TIMEOUT(logHas(logPath(), "READY"), 10000);
+    qint64 reader = 0;
+    QFile record(logPath());
+    QVERIFY(record.open(QIODevice::ReadOnly));
+    for (const QByteArray &line : record.readAll().split('\n')) {
+        if (line.startsWith("PID "))
+            reader = line.mid(4).toLongLong();
+    }
+    QVERIFY(reader > 0);
+    QCOMPARE(::syscall(SYS_kill, reader, SIGSTOP), 0L);
+
+    // Far more than the pipe holds, all waiting to be handled before the ending comes.
+    for (int i = 0; i < 100000; ++i)
+        QCoreApplication::postEvent(
+            m_window, new QKeyEvent(QEvent::KeyRelease, HandsetKey::Left, Qt::NoModifier));
+    endRunOnTerminationSignals(m_window);
+    StdoutCapture traces;
+    QVERIFY(quitsWithin(
+        [this, bySignal] {
+            if (bySignal)
+                ::raise(SIGTERM);
+            else
+                QCoreApplication::postEvent(
+                    m_window, new QKeyEvent(QEvent::KeyRelease, HandsetKey::F2, Qt::NoModifier));
+        },
+        60000));
+    QVERIFY(traces.text().count("KEY: 1012\n") >= 1);
+    QVERIFY(SlaveChannel::pending() == 0);
+    QCOMPARE(mfd, -1);
+    QVERIFY(player.waitForEnd(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(!processIsRunning(reader), 10000);
+    // The player's whole group was ended, not only the process we started.
+    bool groupSignalled = false;
+    for (const KillCall &call : killCalls)
+        groupSignalled = groupSignalled || (call.pid == -pid_t(pid) && call.sig == SIGKILL);
+    QVERIFY(groupSignalled);
 }
 
 int main(int argc, char **argv)

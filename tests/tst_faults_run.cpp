@@ -161,6 +161,8 @@ void TestFaultsRun::brokenSettingsFile()
 
     const QStringList log = run.logLines();
     QCOMPARE(beforePlayer(log).contains(QStringLiteral("pmtool -d 0")), boost);
+    // The boost's second half writes the clock file, which no test machine has: the shell says so.
+    QCOMPARE(run.standardError().contains("/sys/mpm/op"), boost);
     QCOMPARE(run.standardError().contains("########audio\n"), audio);
     // SIGKILL has been sent; on a loaded machine the player may take a moment to go.
     QTRY_VERIFY_WITH_TIMEOUT(!processIsRunning(run.playerPid()), 10000);

@@ -1,10 +1,13 @@
 // The playback window's key map, toggles, focus handling, exit sequence and write failure
 // path, driven in-process with a pipe of the test's own as the slave channel.
+#include "DesktopHost.h"
+#include "DesktopMode.h"
+#include "HandsetKeys.h"
 #include "KeyCommands.h"
 #include "KillRecorder.h"
 #include "WindowDriver.h"
-#include "korvani.h"
 #include "ZApplication.h"
+#include "korvani.h"
 
 #include <QFile>
 #include <QKeyEvent>
@@ -42,6 +45,12 @@ private slots:
     void failedWriteEndsTheRun();
     void noSignalWithoutAPlayer_data();
     void noSignalWithoutAPlayer();
+    void failedWriteGivesBackLightAndClock();
+    void nothingIsWrittenOnceTheRunEnds_data();
+    void nothingIsWrittenOnceTheRunEnds();
+    void desktopKeys_data();
+    void desktopKeys();
+    void desktopReleaseWithoutPressDoesNothing();
 
 private:
     QByteArray readChannel();
@@ -79,6 +88,8 @@ void TestKeyMap::cleanup()
 {
     delete m_window;
     m_window = nullptr;
+    DesktopHost::destroy();
+    DesktopMode::setEnabled(false);
     if (mfd >= 0)
         ::close(mfd);
     mfd = -1;
@@ -156,6 +167,7 @@ void TestKeyMap::everyReleaseIsTracedAndConsumed_data()
     QTest::newRow("mapped Left") << 0x1012 << QByteArray("KEY: 1012\n");
     QTest::newRow("unmapped A") << 0x41 << QByteArray("KEY: 41\n");
     QTest::newRow("unmapped F35") << 0x1052 << QByteArray("KEY: 1052\n");
+    QTest::newRow("mapped F11, hex letter in lower case") << 0x103a << QByteArray("KEY: 103a\n");
 }
 
 void TestKeyMap::everyReleaseIsTracedAndConsumed()
@@ -295,6 +307,119 @@ void TestKeyMap::noSignalWithoutAPlayer()
     }
     QVERIFY(quitsWithin([this, channelOpen] { release(m_window, channelOpen ? 0x1031 : 0x1012); }));
     QVERIFY(killCalls.empty());
+}
+
+void TestKeyMap::failedWriteGivesBackLightAndClock()
+{
+    maxCPU = true;
+    ::close(m_readEnd); // the player has gone
+    m_readEnd = ::open("/dev/null", O_RDONLY);
+    QVERIFY(quitsWithin([this] { release(m_window, HandsetKey::Left); }));
+    QCOMPARE(standinLog(), QStringList{QStringLiteral("pmtool -d 1")});
+    QVERIFY(!maxCPU);
+}
+
+void TestKeyMap::nothingIsWrittenOnceTheRunEnds_data()
+{
+    QTest::addColumn<bool>("byQuitKey"); // else by a failed write
+    QTest::newRow("after the quit key") << true;
+    QTest::newRow("after a failed write") << false;
+}
+
+void TestKeyMap::nothingIsWrittenOnceTheRunEnds()
+{
+    QFETCH(bool, byQuitKey);
+    if (byQuitKey) {
+        QVERIFY(quitsWithin([this] { release(m_window, HandsetKey::F2); }));
+        QCOMPARE(readChannel(), QByteArray("quit\n"));
+    } else {
+        // A channel whose reader is gone, kept open to see what would still be written.
+        int pfd[2];
+        QVERIFY(::pipe2(pfd, O_NONBLOCK | O_CLOEXEC) == 0);
+        ::close(pfd[0]);
+        const int spare = mfd;
+        mfd = pfd[1];
+        QVERIFY(quitsWithin([this] { release(m_window, HandsetKey::Down); }));
+        ::close(mfd);
+        mfd = spare;
+    }
+    const size_t signalsSent = killCalls.size();
+    const QStringList commands = standinLog();
+
+    // The window's own closing loses the focus; keys may still arrive before the loop ends.
+    QFocusEvent focusOut(QEvent::FocusOut);
+    m_window->eventFilter(m_window, &focusOut);
+    release(m_window, HandsetKey::Up);
+    release(m_window, HandsetKey::F2);
+    QCOMPARE(readChannel(), QByteArray());
+    QCOMPARE(killCalls.size(), signalsSent);
+    QCOMPARE(standinLog(), commands);
+    QVERIFY(!quitsWithin([] {}, 200)); // no second ending either
+}
+
+void TestKeyMap::desktopKeys_data()
+{
+    QTest::addColumn<int>("qtKey");
+    QTest::addColumn<int>("pausedBefore");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("endsRun");
+
+    QTest::newRow("Space pauses") << int(Qt::Key_Space) << 0 << QByteArray("pause\n") << false;
+    QTest::newRow("Space plays on") << int(Qt::Key_Space) << 1 << QByteArray("pause\n") << false;
+    QTest::newRow("Escape stops") << int(Qt::Key_Escape) << 0 << QByteArray("quit\n") << true;
+    QTest::newRow("q stops") << int(Qt::Key_Q) << 0 << QByteArray("quit\n") << true;
+    QTest::newRow("Play/Pause pauses")
+        << int(Qt::Key_MediaTogglePlayPause) << 0 << QByteArray("pause\n") << false;
+    QTest::newRow("Play while playing") << int(Qt::Key_MediaPlay) << 0 << QByteArray() << false;
+    QTest::newRow("Play while paused")
+        << int(Qt::Key_MediaPlay) << 1 << QByteArray("pause\n") << false;
+    QTest::newRow("Pause while paused") << int(Qt::Key_MediaPause) << 1 << QByteArray() << false;
+    QTest::newRow("Pause while playing")
+        << int(Qt::Key_MediaPause) << 0 << QByteArray("pause\n") << false;
+    QTest::newRow("Stop") << int(Qt::Key_MediaStop) << 0 << QByteArray("quit\n") << true;
+    QTest::newRow("F2 as on the handset") << int(Qt::Key_F2) << 0 << QByteArray("quit\n") << true;
+    QTest::newRow("Left as on the handset")
+        << int(Qt::Key_Left) << 0 << QByteArray("pausing_keep seek -60\n") << false;
+}
+
+void TestKeyMap::desktopKeys()
+{
+    QFETCH(int, qtKey);
+    QFETCH(int, pausedBefore);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, endsRun);
+
+    delete m_window;
+    DesktopMode::setEnabled(true);
+    m_window = new MyZDialog(true);
+    paused = pausedBefore;
+    const bool ended = quitsWithin(
+        [this, qtKey] {
+            // Media keys have no text, which QTest's key helpers insist on.
+            for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent event(type, qtKey, Qt::NoModifier);
+                QApplication::sendEvent(m_window, &event);
+            }
+        },
+        endsRun ? 10000 : 300);
+    QCOMPARE(ended, endsRun);
+    QCOMPARE(readChannel(), bytes);
+    // The desktop ends nothing but its own player: no shell command.
+    QVERIFY(standinLog().isEmpty());
+}
+
+void TestKeyMap::desktopReleaseWithoutPressDoesNothing()
+{
+    delete m_window;
+    DesktopMode::setEnabled(true);
+    m_window = new MyZDialog(true);
+    StdoutCapture capture;
+    QTest::keyRelease(m_window, Qt::Key_Return); // pressed in the browser
+    QTest::keyPress(m_window, Qt::Key_Down);
+    QTest::keyRelease(m_window, Qt::Key_Down);
+    QCOMPARE(capture.text(), QByteArray("KEY: 1015\n"));
+    QCOMPARE(readChannel(), QByteArray("pausing_keep seek +10\n"));
+    QCOMPARE(paused, 0);
 }
 
 int main(int argc, char **argv)

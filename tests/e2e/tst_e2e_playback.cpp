@@ -130,6 +130,8 @@ void TestE2ePlayback::startPlaying(KorvaniRun &run)
     QVERIFY(config.open(QIODevice::Append));
     config.write("vo=null\nao=null\n");
     config.close();
+    // The handset's behaviour, whatever the platform would choose.
+    run.writeSettings("[Desktop]\nEnabled = false\n");
     run.setEnv(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     run.setEnv(QStringLiteral("DISPLAY"), m_x.display());
 

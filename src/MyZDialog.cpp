@@ -1,0 +1,302 @@
+#include "korvani.h"
+
+#include "HandsetKeys.h"
+#include "LightManager.h"
+#include "PlaybackModes.h"
+#include "PlaybackScreen.h"
+#include "SlaveChannel.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QKeyEvent>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sys/wait.h>
+
+namespace {
+
+// One slave command per key; keys without a command are not in the table.
+struct KeyCommand
+{
+    int key;
+    const char *plain;
+    const char *menu; // while the player's menu is open; null means the plain command
+};
+
+using namespace HandsetKey;
+
+const KeyCommand keyMap[] = {
+    {Digit1, "pausing_keep sub_delay -0.1\n", nullptr},
+    {Digit2, "pausing_keep sub_delay 0.1\n", nullptr},
+    {Digit3, "pausing_keep audio_delay -0.1\n", nullptr},
+    {Digit4, "pausing_keep audio_delay 0.1\n", nullptr},
+    {Enter, "pausing_keep osd\n", nullptr},
+    {Left, "pausing_keep seek -60\n", "pausing_keep menu down\n"},
+    {Up, "pausing_keep seek -10\n", "pausing_keep menu left\n"},
+    {Right, "pausing_keep seek +60\n", "pausing_keep menu up\n"},
+    {Down, "pausing_keep seek +10\n", "pausing_keep menu right\n"},
+    {PageUp, "pausing_keep volume -1\n", nullptr},
+    {PageDown, "pausing_keep volume 1\n", nullptr},
+    {F3, "pausing_keep frame_step\n", nullptr},
+    {F9, "pausing_keep seek -600\n", "pausing_keep menu ok\n"},
+    {F11, "pausing_keep seek +600\n", "pausing_keep menu cancel\n"},
+    {F25, "pausing_keep mute\n", nullptr},
+};
+
+constexpr int KeyPause = Return;
+constexpr int KeyMenu = F1;
+constexpr int KeyQuit = F2;
+
+// The light and the clock go back however the process ends short of SIGKILL: Qt itself calls
+// exit() when the X connection breaks.
+MyZDialog *lightHolder = nullptr;
+bool clockRaised = false;
+
+void giveBackAtExit()
+{
+    if (lightHolder)
+        lightHolder->lightOff();
+    else if (clockRaised && maxCPU)
+        clockBoost().restore();
+}
+
+void giveBackAtAnyExit()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    std::atexit(giveBackAtExit);
+    std::at_quick_exit(giveBackAtExit);
+}
+
+} // namespace
+
+void clockRaisedForRun()
+{
+    clockRaised = true;
+    giveBackAtAnyExit();
+}
+
+MyZDialog::MyZDialog(bool audio) : ZKbMainWidget(3, nullptr, "ZMainWidget", 0), rules(windowRules())
+{
+    lightOn = false;
+    setFullScreenMode(true, false);
+    if (rules.hasScreen) {
+        screen = new PlaybackScreen;
+        setContentWidget(screen);
+    }
+    if (!audio)
+        lightOverride();
+    installEventFilter(this);
+    lightHolder = this;
+    giveBackAtAnyExit();
+    // Key traces go out once the keys at hand have been handled, not one write per line.
+    if (auto *dispatcher = QAbstractEventDispatcher::instance())
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                [] { std::fflush(stdout); });
+}
+
+MyZDialog::~MyZDialog()
+{
+    lightOff();
+    if (lightHolder == this)
+        lightHolder = nullptr;
+}
+
+bool MyZDialog::eventFilter(QObject *o, QEvent *e)
+{
+    switch (e->type()) {
+    case QEvent::KeyPress:
+        pressed.insert(static_cast<QKeyEvent *>(e)->key());
+        break;
+    case QEvent::KeyRelease: {
+        const auto *key = static_cast<QKeyEvent *>(e);
+        return keyRelease(key->key(), key->isAutoRepeat());
+    }
+    case QEvent::FocusOut:
+        if (rules.pauseOnFocusOut) {
+            std::printf("FOCUS LOST\n");
+            pauseOnce();
+        }
+        break;
+    default:
+        break;
+    }
+    return ZMainWidget::eventFilter(o, e);
+}
+
+bool MyZDialog::keyRelease(int key, bool autoRepeat)
+{
+    // The release of a key pressed elsewhere (the browser's Return) is not ours.
+    if (rules.needsPress && !pressed.contains(key))
+        return true;
+    if (!autoRepeat)
+        pressed.remove(key);
+    std::printf("KEY: %x\n", unsigned(key));
+    if (ending) {
+        // A message about a file that could not be played goes on any key.
+        if (!screen || screen->text().isEmpty())
+            return true;
+        QCoreApplication::quit();
+        return true;
+    }
+    const int handsetKey = rules.translate(key, paused != 0);
+    if (sendKey(handsetKey ? handsetKey : key) < 0)
+        writeFailure();
+    return true;
+}
+
+void MyZDialog::pauseOnce()
+{
+    if (ending || paused != 0)
+        return;
+    SlaveChannel::send("pausing_keep pause\n");
+    paused = 1;
+}
+
+void MyZDialog::windowMinimized()
+{
+    if (rules.pauseOnMinimise)
+        pauseOnce();
+}
+
+bool MyZDialog::wantsWholeWindow() const
+{
+    return screen != nullptr;
+}
+
+void MyZDialog::windowCloseRequested()
+{
+    endProgram();
+}
+
+void MyZDialog::endProgram()
+{
+    leaving = true;
+    if (ending && screen && !screen->text().isEmpty())
+        QCoreApplication::quit();
+    quitPlayer();
+}
+
+int MyZDialog::sendKey(int key)
+{
+    switch (key) {
+    case KeyPause: {
+        const int err = int(SlaveChannel::send("pause\n"));
+        paused = paused ? 0 : 1;
+        return err;
+    }
+    case KeyMenu: {
+        const int err = int(SlaveChannel::send(menu_mode ? "pausing_keep menu hide\n"
+                                                         : "pausing_keep menu main\n"));
+        menu_mode = menu_mode ? 0 : 1;
+        return err;
+    }
+    case KeyQuit:
+        quitPlayer();
+        return 0;
+    case WindowRules::ExtraKey::FullScreen:
+        toggleWindowFullScreen();
+        return 0;
+    default:
+        break;
+    }
+    for (const KeyCommand &entry : keyMap) {
+        if (entry.key == key)
+            return int(SlaveChannel::send(menu_mode && entry.menu ? entry.menu : entry.plain));
+    }
+    return 0;
+}
+
+void MyZDialog::quitPlayer()
+{
+    if (mfd < 0 || ending)
+        return;
+    ending = true;
+    std::fflush(stdout); // the quit key's trace before what the ending player prints
+    lightOff();
+    playerEnding().endPlayer();
+    QCoreApplication::quit();
+}
+
+void MyZDialog::writeFailure()
+{
+    ending = true;
+    lightOff();
+    playerEnding().endAfterFailure();
+    QCoreApplication::quit();
+}
+
+quint64 MyZDialog::videoWindowId()
+{
+    if (!screen)
+        return 0;
+    show();
+    return screen->videoId();
+}
+
+void MyZDialog::setMediaName(const QString &name, bool audio)
+{
+    if (!screen)
+        return;
+    mediaName = name;
+    setDesktopTitle(name);
+    if (audio)
+        screen->showText(name);
+}
+
+void MyZDialog::playerEnded(int waitStatus, bool early)
+{
+    if (!rules.followsPlayer || ending)
+        return;
+    ending = true;
+    lightOff();
+    SlaveChannel::close();
+    const bool failed = !WIFEXITED(waitStatus) || WEXITSTATUS(waitStatus) != 0;
+    if (!failed) {
+        QCoreApplication::quit();
+        return;
+    }
+    status = 1;
+    if (WIFEXITED(waitStatus))
+        std::fprintf(stderr, "The player ended with status %d\n", WEXITSTATUS(waitStatus));
+    else
+        std::fprintf(stderr, "The player ended by signal %d\n", WTERMSIG(waitStatus));
+    if (!early || !screen) {
+        QCoreApplication::quit();
+        return;
+    }
+    screen->showText(QStringLiteral("Cannot play ") + mediaName);
+    QTimer::singleShot(3000, this, [] { QCoreApplication::quit(); });
+}
+
+void MyZDialog::lightOverride()
+{
+    qDebug("Connect tu LM server");
+    fd = LM_app_connect();
+    if (fd < 0)
+        qDebug("Error init lignt manager");
+    if (LM_overrideDisplayTimer(7200) == 0)
+        qDebug("Set light on 2 hource");
+    lightOn = true;
+}
+
+void MyZDialog::lightOff()
+{
+    if (lightOn) {
+        if (LM_overrideDisplayTimer(0) == 0)
+            qDebug("Set normal light");
+        if (fd >= 0)
+            LM_app_disconnect(fd);
+        // Released once: a later call neither disconnects nor resets the timer again.
+        fd = -1;
+        lightOn = false;
+    }
+    // The clock goes back whenever the boost is in force, audio runs included.
+    if (maxCPU)
+        clockBoost().restore();
+}

@@ -1,0 +1,141 @@
+#include "PlaybackModes.h"
+
+#include "DesktopMode.h"
+#include "PlayerProcess.h"
+#include "SlaveChannel.h"
+#include "korvani.h"
+
+#include <QDebug>
+
+#include <csignal>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+// Handset shell commands: run through the shell, waited for, result ignored.
+void runCommand(const char *command)
+{
+    const int status = std::system(command);
+    Q_UNUSED(status);
+}
+
+class HandsetClock final : public ClockBoost
+{
+public:
+    void raise() override
+    {
+        runCommand("pmtool -d 0");
+        runCommand("echo 532 > /sys/mpm/op");
+    }
+    void restore() override
+    {
+        maxCPU = false;
+        runCommand("pmtool -d 1");
+    }
+};
+
+// A desktop has neither pmtool nor the clock file; the option is kept for later.
+class DesktopClock final : public ClockBoost
+{
+public:
+    void raise() override { qDebug("CPU boost: nothing to do on the desktop"); }
+    void restore() override {}
+};
+
+class HandsetEnding final : public PlayerEnding
+{
+public:
+    void endPlayer() override
+    {
+        runCommand("busybox killall -SIGKILL mplayer");
+        SlaveChannel::send("quit\n");
+        SlaveChannel::close();
+        ::sleep(1);
+        PlayerProcess::signalPlayer(SIGKILL);
+    }
+    void endAfterFailure() override { PlayerProcess::signalPlayer(SIGKILL); }
+};
+
+// Only our own player, asked first, then told, then killed, and always taken in.
+class DesktopEnding final : public PlayerEnding
+{
+public:
+    void endPlayer() override
+    {
+        SlaveChannel::send("quit\n");
+        SlaveChannel::close();
+        PlayerProcess *player = PlayerProcess::current();
+        if (!player) {
+            PlayerProcess::signalPlayer(SIGKILL);
+            return;
+        }
+        for (int sig : {SIGTERM, SIGKILL}) {
+            if (player->waitForEnd(1000))
+                break;
+            player->signal(sig);
+        }
+        player->waitForEnd(5000);
+        // Whatever it started goes with it.
+        player->signal(SIGKILL);
+    }
+    void endAfterFailure() override
+    {
+        PlayerProcess::signalPlayer(SIGKILL);
+        if (PlayerProcess *player = PlayerProcess::current())
+            player->waitForEnd(5000);
+    }
+};
+
+class HandsetSetup final : public PlayerSetup
+{
+public:
+    bool windowFirst() const override { return false; }
+    std::vector<QByteArray> options(MyZDialog *) const override { return {}; }
+    const QByteArray *home(const LaunchRequest &req) const override { return &req.home; }
+};
+
+// The player draws into our window and reads the user's own settings; ours come on its
+// command line.
+class DesktopSetup final : public PlayerSetup
+{
+public:
+    bool windowFirst() const override { return true; }
+    std::vector<QByteArray> options(MyZDialog *window) const override
+    {
+        std::vector<QByteArray> list;
+        if (window)
+            list = {"-wid", QByteArray::number(quint64(window->videoWindowId()))};
+        const QByteArray settings = programDir + ".mplayer/";
+        list.insert(list.end(),
+                    {"-include", settings + "config", "-menu-cfg", settings + "menu.conf"});
+        return list;
+    }
+    const QByteArray *home(const LaunchRequest &) const override { return nullptr; }
+};
+
+template <typename Interface, typename Handset, typename Desktop> Interface &chosen()
+{
+    static Handset handset;
+    static Desktop desktop;
+    if (DesktopMode::isEnabled())
+        return desktop;
+    return handset;
+}
+
+} // namespace
+
+ClockBoost &clockBoost()
+{
+    return chosen<ClockBoost, HandsetClock, DesktopClock>();
+}
+
+PlayerEnding &playerEnding()
+{
+    return chosen<PlayerEnding, HandsetEnding, DesktopEnding>();
+}
+
+const PlayerSetup &playerSetup()
+{
+    return chosen<PlayerSetup, HandsetSetup, DesktopSetup>();
+}

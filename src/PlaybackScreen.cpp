@@ -1,0 +1,96 @@
+#include "PlaybackScreen.h"
+
+#include "DesktopMode.h"
+#include "HandsetKeys.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+using Key = WindowRules::ExtraKey;
+
+// Handset codes of the desktop's own keys.
+constexpr int Space = 0x20;
+constexpr int LetterF = 0x46;
+constexpr int LetterQ = 0x51;
+constexpr int MediaPlay = 0x1080;
+constexpr int MediaStop = 0x1081;
+constexpr int MediaPause = 0x1085;
+constexpr int MediaPlayPause = 0x1086;
+
+constexpr Key desktopKeys[] = {
+    {Space, HandsetKey::Return, Key::Always},
+    {HandsetKey::Escape, HandsetKey::F2, Key::Always},
+    {LetterQ, HandsetKey::F2, Key::Always},
+    {LetterF, Key::FullScreen, Key::Always},
+    {MediaPlayPause, HandsetKey::Return, Key::Always},
+    {MediaPlay, HandsetKey::Return, Key::WhilePaused},
+    {MediaPause, HandsetKey::Return, Key::WhilePlaying},
+    {MediaStop, HandsetKey::F2, Key::Always},
+};
+
+constexpr WindowRules handsetRules{true, false, false, false, false, nullptr, 0};
+constexpr WindowRules desktopRules{
+    false, true, true, true, true, desktopKeys, int(std::size(desktopKeys))};
+
+} // namespace
+
+int WindowRules::translate(int key, bool isPaused) const
+{
+    for (int i = 0; i < extraKeyCount; ++i) {
+        const ExtraKey &extra = extraKeys[i];
+        if (extra.key != key)
+            continue;
+        const bool applies =
+            extra.when == Key::Always || (extra.when == Key::WhilePaused) == isPaused;
+        return applies ? extra.actsAs : 0;
+    }
+    return 0;
+}
+
+const WindowRules &windowRules()
+{
+    return DesktopMode::isEnabled() ? desktopRules : handsetRules;
+}
+
+PlaybackScreen::PlaybackScreen(QWidget *parent)
+    : QWidget(parent), m_video(new QWidget(this)), m_text(new QLabel(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // A window of its own for the player to draw into; Qt leaves its content alone.
+    m_video->setAttribute(Qt::WA_DontCreateNativeAncestors);
+    m_video->setAttribute(Qt::WA_NativeWindow);
+    m_video->setAttribute(Qt::WA_OpaquePaintEvent);
+    m_video->setAttribute(Qt::WA_NoSystemBackground);
+    m_video->setFocusPolicy(Qt::NoFocus);
+    m_text->setAlignment(Qt::AlignCenter);
+    m_text->setWordWrap(true);
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setStyleSheet(QStringLiteral("color: white; background: black;"));
+    m_text->hide();
+    layout->addWidget(m_text);
+    layout->addWidget(m_video);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+PlaybackScreen::~PlaybackScreen() = default;
+
+quint64 PlaybackScreen::videoId()
+{
+    return quint64(m_video->winId());
+}
+
+void PlaybackScreen::showText(const QString &text)
+{
+    m_text->setText(text);
+    // A native window covers its siblings: the picture goes while the text is shown.
+    m_text->setVisible(!text.isEmpty());
+    m_video->setVisible(text.isEmpty());
+}
+
+QString PlaybackScreen::text() const
+{
+    return m_text->text();
+}

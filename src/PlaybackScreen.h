@@ -1,0 +1,59 @@
+#ifndef PLAYBACKSCREEN_H
+#define PLAYBACKSCREEN_H
+
+#include <QWidget>
+
+class QLabel;
+
+// What differs between the handset's and the desktop's playback window, as one value chosen
+// by the mode of the run.
+struct WindowRules
+{
+    // A key the desktop has and the handset not, acting as a handset key.
+    struct ExtraKey
+    {
+        enum When { Always, WhilePaused, WhilePlaying };
+        // actsAs for a key that toggles the desktop window's full screen.
+        static constexpr int FullScreen = -1;
+        int key;
+        int actsAs;
+        When when;
+    };
+
+    bool pauseOnFocusOut; // losing the keyboard focus pauses (handset)
+    bool pauseOnMinimise; // minimising or hiding the window pauses (desktop)
+    bool needsPress;      // a release acts only after its press reached this window
+    bool hasScreen;       // the window holds a PlaybackScreen
+    bool followsPlayer;   // the player's own end ends the run
+    const ExtraKey *extraKeys;
+    int extraKeyCount;
+
+    // The extra key's handset key for the pause state, or 0.
+    int translate(int key, bool isPaused) const;
+};
+
+const WindowRules &windowRules();
+
+// The desktop playback window's content: a native child window the player draws the video
+// into, with the name of an audio file or a short message over it when there is no picture.
+class PlaybackScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PlaybackScreen)
+
+public:
+    explicit PlaybackScreen(QWidget *parent = nullptr);
+    ~PlaybackScreen() override;
+
+    // The native window id of the video area.
+    quint64 videoId();
+    // Shows text in place of the picture (empty: the picture again).
+    void showText(const QString &text);
+    QString text() const;
+
+private:
+    QWidget *m_video;
+    QLabel *m_text;
+};
+
+#endif // PLAYBACKSCREEN_H

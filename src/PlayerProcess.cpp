@@ -1,0 +1,198 @@
+#include "PlayerProcess.h"
+
+#include "korvani.h"
+
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+PlayerProcess *running = nullptr;
+
+void closeDescriptorsFrom3(int openMax)
+{
+#ifdef SYS_close_range
+    if (::syscall(SYS_close_range, 3u, ~0u, 0u) == 0)
+        return;
+#endif
+    for (int fd = 3; fd < openMax; ++fd)
+        ::close(fd);
+}
+
+std::vector<char *> pointers(const std::vector<QByteArray> &strings)
+{
+    std::vector<char *> list;
+    list.reserve(strings.size() + 1);
+    for (const QByteArray &s : strings)
+        list.push_back(const_cast<char *>(s.constData()));
+    list.push_back(nullptr);
+    return list;
+}
+
+} // namespace
+
+PlayerProcess::PlayerProcess(QObject *parent) : QObject(parent) {}
+
+PlayerProcess::~PlayerProcess()
+{
+    if (m_pidfd >= 0)
+        ::close(m_pidfd);
+    if (running == this)
+        running = nullptr;
+}
+
+std::vector<QByteArray> PlayerProcess::arguments(const LaunchRequest &req,
+                                                 const std::vector<QByteArray> &options)
+{
+    std::vector<QByteArray> args{"mplayer", "-slave"};
+    if (req.faster) {
+        args.emplace_back("-lavdopts");
+        args.emplace_back("fast=1:lowres=1:skiploopfilter=nonkey");
+    }
+    args.insert(args.end(), options.begin(), options.end());
+    if (!req.mfile.isEmpty())
+        args.push_back(req.mfile);
+    if (!req.url.isEmpty())
+        args.push_back(req.url);
+    args.insert(args.end(), req.moreFiles.begin(), req.moreFiles.end());
+    args.insert(args.end(), req.passThrough.begin(), req.passThrough.end());
+    return args;
+}
+
+std::vector<QByteArray> PlayerProcess::environment(const QByteArray *home)
+{
+    std::vector<QByteArray> env;
+    for (char **e = environ; *e; ++e) {
+        if (!home || std::strncmp(*e, "HOME=", 5) != 0)
+            env.emplace_back(*e);
+    }
+    if (home)
+        env.emplace_back("HOME=" + *home);
+    return env;
+}
+
+bool PlayerProcess::start(const QByteArray &path, const std::vector<QByteArray> &args,
+                          const std::vector<QByteArray> &env)
+{
+    int pfd[2];
+    if (::pipe2(pfd, O_CLOEXEC) != 0)
+        return false;
+    // Everything the child uses is ready before it exists: it shares our memory until exec.
+    const std::vector<char *> argv = pointers(args);
+    const std::vector<char *> envp = pointers(env);
+    const long openMax = ::sysconf(_SC_OPEN_MAX);
+    const int closeUpTo = openMax > 256 ? int(std::min(openMax, 65536L)) : 256;
+    const char *file = path.constData();
+
+    const pid_t parent = ::getpid();
+    m_pid = ::vfork();
+    if (m_pid == 0) {
+        // The player dies with us, however we end; had we died before that was set, it ends.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+        // A group of its own, so that whatever it starts can be ended with it.
+        ::setpgid(0, 0);
+        ::dup2(pfd[0], 0);
+        closeDescriptorsFrom3(closeUpTo);
+        ::execve(file, argv.data(), envp.data());
+        ::_exit(127);
+    }
+
+    ::close(pfd[0]);
+    // Only our end: a player that stops reading must never block us.
+    ::fcntl(pfd[1], F_SETFL, ::fcntl(pfd[1], F_GETFL) | O_NONBLOCK);
+    mfd = pfd[1];
+    pid = m_pid;
+    running = this;
+    if (m_pid > 0)
+        follow();
+    return true;
+}
+
+void PlayerProcess::follow()
+{
+    m_pidfd = int(::syscall(SYS_pidfd_open, m_pid, 0));
+    if (m_pidfd >= 0) {
+        m_notifier = new QSocketNotifier(m_pidfd, QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, [this] { reap(); });
+        return;
+    }
+    // Kernels without process descriptors: look now and then.
+    m_poll = new QTimer(this);
+    connect(m_poll, &QTimer::timeout, this, [this] { reap(); });
+    m_poll->start(200);
+}
+
+bool PlayerProcess::reap()
+{
+    if (m_ended)
+        return true;
+    int status = 0;
+    const pid_t got = ::waitpid(m_pid, &status, WNOHANG);
+    if (got != m_pid && !(got < 0 && errno == ECHILD))
+        return false;
+    m_ended = true;
+    m_status = status;
+    if (m_notifier)
+        m_notifier->setEnabled(false);
+    if (m_poll)
+        m_poll->stop();
+    emit ended(status);
+    return true;
+}
+
+bool PlayerProcess::waitForEnd(int timeoutMs)
+{
+    if (m_pid <= 0)
+        return true;
+    constexpr int Step = 20;
+    for (int waited = 0; !reap(); waited += Step) {
+        if (waited >= timeoutMs)
+            return false;
+        if (m_pidfd >= 0) {
+            pollfd p{m_pidfd, POLLIN, 0};
+            ::poll(&p, 1, std::min(Step, timeoutMs - waited));
+        } else {
+            ::usleep(Step * 1000);
+        }
+    }
+    return true;
+}
+
+void PlayerProcess::signal(int sig)
+{
+    if (m_pid <= 0)
+        return;
+    if (!m_ended)
+        ::kill(m_pid, sig);
+    // What it started may outlive it; the group id stays taken while any of them runs.
+    ::kill(-m_pid, sig);
+}
+
+PlayerProcess *PlayerProcess::current()
+{
+    return running;
+}
+
+void PlayerProcess::signalPlayer(int sig)
+{
+    if (running && running->m_pid == pid) {
+        running->signal(sig);
+        return;
+    }
+    if (pid > 0)
+        ::kill(pid, sig);
+}

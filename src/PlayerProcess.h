@@ -1,0 +1,73 @@
+#ifndef PLAYERPROCESS_H
+#define PLAYERPROCESS_H
+
+#include "LaunchRequest.h"
+
+#include <QByteArray>
+#include <QObject>
+
+#include <vector>
+
+class QSocketNotifier;
+class QTimer;
+
+// The player's process: its argument vector and environment, its start with the slave channel
+// as its standard input, following its end and ending it. One runs at a time; while it runs
+// the globals mfd and pid name its channel and its process id.
+class PlayerProcess final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PlayerProcess)
+
+public:
+    explicit PlayerProcess(QObject *parent = nullptr);
+    // Does not end the player: the exit sequence does that, and the player dies with us anyway.
+    ~PlayerProcess() override;
+
+    // "mplayer", "-slave", the fast-decoding options with req.faster, then options (the mode's
+    // own player options), the file, the address, the further files and the pass-through
+    // arguments; each present only when not empty.
+    static std::vector<QByteArray> arguments(const LaunchRequest &req,
+                                             const std::vector<QByteArray> &options);
+    // This process's environment; with a non-null home, HOME set to it (replacing any value).
+    static std::vector<QByteArray> environment(const QByteArray *home);
+
+    // Starts path with args and env as the leader of its own process group, standard input on
+    // a new pipe whose non-blocking write end goes into mfd; pid gets the child's id (-1 when
+    // none could be created). False, with nothing started, when the pipe cannot be created.
+    bool start(const QByteArray &path, const std::vector<QByteArray> &args,
+               const std::vector<QByteArray> &env);
+
+    bool hasEnded() const { return m_ended; }
+    // The wait status of the ended player (as waitpid gives it).
+    int waitStatus() const { return m_status; }
+    // Waits up to timeoutMs for the player's end, taking it in; true once it has ended.
+    bool waitForEnd(int timeoutMs);
+
+    // Sends sig to the player and to every process of its group, unless it has already been
+    // taken in (its id may then belong to another process).
+    void signal(int sig);
+
+    // The player of this run, or null.
+    static PlayerProcess *current();
+
+    // Sends sig to pid (when greater than 0) and, for the current player, to its group.
+    static void signalPlayer(int sig);
+
+signals:
+    // The player has ended and been taken in (no defunct process stays).
+    void ended(int waitStatus);
+
+private:
+    void follow();
+    bool reap();
+
+    int m_pidfd = -1;
+    int m_pid = -1;
+    bool m_ended = false;
+    int m_status = 0;
+    QSocketNotifier *m_notifier = nullptr;
+    QTimer *m_poll = nullptr;
+};
+
+#endif // PLAYERPROCESS_H
