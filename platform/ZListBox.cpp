@@ -126,7 +126,7 @@ private:
 };
 
 ZListBox::ZListBox(const QString &layout, QWidget *parent, int flags, int clsId)
-    : QListView(parent), d(new Private)
+    : QListView(parent), d(std::make_unique<Private>())
 {
     Q_UNUSED(flags);
     Q_UNUSED(clsId);
@@ -263,11 +263,6 @@ void ZListBox::showEvent(QShowEvent *event)
     QListView::showEvent(event);
     if (std::exchange(d->scrollWhenShown, false) && currentIndex().isValid())
         scrollTo(currentIndex());
-}
-
-QString ZListBox::layoutString() const
-{
-    return d->layout;
 }
 
 void ZListBox::keyPressEvent(QKeyEvent *event)
