@@ -17,6 +17,7 @@ inline constexpr int PageDown = 0x1017;
 inline constexpr int F1 = 0x1030;
 inline constexpr int F2 = 0x1031;
 inline constexpr int F3 = 0x1032;
+inline constexpr int F4 = 0x1033;
 inline constexpr int F9 = 0x1038;
 inline constexpr int F11 = 0x103a;
 inline constexpr int F25 = 0x1048;

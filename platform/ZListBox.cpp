@@ -1,5 +1,6 @@
 #include "ZListBox.h"
 
+#include "HandsetKeys.h"
 #include "KeyCodes.h"
 #include "ZSettingItem.h"
 
@@ -12,11 +13,6 @@
 #include <utility>
 
 namespace {
-
-constexpr int HandsetReturn = 0x1004;
-constexpr int HandsetEnter = 0x1005;
-constexpr int HandsetUp = 0x1013;
-constexpr int HandsetDown = 0x1015;
 
 // One row per item, or the rows of a ZListRows; the items stay owned by the list box.
 class ItemModel final : public QAbstractListModel
@@ -126,7 +122,7 @@ private:
 };
 
 ZListBox::ZListBox(const QString &layout, QWidget *parent, int flags, int clsId)
-    : QListView(parent), d(new Private)
+    : QListView(parent), d(std::make_unique<Private>())
 {
     Q_UNUSED(flags);
     Q_UNUSED(clsId);
@@ -265,25 +261,20 @@ void ZListBox::showEvent(QShowEvent *event)
         scrollTo(currentIndex());
 }
 
-QString ZListBox::layoutString() const
-{
-    return d->layout;
-}
-
 void ZListBox::keyPressEvent(QKeyEvent *event)
 {
     switch (KeyCodes::toHandset(event->key())) {
-    case HandsetReturn:
-    case HandsetEnter:
+    case HandsetKey::Return:
+    case HandsetKey::Enter:
         if (currentItem() >= 0)
             emitSelected(currentItem());
         event->accept();
         return;
-    case HandsetUp:
+    case HandsetKey::Up:
         moveCurrent(-1);
         event->accept();
         return;
-    case HandsetDown:
+    case HandsetKey::Down:
         moveCurrent(1);
         event->accept();
         return;

@@ -69,7 +69,6 @@ public:
     // shown (a hidden list does not have its final size yet); an index out of range is
     // ignored.
     void setCurrentItem(int index);
-    QString layoutString() const;
 
 signals:
     void selected(int index);

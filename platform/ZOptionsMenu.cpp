@@ -109,12 +109,6 @@ void ZOptionsMenu::setItemEnabled(int id, bool enabled)
     update();
 }
 
-bool ZOptionsMenu::isItemEnabled(int id) const
-{
-    const int row = indexOf(id);
-    return row >= 0 && d->entries[row].enabled;
-}
-
 int ZOptionsMenu::count() const
 {
     return int(d->entries.size());

@@ -52,7 +52,6 @@ public:
     void setItemChecked(int id, bool checked);
     bool isItemChecked(int id) const;
     void setItemEnabled(int id, bool enabled);
-    bool isItemEnabled(int id) const;
 
     int count() const;
     // Id of the entry at index, -1 when out of range.

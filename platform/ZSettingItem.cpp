@@ -3,8 +3,9 @@
 #include "ZListBox.h"
 
 ZSettingItem::ZSettingItem(ZListBox *container, const QString &layout)
-    : m_container(container), m_layout(layout)
 {
+    Q_UNUSED(container);
+    Q_UNUSED(layout);
 }
 
 ZSettingItem::~ZSettingItem() = default;

@@ -16,7 +16,8 @@ class ZListBox;
 class ZSettingItem final
 {
 public:
-    // container is the list the item is made for; it takes the item with insertItem().
+    // container is the list the item is made for, which takes it with insertItem(); layout is
+    // that list's. Both are the framework's: the list alone decides how items are drawn.
     ZSettingItem(ZListBox *container, const QString &layout);
     ~ZSettingItem();
 
@@ -33,17 +34,12 @@ public:
     // Line `line` of sub-item index, or an empty string.
     QString getSubItemText(int index, int line, bool highlighted = false) const;
 
-    ZListBox *listBox() const { return m_container; }
-    QString layout() const { return m_layout; }
-
 private:
     friend class ZListBox;
     void changed();
 
-    ZListBox *m_container;
     // The list showing the item, set by ZListBox::insertItem(); null while not in a list.
     ZListBox *m_shownIn = nullptr;
-    QString m_layout;
     QVector<QPixmap> m_pixmaps;
     QVector<QStringList> m_subItems;
 };

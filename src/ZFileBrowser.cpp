@@ -1,28 +1,18 @@
 #include "ZFileBrowser.h"
 
 #include "RES_ICON_Reader.h"
-#include "ZAboutDlg.h"
 #include "ZConfig.h"
-#include "ZOptionsMenu.h"
 #include "ZSettingItem.h"
-#include "ZSoftKey.h"
-#include "korvani.h"
-#include "lng.h"
 
-#include <QDebug>
 #include <QFile>
 #include <QPixmap>
 
 #include <cstdlib>
-#include <malloc.h>
-#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 constexpr int ListClassId = 40;
-constexpr int MenuClassId = 55;
-const QString ItemLayout = QStringLiteral("%I%M");
 const QString BackEntry = QStringLiteral("..");
 
 constexpr char FolderIcon[] = "fm_folder_small.k";
@@ -60,13 +50,6 @@ QByteArray workingFolder()
 QString settingsPath(const QString &progDir)
 {
     return progDir + QLatin1String(TelvessaIni::FileName);
-}
-
-// The text of a menu entry or soft key: the loaded language string, or its key text when no
-// language strings have been loaded.
-QString lngText(QString ZLng::*field, const char *key)
-{
-    return lng ? lng->*field : QString::fromLatin1(key);
 }
 } // namespace
 
@@ -136,9 +119,8 @@ void FileBrowser::setDirBytes(const QByteArray &path)
     // In "/" no entry is made current.
     if (hasBack && count() > 1) {
         setCurrentItem(1);
-        const QByteArray first = entryPathBytes(1);
-        if (kindOf(first) == S_IFREG)
-            fileName = first;
+        if (isFileEntry(1))
+            fileName = entryPathBytes(1);
     }
 }
 
@@ -216,6 +198,12 @@ QByteArray FileBrowser::entryPathBytes(int index) const
     return basePath + '/' + name;
 }
 
+bool FileBrowser::isFileEntry(int index) const
+{
+    const QByteArray path = entryPathBytes(index);
+    return !path.isEmpty() && kindOf(path) == S_IFREG;
+}
+
 QByteArray FileBrowser::parentPath() const
 {
     const int slash = int(basePath.lastIndexOf('/'));
@@ -238,11 +226,10 @@ bool FileBrowser::setCurrentName(const QByteArray &name)
 
 void FileBrowser::itemHighlighted(int index)
 {
-    const QByteArray path = entryPathBytes(index);
-    if (path.isEmpty())
+    if (index < 0 || index >= rowCount())
         return;
-    if (kindOf(path) == S_IFREG) {
-        fileName = path;
+    if (isFileEntry(index)) {
+        fileName = entryPathBytes(index);
         emit isFilePicked(true);
     } else {
         fileName.clear();
@@ -271,131 +258,4 @@ void FileBrowser::itemClicked(ZSettingItem *entry)
     const QByteArray path = targetOf(indexOf(entry));
     if (!path.isEmpty() && kindOf(path) == S_IFDIR)
         setDirBytes(path);
-}
-
-ZFileOpenDialog::ZFileOpenDialog(QString initDir, QString progDir, QString exts)
-    : ZFileOpenDialog(QFile::encodeName(initDir), progDir, exts, QByteArray())
-{
-}
-
-ZFileOpenDialog::ZFileOpenDialog(const QByteArray &initDir, QString progDir, QString exts,
-                                 const QByteArray &current)
-    : fb(nullptr), ProgDir(progDir), menu(nullptr)
-{
-    qDebug("ZFileOpenDialog");
-    fb = new FileBrowser(exts, ProgDir, ItemLayout, this, 0, initDir);
-    if (!current.isEmpty())
-        fb->setCurrentName(current);
-    connect(fb, &FileBrowser::picked, this, &ZFileOpenDialog::filePicked);
-    setContentWidget(fb);
-
-    auto *softKey = new ZSoftKey(nullptr, this, this);
-    menu =
-        new ZOptionsMenu(QRect(0, 0, ScreenWidth, ScreenHeight), softKey, nullptr, 0, MenuClassId);
-    fillMenu();
-    setUpSoftKeys(softKey);
-}
-
-namespace {
-// One entry of the options menu, in menu order.
-struct MenuEntry
-{
-    ZFileOpenDialog::MenuId id;
-    QString ZLng::*text;
-    const char *key;     // shown when no language strings are loaded
-    const char *picture; // under the install root; null for none
-    const char *slot;
-};
-
-const MenuEntry MenuEntries[] = {
-    {ZFileOpenDialog::MenuPlay, &ZLng::LNG_PLAY, ZLng::KeyPlay, "/img/play.png",
-     SLOT(menu_appPlay())},
-    {ZFileOpenDialog::MenuAbout, &ZLng::LNG_ABOUT, ZLng::KeyAbout, "/img/about.png",
-     SLOT(menu_appAbout())},
-    {ZFileOpenDialog::MenuMaxCpu, &ZLng::LNG_MAXCPU, ZLng::KeyMaxCpu, nullptr, SLOT(menu_maxCPU())},
-    {ZFileOpenDialog::MenuExit, &ZLng::LNG_EXIT, ZLng::KeyExit, "/img/exit.png", SLOT(reject())},
-};
-} // namespace
-
-void ZFileOpenDialog::fillMenu()
-{
-    const QString indent = QStringLiteral("   ");
-    int index = 0;
-    for (const MenuEntry &entry : MenuEntries) {
-        // A picture that fails to load is left out; the entry is there all the same.
-        QPixmap picture;
-        if (entry.picture)
-            picture.load(ProgDir + QLatin1String(entry.picture));
-        menu->insertItem(indent + lngText(entry.text, entry.key), nullptr,
-                         entry.picture ? &picture : nullptr, true, entry.id, index++, false, false,
-                         false);
-        menu->connectItem(entry.id, this, entry.slot);
-    }
-    if (maxCPU)
-        menu->setItemChecked(MenuMaxCpu, true);
-}
-
-void ZFileOpenDialog::setUpSoftKeys(ZSoftKey *softKey)
-{
-    const QString menuText = lngText(&ZLng::LNG_MENU, ZLng::KeyMenu);
-    softKey->setText(ZSoftKey::LEFT, menuText, 0);
-    softKey->setText(ZSoftKey::RIGHT, lngText(&ZLng::LNG_EXIT, ZLng::KeyExit), 0);
-    softKey->setClickedSlot(ZSoftKey::RIGHT, this, SLOT(reject()));
-    softKey->setTextForOptMenuHide(menuText);
-    softKey->setOptMenu(ZSoftKey::LEFT, menu);
-    if (lng)
-        menu->setSoftKeyTexts(lng->LNG_SELECT, lng->LNG_CANCEL);
-    setCSTWidget(softKey);
-}
-
-ZFileOpenDialog::~ZFileOpenDialog()
-{
-    // A large folder's listing goes with the list: hand its memory back for the playback.
-    delete fb;
-    fb = nullptr;
-    malloc_trim(0);
-}
-
-QString ZFileOpenDialog::getFileName()
-{
-    return fileName;
-}
-
-void ZFileOpenDialog::filePicked(const QString &file)
-{
-    fileName = file;
-    // The list's own signal: its bytes are exact, where the text may not be.
-    const QByteArray bytes = fb->getFileNameBytes();
-    filePath = QFile::decodeName(bytes) == file ? bytes : QFile::encodeName(file);
-    accept();
-}
-
-void ZFileOpenDialog::menu_appAbout()
-{
-    auto about = std::make_unique<ZAboutDialog>(ProgDir);
-    about->exec();
-}
-
-void ZFileOpenDialog::menu_appPlay()
-{
-    basePath = fb->getFilePath();
-    // An empty list (a path that is no folder) has no current entry; Play then does nothing,
-    // as on a folder.
-    const QByteArray path = fb->entryPathBytes(fb->currentItem());
-    if (!path.isEmpty() && kindOf(path) == S_IFREG) {
-        filePath = path;
-        fileName = QFile::decodeName(path);
-        accept();
-    }
-}
-
-void ZFileOpenDialog::menu_maxCPU()
-{
-    maxCPU = !maxCPU;
-    menu->setItemChecked(MenuMaxCpu, maxCPU);
-    // A failed write goes unnoticed: the new value holds for this run all the same.
-    ZConfig cfg(settingsPath(ProgDir), false);
-    cfg.writeEntry(QLatin1String(TelvessaIni::Group), QLatin1String(TelvessaIni::MaxCpuKey),
-                   maxCPU);
-    cfg.flush();
 }

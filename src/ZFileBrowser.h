@@ -65,6 +65,8 @@ public:
     QByteArray getFileNameBytes() const { return fileName; }
     // The full path of entry index as bytes (folder + "/" + its name), or empty.
     QByteArray entryPathBytes(int index) const;
+    // True when entry index names a regular file, links followed.
+    bool isFileEntry(int index) const;
     // Makes the entry named name (bare, as bytes) current; false when there is none.
     bool setCurrentName(const QByteArray &name);
     // With on, setDir() lists folders only.
@@ -110,7 +112,7 @@ private:
 // CPU boost, Exit) on the left soft key and Exit on the right one. It is accepted once a file
 // has been chosen, by selecting it or with Play; getFileName() then holds its path.
 //
-// The menu and soft-key texts come from the global lng.
+// The menu and soft-key texts come from the global lng. Implemented in ZFileOpenDialog.cpp.
 class ZFileOpenDialog final : public MyBaseDlg
 {
     Q_OBJECT

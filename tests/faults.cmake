@@ -14,16 +14,19 @@ telvessa_add_test(tst_faults_run SOURCES tst_faults_run.cpp LIBS korvani_run
                   ENVIRONMENT ${faults_env} LABELS faults TIMEOUT 300)
 
 # Broken language and settings files through the program's units; a read-only settings file.
-telvessa_add_test(tst_faults_settings SOURCES tst_faults_settings.cpp selection_support.h
+telvessa_add_test(tst_faults_settings SOURCES tst_faults_settings.cpp support/SelectionSupport.h
                   LIBS telvessa_core OFFSCREEN ENVIRONMENT ${faults_env}
                   LABELS faults TIMEOUT 180)
 
 # Awkward folder entries and descriptor use of the file browser, under the C locale and under
 # a UTF-8 one: file names must be read alike.
-telvessa_add_test(tst_faults_folders SOURCES tst_faults_folders.cpp selection_support.h
+telvessa_add_test(tst_faults_folders SOURCES tst_faults_folders.cpp support/SelectionSupport.h
                   LIBS telvessa_core OFFSCREEN
                   ENVIRONMENT ${faults_env} LANG= LC_ALL=C
                   LABELS faults TIMEOUT 120)
+foreach(name faults_settings faults_folders)
+    target_include_directories(tst_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
+endforeach()
 add_test(NAME tst_faults_folders_utf8 COMMAND tst_faults_folders)
 set_tests_properties(tst_faults_folders_utf8 PROPERTIES LABELS faults TIMEOUT 120
     ENVIRONMENT "${faults_env};QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;LC_ALL=C.UTF-8")

@@ -2,21 +2,21 @@
 # about box and the language strings. All run as widget tests on the offscreen platform.
 foreach(name basedlg filebrowser fileopendialog aboutdlg lng)
     telvessa_add_test(tst_${name}
-        SOURCES tst_${name}.cpp selection_support.h
+        SOURCES tst_${name}.cpp support/SelectionSupport.h
         LIBS telvessa_core
         OFFSCREEN
         LABELS selection
         TIMEOUT 120)
+    target_include_directories(tst_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
 endforeach()
 
 # The close-button helper hands the platform a window manager's close request.
 foreach(name basedlg aboutdlg)
-    target_include_directories(tst_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
     target_link_libraries(tst_${name} PRIVATE Qt6::GuiPrivate)
 endforeach()
 
 # The language tests start this once per locale environment.
-add_executable(lng_probe lng_probe.cpp)
+add_executable(lng_probe support/lng_probe.cpp)
 target_link_libraries(lng_probe PRIVATE telvessa_core)
 add_dependencies(tst_lng lng_probe)
 target_compile_definitions(tst_lng PRIVATE LNG_PROBE="$<TARGET_FILE:lng_probe>")

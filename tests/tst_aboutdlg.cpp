@@ -3,13 +3,13 @@
 #include "CloseButton.h"
 #include "DesktopHost.h"
 #include "DesktopMode.h"
+#include "SelectionSupport.h"
 #include "ZAboutDlg.h"
 #include "ZImage.h"
 #include "ZLabel.h"
 #include "ZScrollPanel.h"
 #include "ZSeparator.h"
 #include "ZSoftKey.h"
-#include "selection_support.h"
 
 #include <QApplication>
 #include <QImage>

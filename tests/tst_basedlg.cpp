@@ -4,7 +4,7 @@
 #include "CloseButton.h"
 #include "DesktopHost.h"
 #include "DesktopMode.h"
-#include "selection_support.h"
+#include "SelectionSupport.h"
 
 #include <QApplication>
 #include <QTimer>

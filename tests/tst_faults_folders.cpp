@@ -4,9 +4,9 @@
 //
 // Run twice by CTest: under the C locale and under C.UTF-8. Qt 6 takes file names as UTF-8
 // whatever the locale, so both runs must list the same.
+#include "SelectionSupport.h"
 #include "ZFileBrowser.h"
 #include "ZSettingItem.h"
-#include "selection_support.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -20,14 +20,6 @@
 using namespace SelectionSupport;
 
 namespace {
-
-QStringList texts(const FileBrowser &fb)
-{
-    QStringList result;
-    for (int i = 0; i < fb.count(); ++i)
-        result << fb.item(i)->getSubItemText(1, 0);
-    return result;
-}
 
 int openDescriptors()
 {

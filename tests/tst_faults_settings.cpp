@@ -1,11 +1,11 @@
 // Broken language and settings files as the program's own units read them: the language
 // strings, the file browser's patterns, and the CPU boost toggle on a settings file that
 // cannot be written.
+#include "SelectionSupport.h"
 #include "ZFileBrowser.h"
 #include "ZOptionsMenu.h"
 #include "korvani.h"
 #include "lng.h"
-#include "selection_support.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>

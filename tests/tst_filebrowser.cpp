@@ -2,9 +2,9 @@
 
 #include "DirListing.h"
 #include "RES_ICON_Reader.h"
+#include "SelectionSupport.h"
 #include "ZFileBrowser.h"
 #include "ZSettingItem.h"
-#include "selection_support.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -27,19 +27,6 @@ const QString DefaultFilter = QStringLiteral("*.mp3 *.avi");
 const QStringList MixedFolder = {QStringLiteral("Music/"), QStringLiteral(".hidden/"),
                                  QStringLiteral("B.mp3"), QStringLiteral("a.mp3"),
                                  QStringLiteral("notes.txt")};
-
-QStringList texts(const FileBrowser &fb)
-{
-    QStringList result;
-    for (int i = 0; i < fb.count(); ++i)
-        result << fb.item(i)->getSubItemText(1, 0);
-    return result;
-}
-
-int indexOf(const FileBrowser &fb, const QString &text)
-{
-    return int(texts(fb).indexOf(text));
-}
 
 QString canonical(const QString &path)
 {

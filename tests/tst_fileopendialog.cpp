@@ -1,5 +1,6 @@
 // The file open dialog, run through file_select() as start-up runs it.
 
+#include "SelectionSupport.h"
 #include "ZAboutDlg.h"
 #include "ZConfig.h"
 #include "ZFileBrowser.h"
@@ -8,7 +9,6 @@
 #include "ZSoftKey.h"
 #include "korvani.h"
 #include "lng.h"
-#include "selection_support.h"
 
 #include <QApplication>
 #include <QImage>
@@ -46,15 +46,6 @@ ZOptionsMenu *menuOf(ZFileOpenDialog *dlg)
     return dlg->softKey() ? dlg->softKey()->optMenu(ZSoftKey::LEFT) : nullptr;
 }
 
-int indexOf(FileBrowser *fb, const QString &text)
-{
-    for (int i = 0; i < fb->count(); ++i) {
-        if (fb->item(i)->getSubItemText(1, 0) == text)
-            return i;
-    }
-    return -1;
-}
-
 // Every line but those of the key maxCPU in group Main.
 QList<QByteArray> linesBesideMaxCpu(const QByteArray &text)
 {
@@ -82,7 +73,7 @@ QString runStep(ZFileOpenDialog *dlg, const QString &step, QList<bool> &checks)
     const QString verb = step.section(QLatin1Char(':'), 0, 0);
     const QString entry = step.section(QLatin1Char(':'), 1);
     if (!entry.isEmpty()) {
-        const int row = indexOf(fb, entry);
+        const int row = indexOf(*fb, entry);
         if (row < 0)
             return QStringLiteral("no entry ") + entry;
         fb->setCurrentItem(row);
@@ -379,7 +370,7 @@ void TstFileOpenDialog::aboutReturnsToDialog()
     ZOptionsMenu *menu = menuOf(&dlg);
     QVERIFY(fb);
     QVERIFY(menu);
-    fb->setCurrentItem(indexOf(fb, QStringLiteral("a.mp3")));
+    fb->setCurrentItem(indexOf(*fb, QStringLiteral("a.mp3")));
     const int current = fb->currentItem();
     QVERIFY(current > 0);
 

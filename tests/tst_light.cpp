@@ -3,9 +3,10 @@
 //
 // The command-line rows run the real binary and end it by SIGTERM, which runs the quit key's
 // exit sequence; the quit key itself is pressed in-process on the playback window.
+#include "HandsetKeys.h"
 #include "KorvaniRun.h"
-#include "ZApplication.h"
 #include "WindowDriver.h"
+#include "ZApplication.h"
 #include "korvani.h"
 
 #include <QFile>
@@ -132,7 +133,7 @@ void TestLight::releasedAtTheQuitKey()
     QVERIFY(window->lightIsOn());
     QCOMPARE(serviceLog(), QStringList{QStringLiteral("Inhibit")});
 
-    QVERIFY(quitsWithin([window] { release(window, 0x1031); }));
+    QVERIFY(quitsWithin([window] { release(window, HandsetKey::F2); }));
     QCOMPARE(serviceLog(), (QStringList{"Inhibit", "UnInhibit"}));
 
     // Released once: the window's end does not release it again.

@@ -1,9 +1,9 @@
 // Language strings: the choice from the system language, loading, the list and the lookup.
 
+#include "SelectionSupport.h"
 #include "ZComboBox.h"
 #include "ZConfig.h"
 #include "lng.h"
-#include "selection_support.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,3 +1,4 @@
+#include "HandsetKeys.h"
 #include "ZApplication.h"
 #include "ZListBox.h"
 #include "ZSettingItem.h"
@@ -9,9 +10,6 @@
 #include <QTest>
 
 namespace {
-
-constexpr int HandsetReturn = 0x1004;
-constexpr int HandsetDown = 0x1015;
 
 // QTest knows only Qt's own key codes; handset codes go in as plain key events.
 void sendHandsetKey(QWidget *widget, int key)
@@ -207,9 +205,9 @@ void TstZListBox::keys_data()
     QTest::newRow("Return without current selects nothing")
         << -1 << ret << 0 << -1 << QList<int>{} << QList<int>{};
     QTest::newRow("handset Return code selects")
-        << 0 << none << HandsetReturn << 0 << QList<int>{} << QList<int>{0};
+        << 0 << none << HandsetKey::Return << 0 << QList<int>{} << QList<int>{0};
     QTest::newRow("handset Down code moves")
-        << 0 << none << HandsetDown << 1 << QList<int>{1} << QList<int>{};
+        << 0 << none << HandsetKey::Down << 1 << QList<int>{1} << QList<int>{};
     QTest::newRow("Down, Down, Return")
         << 0 << downTwiceReturn << 0 << 2 << QList<int>{1, 2} << QList<int>{2};
 }
@@ -485,7 +483,7 @@ void TstZListBox::rowsOnDemand()
     QCOMPARE(list.indexOf(item), 99999);
     QCOMPARE(list.item(100000), nullptr);
 
-    sendHandsetKey(&list, HandsetDown);
+    sendHandsetKey(&list, HandsetKey::Down);
     QCOMPARE(list.currentItem(), 0);
     QCOMPARE(list.model()->index(0, 0).data().toString(), QStringLiteral("row 0"));
 

@@ -11,6 +11,9 @@
 
 namespace {
 
+// What insertItem() is handed as the entry's picture.
+enum class GivenPicture { Real, NullPointer, NullPixmap };
+
 QPixmap picture(const QColor &color, int size = 20)
 {
     QPixmap pixmap(size, size);
@@ -116,22 +119,24 @@ void TstZOptionsMenu::cleanup()
 
 void TstZOptionsMenu::insertItemPicture_data()
 {
-    QTest::addColumn<int>("kind");
+    QTest::addColumn<GivenPicture>("given");
     QTest::addColumn<bool>("hasPixmap");
-    QTest::newRow("with picture") << 0 << true;
-    QTest::newRow("null pointer") << 1 << false;
-    QTest::newRow("null picture") << 2 << false;
+    QTest::newRow("with picture") << GivenPicture::Real << true;
+    QTest::newRow("null pointer") << GivenPicture::NullPointer << false;
+    QTest::newRow("null picture") << GivenPicture::NullPixmap << false;
 }
 
 void TstZOptionsMenu::insertItemPicture()
 {
-    QFETCH(int, kind);
+    QFETCH(GivenPicture, given);
     QFETCH(bool, hasPixmap);
     ZOptionsMenu menu(QRect(0, 0, 240, 320), nullptr, nullptr, 0, 55);
     const QPixmap real = picture(Qt::blue);
     const QPixmap null;
-    const QPixmap *given = kind == 0 ? &real : kind == 1 ? nullptr : &null;
-    const int id = menu.insertItem(QStringLiteral("   <b>PLAY</b>"), nullptr, given, true, 0, 0,
+    const QPixmap *pixmap = given == GivenPicture::Real          ? &real
+                            : given == GivenPicture::NullPointer ? nullptr
+                                                                 : &null;
+    const int id = menu.insertItem(QStringLiteral("   <b>PLAY</b>"), nullptr, pixmap, true, 0, 0,
                                    false, false, false);
     QCOMPARE(id, 0);
     QCOMPARE(menu.count(), 1);
@@ -206,7 +211,7 @@ void TstZOptionsMenu::connectItem_data()
     QTest::newRow("slot taking the id")
         << 3 << QByteArray(SLOT(withId(int))) << true << QStringList{"withId"} << QList<int>{3};
     QTest::newRow("signature in loose spelling")
-        << 3 << QByteArray(SLOT(withId(int))) << true << QStringList{"withId"} << QList<int>{3};
+        << 3 << QByteArray("1withId( int )") << true << QStringList{"withId"} << QList<int>{3};
     QTest::newRow("unknown slot") << 1 << QByteArray(SLOT(noSuchSlot())) << false << QStringList{}
                                   << QList<int>{};
     QTest::newRow("slot with the wrong parameter")

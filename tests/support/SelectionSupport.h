@@ -1,9 +1,12 @@
-#ifndef SELECTION_SUPPORT_H
-#define SELECTION_SUPPORT_H
+#ifndef SELECTIONSUPPORT_H
+#define SELECTIONSUPPORT_H
 
-// Shared by the file selection tests: fixture trees, captured debug lines and the test entry.
+// Shared by the file selection tests: fixture trees, list contents, captured debug lines and the
+// test entry.
 
 #include "ZApplication.h"
+#include "ZListBox.h"
+#include "ZSettingItem.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -45,6 +48,25 @@ inline bool makeTree(const QString &root, const QStringList &entries)
             return false;
     }
     return true;
+}
+
+// The first line of each entry's text, in list order.
+inline QStringList texts(const ZListBox &list)
+{
+    QStringList result;
+    for (int i = 0; i < list.count(); ++i)
+        result << list.item(i)->getSubItemText(1, 0);
+    return result;
+}
+
+// The index of the first entry whose text is text, or -1.
+inline int indexOf(const ZListBox &list, const QString &text)
+{
+    for (int i = 0; i < list.count(); ++i) {
+        if (list.item(i)->getSubItemText(1, 0) == text)
+            return i;
+    }
+    return -1;
 }
 
 // Makes the process obey file modes as any user does: root otherwise reads and lists every
@@ -121,4 +143,4 @@ template <typename T> T *shownWindow()
         return QTest::qExec(&test, argc, argv);                                                    \
     }
 
-#endif // SELECTION_SUPPORT_H
+#endif // SELECTIONSUPPORT_H
