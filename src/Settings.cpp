@@ -24,23 +24,6 @@ QString latin1(const char *text)
     return QString::fromLatin1(text);
 }
 
-// The file that takes the writes of this mode, created when missing.
-QString writableFile()
-{
-    if (!DesktopMode::isEnabled())
-        return Settings::installFile();
-    const QString path = Settings::userFile();
-    if (QFileInfo::exists(path))
-        return path;
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return QString();
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly) || file.write(userFileHeader) < 0 || !file.commit())
-        return QString();
-    return path;
-}
-
 bool isDir(const QString &path)
 {
     return !path.isEmpty() && QFileInfo(path).isDir();
@@ -66,25 +49,27 @@ QString userFile()
            QLatin1Char('/') + latin1(UserFolder) + QLatin1Char('/') + latin1(FileName);
 }
 
-QString readEntry(const char *group, const char *key, const QString &defaultValue)
+Store::Store(const QString &installRoot) : installFile(installRoot + latin1(FileName)) {}
+
+QString Store::readEntry(const char *group, const char *key, const QString &defaultValue) const
 {
     if (DesktopMode::isEnabled()) {
         const QString own = ZConfig(userFile()).readEntry(latin1(group), latin1(key), Missing);
         if (own != Missing)
             return own;
     }
-    return ZConfig(installFile()).readEntry(latin1(group), latin1(key), defaultValue);
+    return ZConfig(installFile).readEntry(latin1(group), latin1(key), defaultValue);
 }
 
-bool readBool(const char *group, const char *key, bool defaultValue)
+bool Store::readBool(const char *group, const char *key, bool defaultValue) const
 {
-    bool value = ZConfig(installFile()).readBoolEntry(latin1(group), latin1(key), defaultValue);
+    bool value = ZConfig(installFile).readBoolEntry(latin1(group), latin1(key), defaultValue);
     if (DesktopMode::isEnabled())
         value = ZConfig(userFile()).readBoolEntry(latin1(group), latin1(key), value);
     return value;
 }
 
-bool writeEntry(const char *group, const char *key, const QString &value)
+bool Store::writeEntry(const char *group, const char *key, const QString &value) const
 {
     const QString path = writableFile();
     if (path.isEmpty())
@@ -94,7 +79,7 @@ bool writeEntry(const char *group, const char *key, const QString &value)
     return cfg.flush();
 }
 
-bool writeBool(const char *group, const char *key, bool value)
+bool Store::writeBool(const char *group, const char *key, bool value) const
 {
     const QString path = writableFile();
     if (path.isEmpty())
@@ -102,6 +87,43 @@ bool writeBool(const char *group, const char *key, bool value)
     ZConfig cfg(path);
     cfg.writeEntry(latin1(group), latin1(key), value);
     return cfg.flush();
+}
+
+// The file that takes the writes of this mode; the user's is created when missing.
+QString Store::writableFile() const
+{
+    if (!DesktopMode::isEnabled())
+        return installFile;
+    const QString path = userFile();
+    if (QFileInfo::exists(path))
+        return path;
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return QString();
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly) || file.write(userFileHeader) < 0 || !file.commit())
+        return QString();
+    return path;
+}
+
+QString readEntry(const char *group, const char *key, const QString &defaultValue)
+{
+    return Store(installRootPath).readEntry(group, key, defaultValue);
+}
+
+bool readBool(const char *group, const char *key, bool defaultValue)
+{
+    return Store(installRootPath).readBool(group, key, defaultValue);
+}
+
+bool writeEntry(const char *group, const char *key, const QString &value)
+{
+    return Store(installRootPath).writeEntry(group, key, value);
+}
+
+bool writeBool(const char *group, const char *key, bool value)
+{
+    return Store(installRootPath).writeBool(group, key, value);
 }
 
 DesktopMode::Choice desktopChoice()

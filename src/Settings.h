@@ -36,12 +36,31 @@ QString installFile();
 // The user's own file (whether or not it exists).
 QString userFile();
 
-// A stored value, or defaultValue; in desktop mode the user's file wins.
+// The settings of one install tree (whose file is installRoot + "Telvessa.ini") together with
+// the user's own file in desktop mode.
+class Store
+{
+public:
+    explicit Store(const QString &installRoot);
+
+    // A stored value, or defaultValue; in desktop mode the user's file wins.
+    QString readEntry(const char *group, const char *key, const QString &defaultValue) const;
+    bool readBool(const char *group, const char *key, bool defaultValue) const;
+
+    // Stores a value in the file of the mode (the user's file is created with a short comment
+    // header first). False when the file could not be written; it is then left as it was.
+    bool writeEntry(const char *group, const char *key, const QString &value) const;
+    bool writeBool(const char *group, const char *key, bool value) const;
+
+private:
+    QString writableFile() const;
+
+    QString installFile;
+};
+
+// The same for the install root given to setInstallRoot().
 QString readEntry(const char *group, const char *key, const QString &defaultValue);
 bool readBool(const char *group, const char *key, bool defaultValue);
-
-// Stores a value in the file of the mode (the user's file is created with a short comment
-// header first). False when the file could not be written; it is then left as it was.
 bool writeEntry(const char *group, const char *key, const QString &value);
 bool writeBool(const char *group, const char *key, bool value);
 

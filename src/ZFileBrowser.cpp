@@ -1,7 +1,7 @@
 #include "ZFileBrowser.h"
 
 #include "RES_ICON_Reader.h"
-#include "ZConfig.h"
+#include "Settings.h"
 #include "ZSettingItem.h"
 
 #include <QFile>
@@ -47,10 +47,6 @@ QByteArray workingFolder()
     return result;
 }
 
-QString settingsPath(const QString &progDir)
-{
-    return progDir + QLatin1String(TelvessaIni::FileName);
-}
 } // namespace
 
 FileBrowser::FileBrowser(const QString &filter, QString ProgDir, QString layout, QWidget *parent,
@@ -82,13 +78,11 @@ FileBrowser::~FileBrowser()
 
 void FileBrowser::readSettings(const QString &progDir)
 {
-    ZConfig cfg(settingsPath(progDir), false);
-    const QString group = QLatin1String(TelvessaIni::Group);
-    Audio = cfg.readEntry(group, QLatin1String(TelvessaIni::AudioKey),
-                          QLatin1String(TelvessaIni::AudioDefault));
-    Video = cfg.readEntry(group, QLatin1String(TelvessaIni::VideoKey),
-                          QLatin1String(TelvessaIni::VideoDefault));
-    cfg.flush();
+    const Settings::Store settings(progDir);
+    Audio = settings.readEntry(Settings::MainGroup, Settings::AudioKey,
+                               QLatin1String(Settings::AudioDefault));
+    Video = settings.readEntry(Settings::MainGroup, Settings::VideoKey,
+                               QLatin1String(Settings::VideoDefault));
 }
 
 void FileBrowser::connectOwnSignals()

@@ -15,16 +15,6 @@ class ZSettingItem;
 class ZSoftKey;
 
 // The settings file under the install root (install root + FileName), group Main.
-namespace TelvessaIni {
-inline constexpr char FileName[] = "Telvessa.ini";
-inline constexpr char Group[] = "Main";
-inline constexpr char AudioKey[] = "Audio";   // blank-separated audio file patterns
-inline constexpr char VideoKey[] = "Video";   // blank-separated video file patterns
-inline constexpr char MaxCpuKey[] = "maxCPU"; // boolean: CPU boost while playing
-inline constexpr char AudioDefault[] = "*.mp3";
-inline constexpr char VideoDefault[] = "*.avi";
-} // namespace TelvessaIni
-
 // A list of one folder: the back entry ".." (except in "/"), the sub-folders, then the files
 // matching the name filter, each group in code-unit order. Selecting a folder opens it in
 // place; selecting a file emits picked() with its full path (folder + "/" + name); the back

@@ -1,7 +1,7 @@
 #include "ZFileBrowser.h"
 
 #include "ZAboutDlg.h"
-#include "ZConfig.h"
+#include "Settings.h"
 #include "ZOptionsMenu.h"
 #include "ZSoftKey.h"
 #include "korvani.h"
@@ -145,8 +145,5 @@ void ZFileOpenDialog::menu_maxCPU()
     maxCPU = !maxCPU;
     menu->setItemChecked(MenuMaxCpu, maxCPU);
     // A failed write goes unnoticed: the new value holds for this run all the same.
-    ZConfig cfg(ProgDir + QLatin1String(TelvessaIni::FileName), false);
-    cfg.writeEntry(QLatin1String(TelvessaIni::Group), QLatin1String(TelvessaIni::MaxCpuKey),
-                   maxCPU);
-    cfg.flush();
+    Settings::Store(ProgDir).writeBool(Settings::MainGroup, Settings::MaxCpuKey, maxCPU);
 }

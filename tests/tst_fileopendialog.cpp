@@ -8,6 +8,8 @@
 #include "ZSettingItem.h"
 #include "ZSoftKey.h"
 #include "korvani.h"
+#include "DesktopMode.h"
+#include "Settings.h"
 #include "lng.h"
 
 #include <QApplication>
@@ -115,6 +117,7 @@ private slots:
     void choosing();
     void cpuBoost_data();
     void cpuBoost();
+    void cpuBoostInUsersFile();
     void aboutReturnsToDialog();
     void firstScreen_data();
     void firstScreen();
@@ -361,6 +364,35 @@ void TstFileOpenDialog::cpuBoost()
         QCOMPARE(ZConfig(ini, false).readEntry("Other", "maxCPU"),
                  settings.isEmpty() ? QString() : QStringLiteral("kept"));
     }
+}
+
+// In desktop mode the toggle goes to the user's own file; the installed one is never written.
+void TstFileOpenDialog::cpuBoostInUsersFile()
+{
+    const QString ini = progDir() + QStringLiteral("Telvessa.ini");
+    const QByteArray installed = QByteArray(SettingsText).replace("%1", "true");
+    QVERIFY(writeFile(ini, installed));
+    QTemporaryDir config;
+    QVERIFY(config.isValid());
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    const QString own = config.path() + QStringLiteral("/telvessa/Telvessa.ini");
+    maxCPU = true;
+
+    ZFileOpenDialog dlg(media(), progDir(), Filter);
+    ZOptionsMenu *menu = menuOf(&dlg);
+    QVERIFY(menu);
+    DesktopMode::setEnabled(true);
+    menu->activateItem(ZFileOpenDialog::MenuMaxCpu);
+    const bool stored = Settings::Store(progDir()).readBool("Main", "maxCPU", true);
+    DesktopMode::setEnabled(false);
+    qputenv("XDG_CONFIG_HOME", savedConfig);
+
+    QCOMPARE(maxCPU, false);
+    QCOMPARE(stored, false); // what the next start reads
+    QCOMPARE(readFile(ini), installed);
+    QCOMPARE(ZConfig(own, false).readBoolEntry("Main", "maxCPU", true), false);
+    QVERIFY(readFile(own).startsWith('#')); // the header that says what the file is
 }
 
 void TstFileOpenDialog::aboutReturnsToDialog()
