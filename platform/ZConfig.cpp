@@ -17,9 +17,8 @@ constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
 // name or value beginning with one would read back different from what was written.
 QString fromUtf8(const QByteArray &bytes)
 {
-    QStringDecoder decoder(QStringConverter::Utf8,
-                           QStringConverter::Flag::ConvertInitialBom
-                               | QStringConverter::Flag::Stateless);
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
+                                                       QStringConverter::Flag::Stateless);
     return decoder.decode(bytes);
 }
 
@@ -111,6 +110,27 @@ bool readsBack(const QString &name, bool isKey)
 QByteArray entryLine(const QString &key, const QString &value, const QByteArray &eol)
 {
     return key.toUtf8() + (value.isEmpty() ? " =" : " = " + value.toUtf8()) + eol;
+}
+
+// Writes a new file beside the old one and renames it into place, so that a crash or a full
+// disk leaves the old file whole. Unbuffered, every write is seen to succeed before the
+// commit: a buffered one would only fail inside commit(), which renames a short file into
+// place all the same.
+bool replaceFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    for (qsizetype done = 0; ok && done < bytes.size();) {
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        ok = n > 0;
+        done += ok ? qsizetype(n) : 0;
+    }
+    if (ok && file.error() == QFileDevice::NoError && file.commit())
+        return true;
+    qWarning("ZConfig: cannot write %s: %s", qUtf8Printable(path),
+             qUtf8Printable(file.errorString()));
+    file.cancelWriting();
+    return false;
 }
 
 } // namespace
@@ -287,14 +307,8 @@ bool ZConfig::flush()
         return false;
     }
     const QByteArray out = rewritten();
-    // QSaveFile writes a new file beside the old one and renames it into place, so a crash or
-    // a full disk leaves the old file whole.
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit()) {
-        qWarning("ZConfig: cannot write %s: %s", qUtf8Printable(m_path),
-                 qUtf8Printable(file.errorString()));
+    if (!replaceFile(m_path, out))
         return false;
-    }
     m_pending.clear();
     load(m_bom ? out.mid(Bom.size()) : out);
     return true;
