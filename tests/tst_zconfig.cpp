@@ -83,6 +83,8 @@ private slots:
     void writeChangesOnlyItsLine_data();
     void writeChangesOnlyItsLine();
     void severalWritesAndFlushes();
+    void writeSequence_data();
+    void writeSequence();
     void refusedNames_data();
     void refusedNames();
 
@@ -311,6 +313,56 @@ void TstZConfig::severalWritesAndFlushes()
                                           "\n\n[Other]\nx = 1\ny = 3\n\n[New]\none = uno\n"
                                           "two = 2\n\n[Later]\nk = 2\n"));
     QVERIFY(config.flush()); // nothing pending
+}
+
+void TstZConfig::writeSequence_data()
+{
+    // Each step is "group|key|value", or "flush".
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("new key written twice: spelt as new with the last value")
+        << QByteArray("[Main]\n") << QStringList{"Main|k|v", "Main|k|"}
+        << QByteArray("[Main]\nk =\n");
+    QTest::newRow("key added above a new group that ends in a blank line: one blank line")
+        << QByteArray("[A]\nx = 1\n\n") << QStringList{"New|k|v", "A|y|2"}
+        << QByteArray("[A]\nx = 1\ny = 2\n\n[New]\nk = v\n");
+    QTest::newRow("key added where the file ends in no blank line: one blank line")
+        << QByteArray("[A]\nx = 1\n# end\n") << QStringList{"New|k|v", "A|y|2"}
+        << QByteArray("[A]\nx = 1\ny = 2\n# end\n\n[New]\nk = v\n");
+    QTest::newRow("two new groups in an empty file")
+        << QByteArray() << QStringList{"A|x|1", "B|y|2", "A|z|3"}
+        << QByteArray("[A]\nx = 1\nz = 3\n\n[B]\ny = 2\n");
+    QTest::newRow("emptied value with blanks after it, written again after a flush")
+        << QByteArray("[M]\nk = 1  \n") << QStringList{"M|k|", "flush", "M|k|b"}
+        << QByteArray("[M]\nk =   b\n");
+    QTest::newRow("added key changed after a flush")
+        << QByteArray("[M]\nx = 1") << QStringList{"M|k|", "flush", "M|k|v", "N|n|1"}
+        << QByteArray("[M]\nx = 1\nk = v\n\n[N]\nn = 1\n");
+    QTest::newRow("one line ending in CR: line ends as read again after a flush")
+        << QByteArray("[M]\r") << QStringList{"M|k|v", "flush", "M|j|w"}
+        << QByteArray("[M]\r\nk = v\nj = w\r\n");
+}
+
+void TstZConfig::writeSequence()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, steps);
+    QFETCH(QByteArray, expected);
+
+    if (!content.isNull())
+        writeFile(m_path, content);
+    ZConfig config(m_path);
+    for (const QString &step : std::as_const(steps)) {
+        const QStringList parts = step.split(QLatin1Char('|'));
+        if (parts.size() == 3)
+            config.writeEntry(parts[0], parts[1], parts[2]);
+        else
+            QVERIFY(config.flush());
+    }
+    QVERIFY(config.flush());
+    QCOMPARE(readFile(m_path), expected);
 }
 
 void TstZConfig::refusedNames_data()
