@@ -216,7 +216,7 @@ int main(int argc, char **argv)
     row("  writeEntry without flush, one write (of 100,000)", fixed(z.ms[4] * 1000, "us"), "-", 0,
         "-", 0);
     row("Memory: peak RSS, ZConfig open + writes vs read and split",
-        fixed(z.peakKib / 1024.0, "MiB"), fixed(floor.peakKib / 1024.0, "MiB"),
+        fixed(double(z.peakKib) / 1024.0, "MiB"), fixed(double(floor.peakKib) / 1024.0, "MiB"),
         double(z.peakKib) / double(floor.peakKib), "<= 4x", 4);
     return 0;
 }
