@@ -15,15 +15,17 @@ set(telvessa_packaging_build ${PROJECT_BINARY_DIR}/packaging)
 configure_file(${telvessa_packaging_source}/korvani.in ${telvessa_packaging_build}/korvani @ONLY)
 
 # Debian wants the manual page and the changelog compressed; -n keeps the result the same
-# from one build to the next.
+# from one build to the next. Both get the version from project() first.
 find_program(TELVESSA_GZIP gzip REQUIRED)
 set(telvessa_compressed)
 foreach(source korvani.1 changelog)
-    set(compressed ${telvessa_packaging_build}/${source}.gz)
+    set(configured ${telvessa_packaging_build}/${source})
+    configure_file(${telvessa_packaging_source}/${source} ${configured} @ONLY)
+    set(compressed ${configured}.gz)
     add_custom_command(OUTPUT ${compressed}
         COMMAND sh -c "\"$1\" -9n -c \"$2\" > \"$3\"" sh
-                ${TELVESSA_GZIP} ${telvessa_packaging_source}/${source} ${compressed}
-        DEPENDS ${telvessa_packaging_source}/${source}
+                ${TELVESSA_GZIP} ${configured} ${compressed}
+        DEPENDS ${configured}
         VERBATIM)
     list(APPEND telvessa_compressed ${compressed})
 endforeach()

@@ -1,10 +1,9 @@
 #ifndef ZCONFIG_H
 #define ZCONFIG_H
 
-#include <QByteArray>
-#include <QHash>
+#include "ZConfigLines.h"
+
 #include <QString>
-#include <QVector>
 
 // Reads and writes one INI file: "[Group]" headers and "key = value" lines in UTF-8.
 //
@@ -44,7 +43,7 @@ public:
     // Line breaks in value become blanks and surrounding whitespace is dropped, so that what is
     // kept here is what the file gives back. A group or key that could not be read back (empty,
     // with a line break, a key with '=' or starting with '#', ';' or '[', a group with ']') is
-    // refused with a warning.
+    // refused with a warning, as is one that is not valid text (a lone surrogate).
     void writeEntry(const QString &group, const QString &key, const QString &value);
     // Written as "true" or "false".
     void writeEntry(const QString &group, const QString &key, bool value);
@@ -55,24 +54,11 @@ public:
     QString path() const { return m_path; }
 
 private:
-    struct Pending
-    {
-        QString group;
-        QString key;
-        QString value;
-    };
-
-    void load(const QByteArray &content);
-    QByteArray rewritten() const;
-
     QString m_path;
-    QByteArray m_content; // the file after its byte order mark, as last read or written
     bool m_bom = false;
     bool m_canWrite = true; // false when a file is there that could not be read
-    QHash<QString, QHash<QString, QString>> m_values;
-    QHash<QString, QHash<QString, int>> m_entryLine; // line of the entry in force
-    QHash<QString, int> m_groupEnd;                  // line after which new keys of a group go
-    QVector<Pending> m_pending;                      // in the order first written
+    bool m_changed = false; // written to since the last flush
+    ZConfigLines m_lines;   // the file after its byte order mark, with every change made
 };
 
 #endif // ZCONFIG_H

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +37,35 @@ struct stat statOf(const QString &path)
 
 const QString Missing = QStringLiteral("<default>");
 
+// While alive, no file of this process may grow past limit bytes: a write beyond it comes back
+// short, or fails with EFBIG, as on a full disk. SIGXFSZ would kill the process instead.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        m_ok = ::getrlimit(RLIMIT_FSIZE, &m_old) == 0;
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = m_old;
+        lowered.rlim_cur = limit;
+        m_ok = m_ok && m_oldHandler != SIG_ERR && ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+    bool isActive() const { return m_ok; }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = SIG_DFL;
+    bool m_ok = false;
+};
+
 } // namespace
 
 class TstZConfig : public QObject
@@ -52,6 +83,8 @@ private slots:
     void writeChangesOnlyItsLine_data();
     void writeChangesOnlyItsLine();
     void severalWritesAndFlushes();
+    void writeSequence_data();
+    void writeSequence();
     void refusedNames_data();
     void refusedNames();
 
@@ -59,6 +92,8 @@ private slots:
     void unwritable_data();
     void unwritable();
     void replacedAtomically();
+    void fullDisk_data();
+    void fullDisk();
     void largeOrGarbage_data();
     void largeOrGarbage();
 
@@ -280,6 +315,56 @@ void TstZConfig::severalWritesAndFlushes()
     QVERIFY(config.flush()); // nothing pending
 }
 
+void TstZConfig::writeSequence_data()
+{
+    // Each step is "group|key|value", or "flush".
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("new key written twice: spelt as new with the last value")
+        << QByteArray("[Main]\n") << QStringList{"Main|k|v", "Main|k|"}
+        << QByteArray("[Main]\nk =\n");
+    QTest::newRow("key added above a new group that ends in a blank line: one blank line")
+        << QByteArray("[A]\nx = 1\n\n") << QStringList{"New|k|v", "A|y|2"}
+        << QByteArray("[A]\nx = 1\ny = 2\n\n[New]\nk = v\n");
+    QTest::newRow("key added where the file ends in no blank line: one blank line")
+        << QByteArray("[A]\nx = 1\n# end\n") << QStringList{"New|k|v", "A|y|2"}
+        << QByteArray("[A]\nx = 1\ny = 2\n# end\n\n[New]\nk = v\n");
+    QTest::newRow("two new groups in an empty file")
+        << QByteArray() << QStringList{"A|x|1", "B|y|2", "A|z|3"}
+        << QByteArray("[A]\nx = 1\nz = 3\n\n[B]\ny = 2\n");
+    QTest::newRow("emptied value with blanks after it, written again after a flush")
+        << QByteArray("[M]\nk = 1  \n") << QStringList{"M|k|", "flush", "M|k|b"}
+        << QByteArray("[M]\nk =   b\n");
+    QTest::newRow("added key changed after a flush")
+        << QByteArray("[M]\nx = 1") << QStringList{"M|k|", "flush", "M|k|v", "N|n|1"}
+        << QByteArray("[M]\nx = 1\nk = v\n\n[N]\nn = 1\n");
+    QTest::newRow("one line ending in CR: line ends as read again after a flush")
+        << QByteArray("[M]\r") << QStringList{"M|k|v", "flush", "M|j|w"}
+        << QByteArray("[M]\r\nk = v\nj = w\r\n");
+}
+
+void TstZConfig::writeSequence()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, steps);
+    QFETCH(QByteArray, expected);
+
+    if (!content.isNull())
+        writeFile(m_path, content);
+    ZConfig config(m_path);
+    for (const QString &step : std::as_const(steps)) {
+        const QStringList parts = step.split(QLatin1Char('|'));
+        if (parts.size() == 3)
+            config.writeEntry(parts[0], parts[1], parts[2]);
+        else
+            QVERIFY(config.flush());
+    }
+    QVERIFY(config.flush());
+    QCOMPARE(readFile(m_path), expected);
+}
+
 void TstZConfig::refusedNames_data()
 {
     QTest::addColumn<QString>("group");
@@ -407,6 +492,55 @@ void TstZConfig::replacedAtomically()
     QCOMPARE(QFile::permissions(m_path), permissions);
     const QStringList left = QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden);
     QCOMPARE(left, QStringList({"link.ini", "test.ini"})); // no temporary file left behind
+}
+
+void TstZConfig::fullDisk_data()
+{
+    QTest::addColumn<QByteArray>("content"); // null: no file yet
+    QTest::addColumn<int>("limit");          // bytes any file may hold
+
+    const QByteArray settings = "# my patterns\n[Main]\nAudio = *.mp3 *.ogg\nmaxCPU = true\n";
+    QTest::newRow("room for part of the file") << settings << 20;
+    QTest::newRow("room for no byte") << settings << 0;
+    QTest::newRow("room for all but the last byte") << settings << int(settings.size()) - 1;
+    QTest::newRow("no file yet, room for part of it") << QByteArray() << 5;
+
+    // Large enough that a buffered writer holds part of it back until the commit.
+    QByteArray big = "[Main]\nmaxCPU = true\n";
+    while (big.size() < 256 * 1024)
+        big += "# " + QByteArray(97, 'x') + '\n';
+    QTest::newRow("large file, room for half of it") << big << int(big.size() / 2);
+}
+
+void TstZConfig::fullDisk()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, limit);
+
+    if (!content.isNull())
+        writeFile(m_path, content);
+    ZConfig config(m_path);
+    config.writeEntry("Main", "maxCPU", false);
+    config.writeEntry("Main", "Added", QStringLiteral("a value long enough to need room"));
+    {
+        const FileSizeLimit full{rlim_t(limit)};
+        QVERIFY(full.isActive());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^ZConfig: cannot write"));
+        QVERIFY(!config.flush());
+    }
+    if (content.isNull())
+        QVERIFY(!QFile::exists(m_path));
+    else
+        QCOMPARE(readFile(m_path), content);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(),
+             content.isNull() ? 0 : 1); // no temporary file left behind
+    QCOMPARE(config.readEntry("Main", "maxCPU"), QStringLiteral("false"));
+
+    // With room again, the same object writes what it holds.
+    QVERIFY(config.flush());
+    const ZConfig reread(m_path);
+    QCOMPARE(reread.readEntry("Main", "maxCPU"), QStringLiteral("false"));
+    QCOMPARE(reread.readEntry("Main", "Added"), QStringLiteral("a value long enough to need room"));
 }
 
 void TstZConfig::largeOrGarbage_data()
