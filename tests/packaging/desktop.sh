@@ -7,6 +7,7 @@
 # Usage: desktop.sh SOURCE_DIR
 set -euo pipefail
 source=$1
+# shellcheck source-path=SCRIPTDIR source=tools.sh
 . "$source/tests/packaging/tools.sh"
 globs=/usr/share/mime/globs2
 need_tools desktop-file-validate:desktop-file-utils $globs:shared-mime-info

@@ -4,6 +4,7 @@
 # Usage: manpage.sh SOURCE_DIR
 set -euo pipefail
 source=$1
+# shellcheck source-path=SCRIPTDIR source=tools.sh
 . "$source/tests/packaging/tools.sh"
 need_tools man:man-db
 
