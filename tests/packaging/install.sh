@@ -190,8 +190,8 @@ player_args() { # LOG
     sed -n 's/^ARG [0-9]* //p' "$1" | tr '\n' ' '
 }
 
-# The desktop form hands the file to the player once.
-check_desktop_args() { # LOG
+# The desktop form hands the file to the player once and leaves the player the user's HOME.
+check_desktop_player() { # LOG NAME
     local args count
     args=$(player_args "$1")
     count=$(sed -n 's/^ARG [0-9]* //p' "$1" | grep -cxF -- "$media" || true)
@@ -199,6 +199,7 @@ check_desktop_args() { # LOG
         show_run "$1"
         fail "player arguments: $args"
     fi
+    grep -qxF "HOME $tmp/home-$2" "$1" || { show_run "$1"; fail "the player's HOME"; }
 }
 
 # Sets window to the window of the program's own process, and checks that it has the class
@@ -236,7 +237,7 @@ for name in root "$user"; do
     echo "== $name, as a desktop application (xcb): korvani FILE"
     start_korvani "$name" xcb "$log" "$media"
     wait_for_ready "$log"
-    check_desktop_args "$log"
+    check_desktop_player "$log" "$name"
     check_window_class "$log"
     stop_korvani "$log"
     [ -z "$(home_listing "$name")" ] ||
@@ -250,7 +251,7 @@ check_window_class "$log"
 DISPLAY=$display xdotool windowfocus --sync "$window" key Return ||
     fail "xdotool could not type into the browser"
 wait_for_ready "$log"
-check_desktop_args "$log"
+check_desktop_player "$log" "$user"
 stop_korvani "$log"
 # The one thing stored: the folder the user chose from, in the user's own settings file.
 expected=$(printf '%s\n' "d ./.config" "d ./.config/telvessa" \
