@@ -16,7 +16,18 @@ if(TARGET fake_player)
                 ${PROJECT_SOURCE_DIR} $<TARGET_FILE:fake_player>
                 ${CMAKE_CURRENT_BINARY_DIR}/packaging-deb)
     list(APPEND telvessa_packaging_test_names packaging_deb)
+
+    # Installs the package on this machine, runs it as root and as a normal user, purges it.
+    add_test(NAME packaging_install
+        COMMAND bash ${telvessa_packaging_tests}/install.sh ${PROJECT_BINARY_DIR}
+                ${PROJECT_SOURCE_DIR} $<TARGET_FILE:fake_player>
+                ${CMAKE_CURRENT_BINARY_DIR}/packaging-install)
 endif()
 
 set_tests_properties(${telvessa_packaging_test_names} PROPERTIES
     LABELS packaging SKIP_RETURN_CODE 77 TIMEOUT 300)
+if(TEST packaging_install)
+    # It may wait for another checkout's run of it to end first.
+    set_tests_properties(packaging_install PROPERTIES
+        LABELS packaging SKIP_RETURN_CODE 77 TIMEOUT 900)
+endif()

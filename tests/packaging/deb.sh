@@ -9,6 +9,7 @@ build=$1
 source=$2
 fake_player=$3
 work=$4
+# shellcheck source-path=SCRIPTDIR source=tools.sh
 . "$source/tests/packaging/tools.sh"
 
 need_tools cpack:cmake dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev lintian:lintian \
@@ -19,13 +20,7 @@ mkdir -p "$work"
 prefix=/usr/lib/telvessa
 
 echo "== cpack"
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
-    { cat "$work/cpack.log"; fail "cpack could not build the package"; }
-debs=("$work"/out/*.deb)
-if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
-    fail "expected one package, got: ${debs[*]}"
-fi
-deb=${debs[0]}
+deb=$(build_deb "$build" "$work")
 echo "$deb"
 
 echo "== fields"

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# The menu entry is valid and its MIME types are exactly those of the file names that the
-# shipped settings make the file browser list, so "Open with" offers Telvessa for those files.
+# The menu entry is valid; it hands every chosen file to one run (%F) and names the window
+# class the program's windows carry, so that docks match those windows to the entry; its MIME
+# types are exactly those of the file names that the shipped settings make the file browser
+# list, so "Open with" offers Telvessa for those files.
 #
 # Usage: desktop.sh SOURCE_DIR
 set -euo pipefail
 source=$1
+# shellcheck source-path=SCRIPTDIR source=tools.sh
 . "$source/tests/packaging/tools.sh"
 globs=/usr/share/mime/globs2
 need_tools desktop-file-validate:desktop-file-utils $globs:shared-mime-info
@@ -12,6 +15,11 @@ need_tools desktop-file-validate:desktop-file-utils $globs:shared-mime-info
 entry=$source/data/packaging/telvessa.desktop
 report=$(desktop-file-validate "$entry" 2>&1) || { echo "$report"; fail "invalid $entry"; }
 [ -z "$report" ] || echo "$report"
+
+key() { sed -n "s/^$1=//p" "$entry"; }
+[ "$(key Exec)" = "korvani %F" ] || fail "Exec is '$(key Exec)', not 'korvani %F'"
+# The class of our windows on X: the program's file name, which the launcher keeps.
+[ "$(key StartupWMClass)" = korvani ] || fail "StartupWMClass is '$(key StartupWMClass)'"
 
 listed=$(sed -n 's/^MimeType=//p' "$entry" | tr ';' '\n' | sed '/^$/d' | tr '[:upper:]' '[:lower:]' | sort -u)
 [ -n "$listed" ] || fail "no MimeType in $entry"

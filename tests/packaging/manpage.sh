@@ -4,6 +4,7 @@
 # Usage: manpage.sh SOURCE_DIR
 set -euo pipefail
 source=$1
+# shellcheck source-path=SCRIPTDIR source=tools.sh
 . "$source/tests/packaging/tools.sh"
 need_tools man:man-db
 
@@ -25,4 +26,11 @@ for letter in $letters; do
     grep -qE "^\.BI? \\\\-$letter( |$)" <<<"$options" ||
         fail "OPTIONS does not describe -$letter (option string $optstring)"
 done
-echo "PASS: options $(tr '\n' ' ' <<<"$letters")"
+# The long options, from the program's table of them.
+long=$(sed -n '/option longOptions\[\]/,/};/p' "$source"/src/*.cpp | grep -oE '\{"[a-z-]+"' |
+    tr -d '{"')
+[ -n "$long" ] || fail "cannot find the program's long options in src/"
+for name in $long; do
+    grep -qE "^\.B \\\\-\\\\-$name$" <<<"$options" || fail "OPTIONS does not describe --$name"
+done
+echo "PASS: options $(tr '\n' ' ' <<<"$letters $long")"

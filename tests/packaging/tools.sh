@@ -31,6 +31,19 @@ need_tools() {
     done
 }
 
+# build_deb BUILD_DIR WORK_DIR
+#   Builds the Debian package of BUILD_DIR with cpack into WORK_DIR/out and prints its full
+#   path; the test fails unless exactly one package comes out.
+build_deb() {
+    cpack -G DEB --config "$1/CPackConfig.cmake" -B "$2/out" >"$2/cpack.log" 2>&1 ||
+        { cat "$2/cpack.log" >&2; fail "cpack could not build the package"; }
+    local debs=("$2"/out/*.deb)
+    if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
+        fail "expected one package, got: ${debs[*]}"
+    fi
+    realpath "${debs[0]}"
+}
+
 have_tool() {
     case $1 in
     /*) [ -e "$1" ] ;;
