@@ -1,12 +1,10 @@
 #include "CommandLine.h"
 
+#include "TelvessaVersion.h"
+
 #include <cstring>
 #include <getopt.h>
 #include <sys/stat.h>
-
-#ifndef TELVESSA_VERSION
-#define TELVESSA_VERSION "unknown"
-#endif
 
 const char usageLine[] =
     "Usage: korvani [ -d DIR ] [ -u URL ] [ -l LIGHT(O-AUTO, 1-ON) ] [ -- MPLAYER_OPTIONS]\n";

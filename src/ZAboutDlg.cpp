@@ -6,6 +6,8 @@
 #include "ZSeparator.h"
 #include "ZSoftKey.h"
 
+#include "TelvessaVersion.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QFontInfo>
@@ -26,10 +28,11 @@ constexpr int LineGap = 25;
 constexpr int SmallestPixelSize = 7;
 
 constexpr char Title[] = "Telvessa";
-constexpr char Version[] = "0.1";
 constexpr char Platform[] = "Platform: EZX-EM35";
 constexpr char Author[] = "Telvessa developers";
 constexpr char Contact[] = "Contact: telvessa-dev@example.org";
+constexpr char Licence[] = "Free software under the GNU GPL,\n"
+                           "version 2 or later";
 constexpr char Credits[] = "Player: MPlayer,\n"
                            "ported to the EZX handsets\n"
                            "by the Telvessa developers";
@@ -106,13 +109,14 @@ ZAboutDialog::ZAboutDialog(QString ProgDir)
     panel->addChild(image, 10, 10);
 
     heading(QString::fromLatin1(Title), 10, &bold);
-    heading(QStringLiteral("ver. ") + QLatin1String(Version), 35, nullptr);
+    heading(QStringLiteral("ver. ") + QLatin1String(TELVESSA_VERSION), 35, nullptr);
     heading(QString::fromLatin1(Platform), 60, nullptr);
     separator(100);
     line(QString::fromLatin1(Author), 110, 30);
     line(QString::fromLatin1(Contact), 140, 30);
     line(QString::fromLatin1(Credits), 170, 30);
     separator(200);
+    line(QString::fromLatin1(Licence), 210, 30);
 
     auto *softKey = new ZSoftKey(nullptr, this, this);
     softKey->setText(ZSoftKey::LEFT, QStringLiteral("OK"), 0);

@@ -1,5 +1,6 @@
 // The about box: its content with and without the picture, and OK.
 
+#include "TelvessaVersion.h"
 #include "CloseButton.h"
 #include "DesktopHost.h"
 #include "DesktopMode.h"
@@ -76,9 +77,9 @@ void TstAboutDlg::content()
     QMap<int, ZLabel *> labels; // by y, all in the panel
     for (ZLabel *label : panel->findChildren<ZLabel *>())
         labels.insert(label->y(), label);
-    QCOMPARE(labels.keys(), (QList<int>{10, 35, 60, 110, 140, 170}));
+    QCOMPARE(labels.keys(), (QList<int>{10, 35, 60, 110, 140, 170, 210}));
     QCOMPARE(labels[10]->text(), QStringLiteral("Telvessa"));
-    QCOMPARE(labels[35]->text(), QStringLiteral("ver. 0.1"));
+    QCOMPARE(labels[35]->text(), QStringLiteral("ver. " TELVESSA_VERSION));
     QCOMPARE(labels[60]->text(), QStringLiteral("Platform: EZX-EM35"));
     for (int y : {10, 35, 60}) {
         QCOMPARE(labels[y]->x(), 90);
@@ -90,6 +91,7 @@ void TstAboutDlg::content()
         QVERIFY(!labels[y]->text().isEmpty());
     }
     QCOMPARE(labels[170]->text().count(QLatin1Char('\n')), 2);
+    QVERIFY(labels[210]->text().contains(QStringLiteral("GPL")));
 
     QList<QPoint> rules;
     for (ZSeparator *rule : panel->findChildren<ZSeparator *>())
@@ -141,7 +143,8 @@ void TstAboutDlg::textsFitTheirPlaces()
     // Each text's place, by its top: the column beside the picture, then the full-width lines
     // down to the next text or rule.
     const QMap<int, QSize> places{{10, {150, 25}},  {35, {150, 25}},  {60, {150, 40}},
-                                  {110, {235, 30}}, {140, {235, 30}}, {170, {235, 30}}};
+                                  {110, {235, 30}}, {140, {235, 30}}, {170, {235, 30}},
+                                  {210, {235, 30}}};
     ZAboutDialog about(QStringLiteral("/nonexistent/"));
     about.show();
     QVERIFY(QTest::qWaitForWindowExposed(about.window()));
