@@ -99,7 +99,7 @@ double cpuMs(const std::string &home, const fs::path &clip)
     ::close(p.input);
     if (got != p.pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return -1;
-    const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1e3 + t.tv_usec / 1e3; };
+    const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 

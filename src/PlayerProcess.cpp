@@ -83,6 +83,32 @@ std::vector<QByteArray> PlayerProcess::environment(const QByteArray *home)
     return env;
 }
 
+namespace {
+
+// The child's whole life before exec: only calls that are safe while it shares our memory. A
+// function of its own, so that nothing of the caller's frame lives across vfork.
+__attribute__((noinline)) pid_t spawn(const char *file, char *const *argv, char *const *envp,
+                                      int input, int closeUpTo)
+{
+    const pid_t parent = ::getpid();
+    const pid_t child = ::vfork();
+    if (child == 0) {
+        // The player dies with us, however we end; had we died before that was set, it ends.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+        // A group of its own, so that whatever it starts can be ended with it.
+        ::setpgid(0, 0);
+        ::dup2(input, 0);
+        closeDescriptorsFrom3(closeUpTo);
+        ::execve(file, argv, envp);
+        ::_exit(127);
+    }
+    return child;
+}
+
+} // namespace
+
 bool PlayerProcess::start(const QByteArray &path, const std::vector<QByteArray> &args,
                           const std::vector<QByteArray> &env)
 {
@@ -94,23 +120,7 @@ bool PlayerProcess::start(const QByteArray &path, const std::vector<QByteArray> 
     const std::vector<char *> envp = pointers(env);
     const long openMax = ::sysconf(_SC_OPEN_MAX);
     const int closeUpTo = openMax > 256 ? int(std::min(openMax, 65536L)) : 256;
-    const char *file = path.constData();
-
-    const pid_t parent = ::getpid();
-    m_pid = ::vfork();
-    if (m_pid == 0) {
-        // The player dies with us, however we end; had we died before that was set, it ends.
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent)
-            ::_exit(127);
-        // A group of its own, so that whatever it starts can be ended with it.
-        ::setpgid(0, 0);
-        ::dup2(pfd[0], 0);
-        closeDescriptorsFrom3(closeUpTo);
-        ::execve(file, argv.data(), envp.data());
-        ::_exit(127);
-    }
-
+    m_pid = spawn(path.constData(), argv.data(), envp.data(), pfd[0], closeUpTo);
     ::close(pfd[0]);
     // Only our end: a player that stops reading must never block us.
     ::fcntl(pfd[1], F_SETFL, ::fcntl(pfd[1], F_GETFL) | O_NONBLOCK);

@@ -246,6 +246,6 @@ bool processIsRunning(qint64 pid)
         return false;
     // The state follows the command name, which is in parentheses.
     const QByteArray line = stat.readAll();
-    const int close = line.lastIndexOf(')');
+    const qsizetype close = line.lastIndexOf(')');
     return close > 0 && close + 2 < line.size() && line[close + 2] != 'Z' && line[close + 2] != 'X';
 }
