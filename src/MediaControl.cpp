@@ -109,6 +109,7 @@ void MediaControl::goTo(int step)
 void MediaControl::raiseWindow()
 {
     QWidget *top = m_window->window();
+    top->setWindowState(top->windowState() & ~Qt::WindowMinimized);
     top->show();
     top->raise();
     top->activateWindow();

@@ -108,6 +108,23 @@ QStringList playedFiles(const KorvaniRun &run)
 
 } // namespace
 
+// Records the PlaybackStatus values the player interface announces.
+class StatusListener : public QObject
+{
+    Q_OBJECT
+
+public:
+    QStringList statuses;
+
+public slots:
+    void changed(const QString &interface, const QVariantMap &properties, const QStringList &)
+    {
+        const QString status = properties.value(QStringLiteral("PlaybackStatus")).toString();
+        if (interface == Player && !status.isEmpty())
+            statuses << status;
+    }
+};
+
 class TstDesktopServices : public QObject
 {
     Q_OBJECT
@@ -241,31 +258,38 @@ void TstDesktopServices::powerProfile()
 
 void TstDesktopServices::requests_data()
 {
-    QTest::addColumn<QStringList>("calls"); // method, or method:seconds for Seek
-    QTest::addColumn<QString>("status");    // PlaybackStatus after the calls
-    QTest::addColumn<QByteArray>("input");  // what the player read, Stop's quit included
+    QTest::addColumn<QStringList>("calls");    // method, or method:seconds for Seek
+    QTest::addColumn<QStringList>("statuses"); // PlaybackStatus changes announced, Stop's too
+    QTest::addColumn<QByteArray>("input");     // what the player read, Stop's quit included
 
-    QTest::newRow("PlayPause") << QStringList{"PlayPause"} << "Paused"
+    QTest::newRow("PlayPause") << QStringList{"PlayPause"} << QStringList{"Paused", "Stopped"}
                                << QByteArray("pause\nquit\n");
     QTest::newRow("PlayPause twice")
-        << QStringList{"PlayPause", "PlayPause"} << "Playing" << QByteArray("pause\npause\nquit\n");
-    QTest::newRow("Play while playing: nothing")
-        << QStringList{"Play"} << "Playing" << QByteArray("quit\n");
-    QTest::newRow("Pause twice, then Play twice")
-        << QStringList{"Pause", "Pause", "Play", "Play"} << "Playing"
+        << QStringList{"PlayPause", "PlayPause"} << QStringList{"Paused", "Playing", "Stopped"}
         << QByteArray("pause\npause\nquit\n");
+    QTest::newRow("Play while playing: nothing")
+        << QStringList{"Play"} << QStringList{"Stopped"} << QByteArray("quit\n");
+    QTest::newRow("Pause twice, then Play twice")
+        << QStringList{"Pause", "Pause", "Play", "Play"}
+        << QStringList{"Paused", "Playing", "Stopped"} << QByteArray("pause\npause\nquit\n");
     QTest::newRow("Seek back and forward")
-        << QStringList{"Seek:-5", "Seek:10"} << "Playing"
+        << QStringList{"Seek:-5", "Seek:10"} << QStringList{"Stopped"}
         << QByteArray("pausing_keep seek -5\npausing_keep seek +10\nquit\n");
     QTest::newRow("Next and Previous of a FILE run: nothing")
-        << QStringList{"Next", "Previous"} << "Playing" << QByteArray("quit\n");
+        << QStringList{"Next", "Previous"} << QStringList{"Stopped"} << QByteArray("quit\n");
 }
 
 void TstDesktopServices::requests()
 {
     QFETCH(QStringList, calls);
-    QFETCH(QString, status);
+    QFETCH(QStringList, statuses);
     QFETCH(QByteArray, input);
+
+    StatusListener listener;
+    QVERIFY(QDBusConnection::sessionBus().connect(
+        QString(), Path, QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("PropertiesChanged"), &listener,
+        SLOT(changed(QString, QVariantMap, QStringList))));
 
     KorvaniRun run;
     prepare(run, false);
@@ -282,11 +306,13 @@ void TstDesktopServices::requests()
                                         1000000);
         QCOMPARE(mpris(method, args).type(), QDBusMessage::ReplyMessage);
     }
+    const QString status = statuses.size() > 1 ? statuses.at(statuses.size() - 2) : "Playing";
     QCOMPARE(playerProperty(QStringLiteral("PlaybackStatus")).toString(), status);
     QCOMPARE(mpris(QStringLiteral("Stop")).type(), QDBusMessage::ReplyMessage);
     QVERIFY(run.waitForFinished(Patience));
     QCOMPARE(run.exitCode(), 0);
     QCOMPARE(run.playerInput(), input);
+    QTRY_COMPARE_WITH_TIMEOUT(listener.statuses, statuses, Patience);
 }
 
 // A run chosen in the browser: Next and Previous play the neighbours at once, each run with a
