@@ -156,6 +156,19 @@ void MyZDialog::pauseOnce()
         return;
     SlaveChannel::send("pausing_keep pause\n");
     paused = 1;
+    emit pausedChanged();
+}
+
+void MyZDialog::actAsKey(int key)
+{
+    if (!ending && sendKey(key) < 0)
+        writeFailure();
+}
+
+void MyZDialog::sendCommand(const char *command)
+{
+    if (!ending && SlaveChannel::send(command) < 0)
+        writeFailure();
 }
 
 void MyZDialog::windowMinimized()
@@ -188,6 +201,7 @@ int MyZDialog::sendKey(int key)
     case KeyPause: {
         const int err = int(SlaveChannel::send("pause\n"));
         paused = paused ? 0 : 1;
+        emit pausedChanged();
         return err;
     }
     case KeyMenu: {

@@ -2,6 +2,7 @@
 
 #include "DesktopMode.h"
 #include "PlayerProcess.h"
+#include "PowerProfileHold.h"
 #include "SlaveChannel.h"
 #include "korvani.h"
 
@@ -35,12 +36,27 @@ public:
     }
 };
 
-// A desktop has neither pmtool nor the clock file; the option is kept for later.
+// A desktop asks the power-profiles daemon for its fastest profile while a file plays. The
+// option itself stays on for the next run of the browser.
 class DesktopClock final : public ClockBoost
 {
 public:
-    void raise() override { qDebug("CPU boost: nothing to do on the desktop"); }
-    void restore() override {}
+    void raise() override
+    {
+        // Never deleted: a release at static destruction would call a bus that is already
+        // gone. The daemon drops the hold of a holder that leaves the bus.
+        if (!m_hold)
+            m_hold = new PowerProfileHold;
+        m_hold->hold(QStringLiteral("performance"), QStringLiteral("Telvessa plays a file"));
+    }
+    void restore() override
+    {
+        if (m_hold)
+            m_hold->release();
+    }
+
+private:
+    PowerProfileHold *m_hold = nullptr;
 };
 
 class HandsetEnding final : public PlayerEnding

@@ -19,7 +19,8 @@ public:
     virtual ~ClockBoost() = default;
     // At launch, when maxCPU is set.
     virtual void raise() = 0;
-    // With the light, when maxCPU is set.
+    // With the light, when maxCPU is set; may come more than once per run. The handset form
+    // also clears maxCPU; the desktop form keeps it for the next run.
     virtual void restore() = 0;
 };
 

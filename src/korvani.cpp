@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "DesktopMode.h"
 #include "LightManager.h"
+#include "MediaControl.h"
 #include "PlaybackModes.h"
 #include "PlaybackScreen.h"
 #include "PlayerProcess.h"
@@ -26,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -86,10 +88,20 @@ MyZDialog *showWindow(ZApplication *a, const LaunchRequest &req)
     return dlg;
 }
 
+// How a run of the browser loop ended.
+struct RunEnd
+{
+    bool endsProgram = false; // the program ends rather than going back to the browser
+    QByteArray nextFile;      // a file to play at once (Next or Previous from the desktop)
+};
+
 // Starts the player with its standard input on the slave channel, shows the playback window
 // and runs the event loop. Returns the exit status.
-int launch(ZApplication *a, LaunchRequest req, bool *endsProgram = nullptr)
+int launch(ZApplication *a, LaunchRequest req, RunEnd *end = nullptr)
 {
+    // Each run starts a fresh player, neither paused nor in its menu.
+    paused = 0;
+    menu_mode = 0;
     const bool boosted = maxCPU;
     if (boosted) {
         clockBoost().raise();
@@ -124,23 +136,31 @@ int launch(ZApplication *a, LaunchRequest req, bool *endsProgram = nullptr)
     QObject::connect(&player, &PlayerProcess::ended, dlg, [dlg, &running](int waitStatus) {
         dlg->playerEnded(waitStatus, running.elapsed() < 5000);
     });
+    std::unique_ptr<MediaControl> media = MediaControl::forRun(dlg, req);
     a->exec();
     const int result = dlg->runStatus();
-    if (endsProgram)
-        *endsProgram = dlg->endsProgram();
+    if (end) {
+        end->endsProgram = dlg->endsProgram();
+        end->nextFile = media ? media->nextFile() : QByteArray();
+    }
+    media.reset();
     delete dlg;
     return result;
 }
 
 // Desktop: a run chosen in the browser goes back to it, on the entry just played, until the
-// browser is left without a file.
+// browser is left without a file. A file chosen by Next or Previous plays at once.
 int browseAndPlay(ZApplication *a, LaunchRequest &req, const QString &installRoot)
 {
     for (;;) {
-        bool endsProgram = false;
-        launch(a, req, &endsProgram);
-        if (endsProgram)
+        RunEnd end;
+        launch(a, req, &end);
+        if (end.endsProgram)
             return 0;
+        if (!end.nextFile.isEmpty()) {
+            req.mfile = end.nextFile;
+            continue;
+        }
         const QByteArray played = req.mfile.mid(req.mfile.lastIndexOf('/') + 1);
         if (!chooseFile(req, req.browserFolder, installRoot, played))
             return 0;

@@ -65,6 +65,13 @@ public:
     void endProgram();
     bool endsProgram() const { return leaving; }
 
+    // What releasing the handset key does (the pause key, the quit key and the others of the
+    // key map), for requests that do not come from the keyboard. Nothing once isEnding().
+    void actAsKey(int key);
+    // Sends command to the player, with the keys' path for a failed write. Nothing once
+    // isEnding().
+    void sendCommand(const char *command);
+
     bool lightIsOn() const { return lightOn; }
     // True once the exit sequence or the write failure path has begun: nothing more is sent.
     bool isEnding() const { return ending; }
@@ -79,6 +86,10 @@ public:
     void playerEnded(int waitStatus, bool early);
     // The run's result: 1 when the player ended by itself with an error, else 0.
     int runStatus() const { return status; }
+
+signals:
+    // Our record of the pause state (paused) has changed.
+    void pausedChanged();
 
 protected:
     // The window manager's close button runs the exit sequence as the quit key does.

@@ -17,9 +17,10 @@ KorvaniRun::KorvaniRun() : m_env(QProcessEnvironment::systemEnvironment())
                                              m_env.value(QStringLiteral("PATH")));
     m_env.insert(QStringLiteral("TELVESSA_STANDIN_LOG"), logPath());
     m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    // No session bus unless a test brings its own.
-    m_env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                 QStringLiteral("unix:path=") + root() + QStringLiteral("/no-bus"));
+    // No session or system bus unless a test brings its own.
+    for (const char *bus : {"DBUS_SESSION_BUS_ADDRESS", "DBUS_SYSTEM_BUS_ADDRESS"})
+        m_env.insert(QLatin1String(bus),
+                     QStringLiteral("unix:path=") + root() + QStringLiteral("/no-bus"));
     m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), root() + QStringLiteral("/config"));
     m_process.setWorkingDirectory(root());
 }

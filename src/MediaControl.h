@@ -1,0 +1,53 @@
+#ifndef MEDIACONTROL_H
+#define MEDIACONTROL_H
+
+#include "LaunchRequest.h"
+#include "MprisService.h"
+
+#include <QByteArray>
+#include <QObject>
+
+#include <memory>
+#include <vector>
+
+class MyZDialog;
+
+// Desktop media keys and media widgets for one player run: serves the media player interface on
+// the session bus while the run lasts and turns each request into what the matching key does in
+// the playback window. Next and Previous lead to the neighbours of the played file in its
+// folder when the run began in the file browser; they end the run and leave the file to play in
+// nextFile().
+class MediaControl final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MediaControl)
+
+public:
+    // In desktop mode, a control serving req's run in window (started at once); null on the
+    // handset. The window must outlive the control.
+    static std::unique_ptr<MediaControl> forRun(MyZDialog *window, const LaunchRequest &req);
+
+    MediaControl(MyZDialog *window, const LaunchRequest &req);
+    // Reports the run as stopped and gives the bus name back.
+    ~MediaControl() override;
+
+    // The file that Next or Previous chose, empty when neither ended the run.
+    QByteArray nextFile() const { return m_next; }
+
+private:
+    void wire();
+    // The pause key, when the player's state as we know it is not already the wanted one.
+    void pauseIf(bool wantPaused);
+    void seek(int seconds);
+    void goTo(int step);
+    void raiseWindow();
+    void showPauseState();
+
+    MprisService m_service;
+    MyZDialog *m_window;
+    std::vector<QByteArray> m_files; // the folder's playable files, for Next and Previous
+    int m_index = -1;                // the played file among them
+    QByteArray m_next;
+};
+
+#endif // MEDIACONTROL_H

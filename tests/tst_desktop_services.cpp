@@ -1,0 +1,376 @@
+// The desktop services of a real run: the power profile held through the fake power-profiles
+// daemon on a system-like bus of the test's own, and the media player interface reached over the
+// session bus of the test's own (the test runs under dbus-run-session). The player is the
+// recording fake; the browser runs on a private X server and takes its keys through xdotool.
+//
+// Can be flaky on a heavily loaded machine only through the timeouts, which are generous.
+#include "KorvaniRun.h"
+#include "XDoTool.h"
+#include "XServer.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int Patience = 30000;
+
+// A bus anyone may use, on a socket of the test's own.
+const char BusConfig[] = "<busconfig>\n"
+                         "  <type>system</type>\n"
+                         "  <listen>unix:path=@SOCKET@</listen>\n"
+                         "  <auth>EXTERNAL</auth>\n"
+                         "  <policy context=\"default\">\n"
+                         "    <allow user=\"*\"/>\n"
+                         "    <allow own=\"*\"/>\n"
+                         "    <allow send_destination=\"*\"/>\n"
+                         "    <allow receive_sender=\"*\"/>\n"
+                         "  </policy>\n"
+                         "</busconfig>\n";
+
+const QString Name = QStringLiteral("org.mpris.MediaPlayer2.telvessa");
+const QString Path = QStringLiteral("/org/mpris/MediaPlayer2");
+const QString Player = QStringLiteral("org.mpris.MediaPlayer2.Player");
+
+const QByteArray DesktopSettings = "[Main]\nAudio = *.mp3\nVideo = *.avi\nmaxCPU = %boost%\n"
+                                   "[Desktop]\nEnabled = true\n";
+
+QString hold(int cookie)
+{
+    return QStringLiteral("HoldProfile performance Telvessa plays a file telvessa -> %1")
+        .arg(cookie);
+}
+
+QString release(int cookie)
+{
+    return QStringLiteral("ReleaseProfile %1").arg(cookie);
+}
+
+// A call to the player interface (Raise and Quit: the root interface); the reply is an error
+// when the name is not (yet) there.
+QDBusMessage mpris(const QString &method, const QVariantList &args = {})
+{
+    const bool root = method == QLatin1String("Quit") || method == QLatin1String("Raise");
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        Name, Path, root ? QStringLiteral("org.mpris.MediaPlayer2") : Player, method);
+    message.setArguments(args);
+    return QDBusConnection::sessionBus().call(message, QDBus::Block, Patience);
+}
+
+QVariant playerProperty(const QString &name)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        Name, Path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    message << Player << name;
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(message, QDBus::Block, Patience);
+    return reply.arguments().value(0).value<QDBusVariant>().variant();
+}
+
+QString title()
+{
+    return qdbus_cast<QVariantMap>(playerProperty(QStringLiteral("Metadata")))
+        .value(QStringLiteral("xesam:title"))
+        .toString();
+}
+
+bool nameOnBus()
+{
+    return QDBusConnection::sessionBus().interface()->isServiceRegistered(Name);
+}
+
+// The file each player of the run was given, in order: its last argument ending in ".avi".
+QStringList playedFiles(const KorvaniRun &run)
+{
+    QStringList files;
+    QString last;
+    for (const QString &line : run.logLines()) {
+        if (line.startsWith(QLatin1String("PID ")) && !last.isEmpty())
+            files << last;
+        if (line.startsWith(QLatin1String("PID ")))
+            last.clear();
+        if (line.startsWith(QLatin1String("ARG ")) && line.endsWith(QLatin1String(".avi")))
+            last = QFileInfo(line.section(QLatin1Char(' '), 2)).fileName();
+    }
+    if (!last.isEmpty())
+        files << last;
+    return files;
+}
+
+} // namespace
+
+// Records the PlaybackStatus values the player interface announces.
+class StatusListener : public QObject
+{
+    Q_OBJECT
+
+public:
+    QStringList statuses;
+
+public slots:
+    void changed(const QString &interface, const QVariantMap &properties, const QStringList &)
+    {
+        const QString status = properties.value(QStringLiteral("PlaybackStatus")).toString();
+        if (interface == Player && !status.isEmpty())
+            statuses << status;
+    }
+};
+
+class TstDesktopServices : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void powerProfile_data();
+    void powerProfile();
+    void requests_data();
+    void requests();
+    void nextAndPrevious();
+
+private:
+    void prepare(KorvaniRun &run, bool boost, bool daemon = true);
+    QStringList powerLog() const;
+
+    QTemporaryDir m_dir;
+    QProcess m_bus;
+    QString m_address;
+    std::unique_ptr<QProcess> m_daemon;
+    XServer m_x;
+};
+
+void TstDesktopServices::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY2(!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"),
+             "run this test under dbus-run-session");
+    QVERIFY2(!nameOnBus(), "another player owns the name: not a session bus of the test's own");
+    QFile config(m_dir.filePath("system.conf"));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write(QByteArray(BusConfig).replace("@SOCKET@", m_dir.filePath("system").toUtf8()));
+    config.close();
+    m_bus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_bus.start(QStringLiteral("dbus-daemon"),
+                {"--config-file=" + config.fileName(), "--nofork", "--print-address=1"});
+    QVERIFY2(m_bus.waitForReadyRead(Patience), "dbus-daemon did not start");
+    m_address = QString::fromUtf8(m_bus.readLine()).trimmed();
+    QVERIFY(m_address.startsWith("unix:"));
+    QVERIFY2(m_x.start(), qPrintable(m_x.error()));
+}
+
+void TstDesktopServices::cleanupTestCase()
+{
+    m_bus.kill();
+    m_bus.waitForFinished(Patience);
+}
+
+// A fresh daemon for each test, so that its cookies count from 1.
+void TstDesktopServices::init()
+{
+    QFile::remove(m_dir.filePath("power"));
+    m_daemon = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DBUS_SYSTEM_BUS_ADDRESS", m_address);
+    m_daemon->setProcessEnvironment(env);
+    m_daemon->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_daemon->start(QStringLiteral(FAKE_POWERPROFILES), {m_dir.filePath("power"), "current"});
+    QByteArray out;
+    while (!out.contains("ready\n") && m_daemon->waitForReadyRead(Patience))
+        out += m_daemon->readAllStandardOutput();
+    QCOMPARE(out, QByteArray("ready\n"));
+}
+
+void TstDesktopServices::cleanup()
+{
+    m_daemon->kill();
+    m_daemon->waitForFinished(Patience);
+}
+
+void TstDesktopServices::prepare(KorvaniRun &run, bool boost, bool daemon)
+{
+    run.writeSettings(QByteArray(DesktopSettings).replace("%boost%", boost ? "true" : "false"));
+    run.setEnv(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+               qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
+    if (daemon)
+        run.setEnv(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), m_address);
+    run.setEnv(QStringLiteral("HOME"), run.root());
+}
+
+QStringList TstDesktopServices::powerLog() const
+{
+    QFile file(m_dir.filePath("power"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void TstDesktopServices::powerProfile_data()
+{
+    QTest::addColumn<bool>("boost");
+    QTest::addColumn<bool>("daemon"); // the run reaches the bus with the daemon
+    QTest::addColumn<QStringList>("whilePlaying");
+
+    QTest::newRow("boost on: held") << true << true << QStringList{hold(1)};
+    QTest::newRow("boost off: nothing asked") << false << true << QStringList();
+    QTest::newRow("boost on, no bus: plays without") << true << false << QStringList();
+}
+
+void TstDesktopServices::powerProfile()
+{
+    QFETCH(bool, boost);
+    QFETCH(bool, daemon);
+    QFETCH(QStringList, whilePlaying);
+
+    KorvaniRun run;
+    prepare(run, boost, daemon);
+    run.start({run.makeFile(QStringLiteral("media/clip.avi"))});
+    QVERIFY2(run.waitForLog(QStringLiteral("READY"), Patience), qPrintable(run.standardError()));
+    QTRY_VERIFY_WITH_TIMEOUT(nameOnBus(), Patience);
+    QCOMPARE(powerLog(), whilePlaying);
+
+    // Stop ends a run of a file given on the command line, as the quit key does.
+    QCOMPARE(mpris(QStringLiteral("Stop")).type(), QDBusMessage::ReplyMessage);
+    QVERIFY(run.waitForFinished(Patience));
+    QCOMPARE(run.exitCode(), 0);
+    QCOMPARE(run.playerInput(), QByteArray("quit\n"));
+    QStringList atEnd = whilePlaying;
+    if (!whilePlaying.isEmpty())
+        atEnd << release(1);
+    QCOMPARE(powerLog(), atEnd);
+    QVERIFY(!nameOnBus());
+    const bool notAvailable =
+        run.standardError().contains("CPU boost: no power profile service, not available here\n");
+    QCOMPARE(notAvailable, boost && !daemon);
+}
+
+void TstDesktopServices::requests_data()
+{
+    QTest::addColumn<QStringList>("calls");    // method, or method:seconds for Seek
+    QTest::addColumn<QStringList>("statuses"); // PlaybackStatus changes announced, Stop's too
+    QTest::addColumn<QByteArray>("input");     // what the player read, Stop's quit included
+
+    QTest::newRow("PlayPause") << QStringList{"PlayPause"} << QStringList{"Paused", "Stopped"}
+                               << QByteArray("pause\nquit\n");
+    QTest::newRow("PlayPause twice")
+        << QStringList{"PlayPause", "PlayPause"} << QStringList{"Paused", "Playing", "Stopped"}
+        << QByteArray("pause\npause\nquit\n");
+    QTest::newRow("Play while playing: nothing")
+        << QStringList{"Play"} << QStringList{"Stopped"} << QByteArray("quit\n");
+    QTest::newRow("Pause twice, then Play twice")
+        << QStringList{"Pause", "Pause", "Play", "Play"}
+        << QStringList{"Paused", "Playing", "Stopped"} << QByteArray("pause\npause\nquit\n");
+    QTest::newRow("Seek back and forward")
+        << QStringList{"Seek:-5", "Seek:10"} << QStringList{"Stopped"}
+        << QByteArray("pausing_keep seek -5\npausing_keep seek +10\nquit\n");
+    QTest::newRow("Next and Previous of a FILE run: nothing")
+        << QStringList{"Next", "Previous"} << QStringList{"Stopped"} << QByteArray("quit\n");
+}
+
+void TstDesktopServices::requests()
+{
+    QFETCH(QStringList, calls);
+    QFETCH(QStringList, statuses);
+    QFETCH(QByteArray, input);
+
+    StatusListener listener;
+    QVERIFY(QDBusConnection::sessionBus().connect(
+        QString(), Path, QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("PropertiesChanged"), &listener,
+        SLOT(changed(QString, QVariantMap, QStringList))));
+
+    KorvaniRun run;
+    prepare(run, false);
+    run.start({run.makeFile(QStringLiteral("media/clip.avi"))});
+    QVERIFY2(run.waitForLog(QStringLiteral("READY"), Patience), qPrintable(run.standardError()));
+    QTRY_VERIFY_WITH_TIMEOUT(nameOnBus(), Patience);
+    QCOMPARE(playerProperty(QStringLiteral("CanGoNext")).toBool(), false);
+    QCOMPARE(playerProperty(QStringLiteral("CanGoPrevious")).toBool(), false);
+    for (const QString &call : calls) {
+        const QString method = call.section(QLatin1Char(':'), 0, 0);
+        QVariantList args;
+        if (method == QLatin1String("Seek"))
+            args << QVariant::fromValue(qlonglong(call.section(QLatin1Char(':'), 1).toInt()) *
+                                        1000000);
+        QCOMPARE(mpris(method, args).type(), QDBusMessage::ReplyMessage);
+    }
+    const QString status = statuses.size() > 1 ? statuses.at(statuses.size() - 2) : "Playing";
+    QCOMPARE(playerProperty(QStringLiteral("PlaybackStatus")).toString(), status);
+    QCOMPARE(mpris(QStringLiteral("Stop")).type(), QDBusMessage::ReplyMessage);
+    QVERIFY(run.waitForFinished(Patience));
+    QCOMPARE(run.exitCode(), 0);
+    QCOMPARE(run.playerInput(), input);
+    QTRY_COMPARE_WITH_TIMEOUT(listener.statuses, statuses, Patience);
+}
+
+// A run chosen in the browser: Next and Previous play the neighbours at once, each run with a
+// hold of its own; Stop goes back to the browser without the name; Quit ends the program.
+void TstDesktopServices::nextAndPrevious()
+{
+    KorvaniRun run;
+    prepare(run, true);
+    QVERIFY(run.installData());
+    run.setEnv(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    run.setEnv(QStringLiteral("DISPLAY"), m_x.display());
+    for (const char *name : {"a.avi", "b.avi", "c.avi"})
+        run.makeFile(QStringLiteral("media/") + QLatin1String(name));
+    run.start({QStringLiteral("-d"), run.root() + QStringLiteral("/media")});
+    const XDoTool xdo(m_x.display());
+    const QString window = xdo.waitForNewWindow(run.processId());
+    QVERIFY2(!window.isEmpty(), qPrintable(run.standardError()));
+    QVERIFY(xdo.focus(window));
+    QVERIFY(xdo.key({QStringLiteral("Return")}));
+
+    QTRY_COMPARE_WITH_TIMEOUT(title(), QStringLiteral("a.avi"), Patience);
+    QCOMPARE(playerProperty(QStringLiteral("CanGoNext")).toBool(), true);
+    QCOMPARE(playerProperty(QStringLiteral("CanGoPrevious")).toBool(), false);
+    QCOMPARE(mpris(QStringLiteral("Previous")).type(), QDBusMessage::ReplyMessage); // ignored
+    QCOMPARE(mpris(QStringLiteral("PlayPause")).type(), QDBusMessage::ReplyMessage);
+    QCOMPARE(mpris(QStringLiteral("Next")).type(), QDBusMessage::ReplyMessage);
+    QTRY_COMPARE_WITH_TIMEOUT(title(), QStringLiteral("b.avi"), Patience);
+    QCOMPARE(playerProperty(QStringLiteral("CanGoPrevious")).toBool(), true);
+    // A new player plays: the pause of the one before is not carried over.
+    QCOMPARE(playerProperty(QStringLiteral("PlaybackStatus")).toString(),
+             QStringLiteral("Playing"));
+    QCOMPARE(mpris(QStringLiteral("Play")).type(), QDBusMessage::ReplyMessage); // nothing sent
+    QCOMPARE(mpris(QStringLiteral("Previous")).type(), QDBusMessage::ReplyMessage);
+    QTRY_COMPARE_WITH_TIMEOUT(title(), QStringLiteral("a.avi"), Patience);
+    QCOMPARE(playedFiles(run), (QStringList{"a.avi", "b.avi", "a.avi"}));
+    QCOMPARE(run.playerInput(), QByteArray("pause\nquit\nquit\n"));
+
+    // Back in the browser the name is gone, and the program still runs.
+    QCOMPARE(mpris(QStringLiteral("Stop")).type(), QDBusMessage::ReplyMessage);
+    QTRY_VERIFY_WITH_TIMEOUT(!nameOnBus(), Patience);
+    QVERIFY(processIsRunning(run.processId()));
+    QCOMPARE(powerLog(),
+             (QStringList{hold(1), release(1), hold(2), release(2), hold(3), release(3)}));
+
+    // The entry just played is the current one.
+    const QString browser = xdo.waitForNewWindow(run.processId());
+    QVERIFY(!browser.isEmpty());
+    QVERIFY(xdo.focus(browser));
+    QVERIFY(xdo.key({QStringLiteral("Return")}));
+    QTRY_VERIFY_WITH_TIMEOUT(nameOnBus(), Patience);
+    QCOMPARE(mpris(QStringLiteral("Quit")).type(), QDBusMessage::ReplyMessage);
+    QVERIFY(run.waitForFinished(Patience));
+    QCOMPARE(run.exitCode(), 0);
+    QCOMPARE(playedFiles(run), (QStringList{"a.avi", "b.avi", "a.avi", "a.avi"}));
+    QCOMPARE(powerLog().mid(6), (QStringList{hold(4), release(4)}));
+    QVERIFY(!nameOnBus());
+}
+
+QTEST_GUILESS_MAIN(TstDesktopServices)
+
+#include "tst_desktop_services.moc"
