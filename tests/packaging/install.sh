@@ -140,10 +140,15 @@ display=:$(head -n 1 "$work/display")
 #   Starts the installed program as user NAME (root or the normal user) in an environment of
 #   its own, as a login would give it, with the recording fake player; sets program.
 start_korvani() {
-    local name=$1 platform=$2 log=$3 as=()
+    local name=$1 platform=$2 log=$3 as=() sanitizer=() var
     shift 3
     [ "$name" = root ] || as=(setpriv --reuid="$user" --regid="$group" --clear-groups)
-    "${as[@]}" env -i PATH="$tmp/bin:/usr/bin:/bin" HOME="$tmp/home-$name" LANG=C.UTF-8 \
+    # A sanitized build keeps its settings (its suppressions above all) in the clean environment.
+    for var in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+        [ -z "${!var:-}" ] || sanitizer+=("$var=${!var}")
+    done
+    "${as[@]}" env -i "${sanitizer[@]}" PATH="$tmp/bin:/usr/bin:/bin" HOME="$tmp/home-$name" \
+        LANG=C.UTF-8 \
         USER="$name" LOGNAME="$name" XDG_RUNTIME_DIR="$tmp/run-$name" \
         QT_QPA_PLATFORM="$platform" DISPLAY="$display" \
         DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent \
