@@ -1,6 +1,6 @@
 #include "PlayerProcess.h"
 
-#include "korvani.h"
+#include "RunState.h"
 
 #include <QSocketNotifier>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #include "SlaveChannel.h"
 
-#include "korvani.h"
+#include "RunState.h"
 
 #include <QByteArray>
 #include <QDebug>

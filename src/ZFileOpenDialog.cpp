@@ -4,7 +4,7 @@
 #include "Settings.h"
 #include "ZOptionsMenu.h"
 #include "ZSoftKey.h"
-#include "korvani.h"
+#include "RunState.h"
 #include "lng.h"
 
 #include <QDebug>

@@ -1,25 +1,15 @@
 #ifndef KORVANI_H
 #define KORVANI_H
 
+#include "RunState.h"
 #include "ZKbMainWidget.h"
 
 #include <QByteArray>
 #include <QSet>
 #include <QString>
 
-class ZLng;
 class PlaybackScreen;
 struct WindowRules;
-
-// Run state shared by start-up, the playback window and the file open dialog; one of each per
-// process.
-extern int mfd;       // write end of the slave channel to the player, -1 when there is none
-extern int pid;       // the player's process id: 0 before the launch, -1 when none was created
-extern int paused;    // our own record of the player's pause state
-extern int menu_mode; // our own record of the player's on-screen menu state
-extern ZLng *lng;     // the language strings; null unless the file choice runs
-extern bool maxCPU;   // the CPU boost option
-extern QByteArray programDir; // the folder of the program, ending in "/"
 
 // The process entry: parses the command line, chooses or takes the file, starts the player
 // and runs the playback window until the quit key. Returns the exit status.
