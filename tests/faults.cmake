@@ -8,6 +8,9 @@ set(faults_env DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent)
 telvessa_add_test(tst_faults_player SOURCES tst_faults_player.cpp support/KillRecorder.cpp
                   LIBS telvessa_core korvani_run OFFSCREEN ENVIRONMENT ${faults_env}
                   LABELS faults TIMEOUT 180)
+target_include_directories(tst_faults_player PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
+# The close button is pressed through the platform's own close request.
+target_link_libraries(tst_faults_player PRIVATE Qt6::GuiPrivate)
 
 # The real binary: failing players ended by SIGTERM, SIGKILL to the program, broken settings.
 telvessa_add_test(tst_faults_run SOURCES tst_faults_run.cpp LIBS korvani_run

@@ -1,6 +1,7 @@
 // The playback window against real player processes that fail, and against a burst of keys,
 // driven in-process: the window of the program, a real child as the player and a real pipe as
 // the slave channel, the way the launch sets them up.
+#include "CloseButton.h"
 #include "HandsetKeys.h"
 #include "KeyCommands.h"
 #include "KillRecorder.h"
@@ -268,16 +269,17 @@ void TestFaultsPlayer::keyBurstArrivesWholeAndInOrder()
 
 void TestFaultsPlayer::stoppedPlayerStillEndsTheRun_data()
 {
-    QTest::addColumn<bool>("bySignal"); // SIGTERM, else the quit key
-    QTest::addColumn<bool>("wrapped");  // a script that starts the player and does not exec it
-    QTest::newRow("stopped player, then F2") << false << false;
-    QTest::newRow("stopped player, then SIGTERM") << true << false;
-    QTest::newRow("stopped player under a script, then F2") << false << true;
+    QTest::addColumn<QString>("ending"); // "F2", "SIGTERM" or "close button"
+    QTest::addColumn<bool>("wrapped");   // a script that starts the player and does not exec it
+    QTest::newRow("stopped player, then F2") << "F2" << false;
+    QTest::newRow("stopped player, then SIGTERM") << "SIGTERM" << false;
+    QTest::newRow("stopped player, then the close button") << "close button" << false;
+    QTest::newRow("stopped player under a script, then F2") << "F2" << true;
 }
 
 void TestFaultsPlayer::stoppedPlayerStillEndsTheRun()
 {
-    QFETCH(bool, bySignal);
+    QFETCH(QString, ending);
     QFETCH(bool, wrapped);
 
     QByteArray path = FAKE_PLAYER_BINARY;
@@ -309,15 +311,25 @@ void TestFaultsPlayer::stoppedPlayerStillEndsTheRun()
             m_window, new QKeyEvent(QEvent::KeyRelease, HandsetKey::Left, Qt::NoModifier));
     endRunOnTerminationSignals(m_window);
     StdoutCapture traces;
+    // The window manager's close request needs a window on the platform.
+    if (ending == QLatin1String("close button"))
+        m_window->show();
+    bool closed = false;
     QVERIFY(quitsWithin(
-        [this, bySignal] {
-            if (bySignal)
+        [this, &ending, &closed] {
+            if (ending == QLatin1String("SIGTERM")) {
                 ::raise(SIGTERM);
-            else
+            } else if (ending == QLatin1String("F2")) {
                 QCoreApplication::postEvent(
                     m_window, new QKeyEvent(QEvent::KeyRelease, HandsetKey::F2, Qt::NoModifier));
+            } else {
+                // Every key first, as they came before the button was pressed.
+                QCoreApplication::sendPostedEvents(m_window, QEvent::KeyRelease);
+                closed = pressCloseButton(m_window);
+            }
         },
         60000));
+    QCOMPARE(closed, ending == QLatin1String("close button"));
     QVERIFY(traces.text().count("KEY: 1012\n") >= 1);
     QVERIFY(SlaveChannel::pending() == 0);
     QCOMPARE(mfd, -1);

@@ -4,10 +4,7 @@
 #include <QProcess>
 #include <QThread>
 
-XDoTool::XDoTool(const QString &display)
-    : m_display(display)
-{
-}
+XDoTool::XDoTool(const QString &display) : m_display(display) {}
 
 QStringList XDoTool::visibleWindows(qint64 pid) const
 {
@@ -49,11 +46,17 @@ bool XDoTool::focus(const QString &window) const
     return run({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
 }
 
+bool XDoTool::activate(const QString &window) const
+{
+    return run({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+}
+
 bool XDoTool::key(const QStringList &keys) const
 {
     // 100 ms apart, as a person types; the X server keeps their order either way.
-    return run(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100")}
-               + keys);
+    return run(
+        QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100")} +
+        keys);
 }
 
 bool XDoTool::run(const QStringList &args, QByteArray *output, int timeoutMs) const

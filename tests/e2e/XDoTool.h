@@ -23,6 +23,9 @@ public:
 
     // Gives the window the keyboard focus and waits until it has it.
     bool focus(const QString &window) const;
+    // Asks the window manager to activate the window (_NET_ACTIVE_WINDOW), as a click on it
+    // would, and waits until it is the active one.
+    bool activate(const QString &window) const;
     // Types the keys (xdotool key names such as "Return", "Down", "F1") one after the other.
     bool key(const QStringList &keys) const;
 

@@ -27,8 +27,8 @@ bool XServer::start(int timeoutMs)
     const QDeadlineTimer deadline(timeoutMs);
     while (!reported.contains('\n')) {
         if (m_process.state() == QProcess::NotRunning || deadline.hasExpired()) {
-            m_error = QStringLiteral("Xvfb reported no display: ")
-                + QString::fromLocal8Bit(m_process.readAllStandardError());
+            m_error = QStringLiteral("Xvfb reported no display: ") +
+                      QString::fromLocal8Bit(m_process.readAllStandardError());
             stop();
             return false;
         }

@@ -62,8 +62,8 @@ void TestE2eBrowser::startBrowser(KorvaniRun &run, const QByteArray &settings, Q
     run.setEnv(QStringLiteral("DISPLAY"), m_x.display());
     // The list reads: "..", Sub, a.mp3, "b film.avi". Notes.txt matches no pattern; listed by
     // mistake it would stand before a.mp3 and move every pick below it.
-    for (const char *name : {"media/Sub/c.mp3", "media/a.mp3", "media/b film.avi",
-                             "media/Notes.txt"})
+    for (const char *name :
+         {"media/Sub/c.mp3", "media/a.mp3", "media/b film.avi", "media/Notes.txt"})
         run.makeFile(QLatin1String(name));
     *folder = QFileInfo(run.root() + QStringLiteral("/media")).canonicalFilePath();
 

@@ -1,7 +1,8 @@
 // The installed program in desktop mode with the real mplayer under a private X server with a
-// window manager (openbox): the video plays inside our window, the program follows the
-// player's end, and the window manager's close button ends the run in both modes. A handset
-// run loses its X server and still gives the clock back.
+// window manager (openbox): the video plays inside our one window, the program follows the
+// player's end (back to the browser or out), a player that cannot start leaves its message,
+// and the window manager's close button works on each window in both modes. In handset mode
+// a real focus loss pauses once, and a run that loses its X server gives clock and light back.
 //
 // Flaky only through the timeouts on a heavily loaded machine; they are generous.
 #include "KorvaniRun.h"
@@ -12,6 +13,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -77,6 +79,33 @@ QStringList listing(const QString &root)
     return names;
 }
 
+QString windowName(const QString &display, const QString &window)
+{
+    return QString::fromUtf8(runTool(display, QStringLiteral(XDOTOOL_BINARY),
+                                     {QStringLiteral("getwindowname"), window}))
+        .trimmed();
+}
+
+QStringList linesOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// A process that prints a line once it is ready; false when it did not within the time.
+bool startAndReadLine(QProcess &process, const QString &program, const QStringList &args,
+                      QByteArray *line)
+{
+    process.start(program, args);
+    QByteArray out;
+    while (!out.contains('\n') && process.waitForReadyRead(30000))
+        out += process.readAllStandardOutput();
+    *line = out.trimmed();
+    return out.contains('\n');
+}
+
 int brightPixels(const QImage &image)
 {
     int count = 0;
@@ -99,9 +128,13 @@ private slots:
 
     void playsInsideOurWindow();
     void runsToTheEndAndEnds();
-    void closeButtonEndsTheRun_data();
-    void closeButtonEndsTheRun();
-    void lostXServerGivesTheClockBack();
+    void browserRunKeepsOneWindow();
+    void playerThatCannotStartLeavesAMessage_data();
+    void playerThatCannotStartLeavesAMessage();
+    void closeButtonOnEachWindow_data();
+    void closeButtonOnEachWindow();
+    void realFocusLossPausesOnce();
+    void lostXServerGivesClockAndLightBack();
 
 private:
     void prepare(KorvaniRun &run, bool desktop, const QString &display);
@@ -114,6 +147,7 @@ private:
     QTemporaryDir m_home;
     QString m_clip;
     QString m_longClip;
+    QString m_folder; // a.avi, b.avi and c.avi, short clips
 };
 
 void TestE2eDesktop::initTestCase()
@@ -148,6 +182,10 @@ void TestE2eDesktop::initTestCase()
         QVERIFY(ffmpeg.waitForFinished(120000));
         QVERIFY2(ffmpeg.exitCode() == 0, ffmpeg.readAll().constData());
     }
+    m_folder = m_media.filePath(QStringLiteral("folder"));
+    QVERIFY(QDir().mkpath(m_folder));
+    for (const char *name : {"a.avi", "b.avi", "c.avi"})
+        QVERIFY(QFile::copy(m_clip, m_folder + QLatin1Char('/') + QLatin1String(name)));
 }
 
 void TestE2eDesktop::cleanupTestCase()
@@ -158,7 +196,9 @@ void TestE2eDesktop::cleanupTestCase()
 
 void TestE2eDesktop::cleanup()
 {
-    for (const QString &clip : {m_clip, m_longClip}) {
+    for (const QString &clip :
+         {m_clip, m_longClip, m_folder + QStringLiteral("/a.avi"),
+          m_folder + QStringLiteral("/b.avi"), m_folder + QStringLiteral("/c.avi")}) {
         for (const auto &player : players(clip))
             ::kill(pid_t(player.first), SIGKILL);
     }
@@ -251,51 +291,254 @@ void TestE2eDesktop::runsToTheEndAndEnds()
     QCOMPARE(listing(run.root()), before);
 }
 
-void TestE2eDesktop::closeButtonEndsTheRun_data()
+void TestE2eDesktop::browserRunKeepsOneWindow()
 {
-    QTest::addColumn<bool>("desktop");
-    QTest::newRow("desktop mode") << true;
-    QTest::newRow("handset mode") << false;
+    KorvaniRun run;
+    prepare(run, true, m_x.display());
+    if (QTest::currentTestFailed())
+        return;
+    const QString a = m_folder + QStringLiteral("/a.avi");
+    const QString b = m_folder + QStringLiteral("/b.avi");
+    const QString c = m_folder + QStringLiteral("/c.avi");
+    run.start({QStringLiteral("-d"), m_folder});
+    const QString window = ourWindow(run);
+    QVERIFY(!window.isEmpty());
+    const XDoTool xdo(m_x.display());
+    const QString browserTitle = QStringLiteral("Telvessa");
+    QTRY_COMPARE_WITH_TIMEOUT(windowName(m_x.display(), window), browserTitle, Patience);
+
+    // The list reads "..", a.avi, b.avi, c.avi with a.avi current: Down Return plays b.avi.
+    QVERIFY(xdo.focus(window));
+    QVERIFY(xdo.key({QStringLiteral("Down"), QStringLiteral("Return")}));
+    QTRY_VERIFY_WITH_TIMEOUT(!players(b).isEmpty(), Patience);
+    const QList<QByteArray> args = players(b).first().second;
+    QVERIFY(args.contains("-wid"));
+    QVERIFY(!args.contains(QFile::encodeName(a)) && !args.contains(QFile::encodeName(c)));
+    QEXPECT_FAIL("",
+                 "a browser run maps a second top-level window (\"korvani\") for the "
+                 "playback, and the browser's window is gone once the clip ends",
+                 Abort);
+    QCOMPARE(xdo.visibleWindows(run.processId()), QStringList{window});
+    QCOMPARE(managedWindows().size(), 1);
+
+    // The clip ends: the same window shows the browser again, on the entry just played, so
+    // Down Return now plays c.avi (from a.avi, where a new list starts, it would be b.avi).
+    QTRY_VERIFY_WITH_TIMEOUT(players(b).isEmpty(), Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(windowName(m_x.display(), window), browserTitle, Patience);
+    QCOMPARE(xdo.visibleWindows(run.processId()), QStringList{window});
+    QVERIFY(xdo.focus(window));
+    QVERIFY(xdo.key({QStringLiteral("Down"), QStringLiteral("Return")}));
+    QTRY_VERIFY_WITH_TIMEOUT(!players(c).isEmpty(), Patience);
+    QVERIFY(players(b).isEmpty());
+    QCOMPARE(xdo.visibleWindows(run.processId()), QStringList{window});
+
+    // Back once more; Exit (F2) in the browser ends the program.
+    QTRY_VERIFY_WITH_TIMEOUT(players(c).isEmpty(), Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(windowName(m_x.display(), window), browserTitle, Patience);
+    QVERIFY(xdo.focus(window));
+    QVERIFY(xdo.key({QStringLiteral("F2")}));
+    QVERIFY(run.waitForFinished(Patience));
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.exitCode(), 0);
+    QCOMPARE(run.logLines(), QStringList());
 }
 
-void TestE2eDesktop::closeButtonEndsTheRun()
+void TestE2eDesktop::playerThatCannotStartLeavesAMessage_data()
+{
+    QTest::addColumn<bool>("pressKey");
+    QTest::newRow("the message goes by itself") << false;
+    QTest::newRow("the message goes on a key") << true;
+}
+
+void TestE2eDesktop::playerThatCannotStartLeavesAMessage()
+{
+    QFETCH(bool, pressKey);
+    KorvaniRun run;
+    prepare(run, true, m_x.display());
+    if (QTest::currentTestFailed())
+        return;
+    run.setPlayer(QString()); // no player in the install tree
+    run.start({m_clip});
+    const QString window = ourWindow(run);
+    QVERIFY(!window.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(run.standardError().contains("The player ended with status"),
+                             Patience);
+    // The window stays to show "Cannot play NAME".
+    QVERIFY(XDoTool(m_x.display()).visibleWindows(run.processId()).contains(window));
+    QCOMPARE(windowName(m_x.display(), window), QStringLiteral("short.avi - Telvessa"));
+    if (pressKey) {
+        const XDoTool xdo(m_x.display());
+        QVERIFY(xdo.focus(window));
+        QVERIFY(xdo.key({QStringLiteral("space")}));
+    }
+    QVERIFY(run.waitForFinished(Patience));
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.exitCode(), 1);
+    QCOMPARE(run.standardOutput().contains("KEY: 20\n"), pressKey);
+}
+
+void TestE2eDesktop::closeButtonOnEachWindow_data()
+{
+    QTest::addColumn<bool>("desktop");
+    QTest::addColumn<QString>("closed"); // "file dialog", "about box" or "playback"
+    for (const bool desktop : {true, false}) {
+        const char *mode = desktop ? "desktop mode" : "handset mode";
+        for (const char *closed : {"file dialog", "about box", "playback"})
+            QTest::addRow("%s, %s", mode, closed) << desktop << QString::fromLatin1(closed);
+    }
+}
+
+void TestE2eDesktop::closeButtonOnEachWindow()
 {
     QFETCH(bool, desktop);
+    QFETCH(QString, closed);
     KorvaniRun run;
     prepare(run, desktop, m_x.display());
     if (QTest::currentTestFailed())
         return;
-    run.start({m_longClip});
-    const QString window = ourWindow(run);
-    QVERIFY(!window.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(!players(m_longClip).isEmpty(), Patience);
-    const qint64 player = players(m_longClip).first().first;
-
+    const QString clip = m_folder + QStringLiteral("/a.avi");
+    const bool playback = closed == QLatin1String("playback");
+    // The playback row plays the long clip, so that the close comes well before its end.
+    run.start(playback ? QStringList{m_longClip} : QStringList{QStringLiteral("-d"), m_folder});
+    const QString first = ourWindow(run);
+    QVERIFY(!first.isEmpty());
+    const XDoTool xdo(m_x.display());
+    const qint64 program = run.processId();
     // WM_DELETE_WINDOW through the window manager, as its close button sends it.
-    runTool(m_x.display(), QStringLiteral(WMCTRL_BINARY),
-            {QStringLiteral("-i"), QStringLiteral("-c"), window});
+    const auto closeButton = [&](const QString &window) {
+        runTool(m_x.display(), QStringLiteral(WMCTRL_BINARY),
+                {QStringLiteral("-i"), QStringLiteral("-c"), window});
+    };
+
+    QString last = first; // the window the last close goes to
+    qint64 player = 0;
+    if (playback) {
+        QTRY_VERIFY_WITH_TIMEOUT(!players(m_longClip).isEmpty(), Patience);
+        player = players(m_longClip).first().first;
+    } else if (closed == QLatin1String("about box")) {
+        // Options menu: Play, About, ...; the about box is a window of its own on the handset.
+        QVERIFY(xdo.focus(first));
+        QVERIFY(xdo.key({QStringLiteral("F1")}));
+        QStringList known{first};
+        if (!desktop)
+            known << xdo.waitForNewWindow(program, known, Patience);
+        QVERIFY(xdo.key({QStringLiteral("Down"), QStringLiteral("Return")}));
+        const QString about = desktop ? first : xdo.waitForNewWindow(program, known, Patience);
+        QVERIFY(!about.isEmpty());
+        closeButton(about);
+        // OK: the file dialog is back and takes keys, Return plays its current entry.
+        if (!desktop)
+            QVERIFY(xdo.waitForWindowGone(program, about, Patience));
+        QVERIFY(xdo.focus(first));
+        QVERIFY(xdo.key({QStringLiteral("Return")}));
+        QTRY_VERIFY_WITH_TIMEOUT(!players(clip).isEmpty(), Patience);
+        player = players(clip).first().first;
+        last = desktop ? first : xdo.waitForNewWindow(program, {first}, Patience);
+        QVERIFY(!last.isEmpty());
+    }
+
+    closeButton(last);
     QVERIFY(run.waitForFinished(Patience));
     QCOMPARE(run.exitStatus(), QProcess::NormalExit);
     QCOMPARE(run.exitCode(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!processIsRunning(player), Patience);
-    QCOMPARE(run.logLines().contains(QStringLiteral("busybox killall -SIGKILL mplayer")), !desktop);
+    if (player != 0) {
+        QTRY_VERIFY_WITH_TIMEOUT(!processIsRunning(player), Patience);
+        QVERIFY(run.standardOutput().contains("MPlayer"));
+    } else {
+        QVERIFY(!run.standardOutput().contains("MPlayer")); // nothing played
+    }
+    QCOMPARE(run.logLines().contains(QStringLiteral("busybox killall -SIGKILL mplayer")),
+             !desktop && player != 0);
 }
 
-void TestE2eDesktop::lostXServerGivesTheClockBack()
+void TestE2eDesktop::realFocusLossPausesOnce()
 {
+    KorvaniRun run; // the recording player
+    QVERIFY(run.installData());
+    run.writeHandsetSettings("[Main]\nmaxCPU = false\n");
+    run.setEnv(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    run.setEnv(QStringLiteral("DISPLAY"), m_x.display());
+    run.start({run.makeFile(QStringLiteral("clip.avi"))});
+    QVERIFY(run.waitForLog(QStringLiteral("READY"), Patience));
+    const QString window = ourWindow(run);
+    QVERIFY(!window.isEmpty());
+    const XDoTool xdo(m_x.display());
+    QVERIFY(xdo.activate(window));
+
+    // A window of the test's own takes the focus, as a click on another program would.
+    QProcess other;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_x.display());
+    other.setProcessEnvironment(env);
+    const QString title = QStringLiteral("another program ") + QString::number(run.processId());
+    other.start(QStringLiteral(XMESSAGE_BINARY),
+                {QStringLiteral("-title"), title, QStringLiteral("another program")});
+    QString otherWindow;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !(otherWindow = QString::fromLatin1(
+                            runTool(m_x.display(), QStringLiteral(XDOTOOL_BINARY),
+                                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                     QStringLiteral("--name"), title}))
+                            .trimmed())
+             .isEmpty(),
+        Patience);
+    QVERIFY(xdo.activate(otherWindow.section(QLatin1Char('\n'), 0, 0)));
+    QTRY_VERIFY_WITH_TIMEOUT(run.standardOutput().contains("FOCUS LOST"), Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(run.playerInput().contains("pausing_keep pause\n"), Patience);
+
+    QVERIFY(run.stop(SIGTERM, Patience));
+    QCOMPARE(run.exitCode(), 0);
+    QCOMPARE(run.playerInput().count("pausing_keep pause\n"), 1);
+    other.kill();
+    other.waitForFinished(5000);
+}
+
+void TestE2eDesktop::lostXServerGivesClockAndLightBack()
+{
+    // A session bus of the test's own with the screen saver stand-in on it.
+    const QTemporaryDir dir;
+    QProcess bus;
+    QByteArray address;
+    QVERIFY(startAndReadLine(bus, QStringLiteral(DBUS_DAEMON_BINARY),
+                             {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                              QStringLiteral("--print-address=1")},
+                             &address));
+    const QString serviceLog = dir.filePath(QStringLiteral("service"));
+    QProcess service;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(address));
+    service.setProcessEnvironment(env);
+    QByteArray ready;
+    QVERIFY(startAndReadLine(service, QStringLiteral(FAKE_SCREENSAVER), {serviceLog}, &ready));
+    QCOMPARE(ready, QByteArray("ready"));
+    const auto stopBus = qScopeGuard([&] {
+        for (QProcess *process : {&service, &bus}) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+    });
+
     XServer x;
     QVERIFY2(x.start(), qPrintable(x.error()));
     KorvaniRun run;
     prepare(run, false, x.display());
     if (QTest::currentTestFailed())
         return;
+    run.setEnv(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(address));
     run.start({m_longClip});
     QVERIFY(!XDoTool(x.display()).waitForNewWindow(run.processId(), {}, Patience).isEmpty());
     QVERIFY(run.logLines().contains(QStringLiteral("pmtool -d 0")));
+    QTRY_COMPARE_WITH_TIMEOUT(linesOf(serviceLog).size(), 1, Patience);
+    QVERIFY(linesOf(serviceLog).first().startsWith(QLatin1String("Inhibit ")));
 
     x.stop(); // as when the server goes or the window is killed from outside
     QVERIFY(run.waitForFinished(Patience));
     QVERIFY(run.logLines().contains(QStringLiteral("pmtool -d 1")));
+    // The program has ended: whatever it gave back is in the log by now.
+    QEXPECT_FAIL("", "the light is not given back when the X connection is lost", Abort);
+    QCOMPARE(linesOf(serviceLog).size(), 2);
+    QVERIFY(linesOf(serviceLog).last().startsWith(QLatin1String("UnInhibit ")));
+    QVERIFY(!linesOf(serviceLog).last().endsWith(QLatin1String("unknown")));
 }
 
 QTEST_GUILESS_MAIN(TestE2eDesktop)

@@ -137,8 +137,8 @@ void TestE2ePlayback::startPlaying(KorvaniRun &run)
 
     run.start({m_clip, QStringLiteral("-vo"), QStringLiteral("null"), QStringLiteral("-ao"),
                QStringLiteral("null")});
-    QTRY_VERIFY_WITH_TIMEOUT(!positions(run.standardOutput()).isEmpty()
-                                 && positions(run.standardOutput()).last() >= 0.5,
+    QTRY_VERIFY_WITH_TIMEOUT(!positions(run.standardOutput()).isEmpty() &&
+                                 positions(run.standardOutput()).last() >= 0.5,
                              Patience);
     const XDoTool xdo(m_x.display());
     const QString window = xdo.waitForNewWindow(run.processId());
