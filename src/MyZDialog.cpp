@@ -55,6 +55,13 @@ constexpr int KeyQuit = F2;
 MyZDialog *lightHolder = nullptr;
 bool clockRaised = false;
 
+// Ends the run's event loop. QCoreApplication::quit() would also close every window, and with
+// it the one window that the desktop keeps from run to run.
+void endRunLoop()
+{
+    QCoreApplication::exit(0);
+}
+
 void giveBackAtExit()
 {
     if (lightHolder)
@@ -63,9 +70,12 @@ void giveBackAtExit()
         clockBoost().restore();
 }
 
-void giveBackAtAnyExit()
+// Exit handlers run in the reverse order of their registration, mixed with the destruction of
+// the statics built before them. Giving the light back talks to the bus, so it is registered
+// again once the bus is in use: it then runs before the bus library's own clean-up. Running
+// it more than once does no harm.
+void giveBackAtAnyExit(bool &registered)
 {
-    static bool registered = false;
     if (registered)
         return;
     registered = true;
@@ -73,12 +83,16 @@ void giveBackAtAnyExit()
     std::at_quick_exit(giveBackAtExit);
 }
 
+bool registeredForClock = false;
+bool registeredForWindow = false;
+bool registeredForLight = false;
+
 } // namespace
 
 void clockRaisedForRun()
 {
     clockRaised = true;
-    giveBackAtAnyExit();
+    giveBackAtAnyExit(registeredForClock);
 }
 
 MyZDialog::MyZDialog(bool audio) : ZKbMainWidget(3, nullptr, "ZMainWidget", 0), rules(windowRules())
@@ -93,7 +107,7 @@ MyZDialog::MyZDialog(bool audio) : ZKbMainWidget(3, nullptr, "ZMainWidget", 0), 
         lightOverride();
     installEventFilter(this);
     lightHolder = this;
-    giveBackAtAnyExit();
+    giveBackAtAnyExit(registeredForWindow);
     // Key traces go out once the keys at hand have been handled, not one write per line.
     if (auto *dispatcher = QAbstractEventDispatcher::instance())
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
@@ -141,7 +155,7 @@ bool MyZDialog::keyRelease(int key, bool autoRepeat)
         // A message about a file that could not be played goes on any key.
         if (!screen || screen->text().isEmpty())
             return true;
-        QCoreApplication::quit();
+        endRunLoop();
         return true;
     }
     const int handsetKey = rules.translate(key, paused != 0);
@@ -191,7 +205,7 @@ void MyZDialog::endProgram()
 {
     leaving = true;
     if (ending && screen && !screen->text().isEmpty())
-        QCoreApplication::quit();
+        endRunLoop();
     quitPlayer();
 }
 
@@ -234,7 +248,7 @@ void MyZDialog::quitPlayer()
     std::fflush(stdout); // the quit key's trace before what the ending player prints
     lightOff();
     playerEnding().endPlayer();
-    QCoreApplication::quit();
+    endRunLoop();
 }
 
 void MyZDialog::writeFailure()
@@ -242,7 +256,7 @@ void MyZDialog::writeFailure()
     ending = true;
     lightOff();
     playerEnding().endAfterFailure();
-    QCoreApplication::quit();
+    endRunLoop();
 }
 
 quint64 MyZDialog::videoWindowId()
@@ -272,7 +286,7 @@ void MyZDialog::playerEnded(int waitStatus, bool early)
     SlaveChannel::close();
     const bool failed = !WIFEXITED(waitStatus) || WEXITSTATUS(waitStatus) != 0;
     if (!failed) {
-        QCoreApplication::quit();
+        endRunLoop();
         return;
     }
     status = 1;
@@ -281,17 +295,18 @@ void MyZDialog::playerEnded(int waitStatus, bool early)
     else
         std::fprintf(stderr, "The player ended by signal %d\n", WTERMSIG(waitStatus));
     if (!early || !screen) {
-        QCoreApplication::quit();
+        endRunLoop();
         return;
     }
     screen->showText(QStringLiteral("Cannot play ") + mediaName);
-    QTimer::singleShot(3000, this, [] { QCoreApplication::quit(); });
+    QTimer::singleShot(3000, this, [] { endRunLoop(); });
 }
 
 void MyZDialog::lightOverride()
 {
     qDebug("Connect tu LM server");
     fd = LM_app_connect();
+    giveBackAtAnyExit(registeredForLight);
     if (fd < 0)
         qDebug("Error init lignt manager");
     if (LM_overrideDisplayTimer(7200) == 0)

@@ -140,6 +140,9 @@ private:
     void prepare(KorvaniRun &run, bool desktop, const QString &display);
     QString ourWindow(const KorvaniRun &run) const;
     QStringList managedWindows() const;
+    // The windows of process pid that the window manager manages, as decimal ids. Native
+    // child windows (the video area) carry the pid too, but are not managed.
+    QStringList managedWindowsOf(qint64 pid) const;
 
     XServer m_x;
     QProcess m_wm;
@@ -224,6 +227,19 @@ void TestE2eDesktop::prepare(KorvaniRun &run, bool desktop, const QString &displ
 QString TestE2eDesktop::ourWindow(const KorvaniRun &run) const
 {
     return XDoTool(m_x.display()).waitForNewWindow(run.processId(), {}, Patience);
+}
+
+QStringList TestE2eDesktop::managedWindowsOf(qint64 pid) const
+{
+    const QByteArray list = runTool(m_x.display(), QStringLiteral(WMCTRL_BINARY),
+                                    {QStringLiteral("-l"), QStringLiteral("-p")});
+    QStringList ids;
+    for (const QString &line : QString::fromLatin1(list).split(QLatin1Char('\n'))) {
+        const QStringList fields = line.simplified().split(QLatin1Char(' '));
+        if (fields.size() > 2 && fields.at(2) == QString::number(pid))
+            ids << QString::number(fields.at(0).toULongLong(nullptr, 16));
+    }
+    return ids;
 }
 
 QStringList TestE2eDesktop::managedWindows() const
@@ -314,23 +330,19 @@ void TestE2eDesktop::browserRunKeepsOneWindow()
     const QList<QByteArray> args = players(b).first().second;
     QVERIFY(args.contains("-wid"));
     QVERIFY(!args.contains(QFile::encodeName(a)) && !args.contains(QFile::encodeName(c)));
-    QEXPECT_FAIL("",
-                 "a browser run maps a second top-level window (\"korvani\") for the "
-                 "playback, and the browser's window is gone once the clip ends",
-                 Abort);
-    QCOMPARE(xdo.visibleWindows(run.processId()), QStringList{window});
+    QCOMPARE(managedWindowsOf(run.processId()), QStringList{window});
     QCOMPARE(managedWindows().size(), 1);
 
     // The clip ends: the same window shows the browser again, on the entry just played, so
     // Down Return now plays c.avi (from a.avi, where a new list starts, it would be b.avi).
     QTRY_VERIFY_WITH_TIMEOUT(players(b).isEmpty(), Patience);
     QTRY_COMPARE_WITH_TIMEOUT(windowName(m_x.display(), window), browserTitle, Patience);
-    QCOMPARE(xdo.visibleWindows(run.processId()), QStringList{window});
+    QCOMPARE(managedWindowsOf(run.processId()), QStringList{window});
     QVERIFY(xdo.focus(window));
     QVERIFY(xdo.key({QStringLiteral("Down"), QStringLiteral("Return")}));
     QTRY_VERIFY_WITH_TIMEOUT(!players(c).isEmpty(), Patience);
     QVERIFY(players(b).isEmpty());
-    QCOMPARE(xdo.visibleWindows(run.processId()), QStringList{window});
+    QCOMPARE(managedWindowsOf(run.processId()), QStringList{window});
 
     // Back once more; Exit (F2) in the browser ends the program.
     QTRY_VERIFY_WITH_TIMEOUT(players(c).isEmpty(), Patience);
@@ -535,7 +547,6 @@ void TestE2eDesktop::lostXServerGivesClockAndLightBack()
     QVERIFY(run.waitForFinished(Patience));
     QVERIFY(run.logLines().contains(QStringLiteral("pmtool -d 1")));
     // The program has ended: whatever it gave back is in the log by now.
-    QEXPECT_FAIL("", "the light is not given back when the X connection is lost", Abort);
     QCOMPARE(linesOf(serviceLog).size(), 2);
     QVERIFY(linesOf(serviceLog).last().startsWith(QLatin1String("UnInhibit ")));
     QVERIFY(!linesOf(serviceLog).last().endsWith(QLatin1String("unknown")));
