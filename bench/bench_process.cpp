@@ -260,16 +260,21 @@ void visibleRows(bench::XWatch &x, const Session &s, const fs::path &folders, in
         const std::vector<std::string> browse = {s.korvani.string(), "-d", dir.string()};
         std::vector<double> tMin, tList, tElse, tInside;
         visible(x, s, browse, s.tmp); // warm-up: the folder into the page cache
-        // A launch on 1M entries takes seconds: fewer runs there keep the bench short.
-        const int runs = n == 1000000 ? std::min(reps, 3) : reps;
-        for (int i = 0; i < runs; ++i) {
+        for (int i = 0; i < reps; ++i) {
             tMin.push_back(visible(x, s, {BENCH_MINIMAL, "--stay"}, s.tmp));
             const long long t0 = monotonicNs();
             if (bench::listFloor(dir.string(), s.patterns) == 0)
                 fail("the floor lister found nothing in " + dir.string());
             tList.push_back(double(monotonicNs() - t0) / 1e6);
-            tElse.push_back(visible(x, s, browse, s.tmp));
-            tInside.push_back(visible(x, s, browse, dir));
+            // Each of the two goes first in every other round: neither always follows the
+            // floor lister's cache effects.
+            if (i % 2) {
+                tInside.push_back(visible(x, s, browse, dir));
+                tElse.push_back(visible(x, s, browse, s.tmp));
+            } else {
+                tElse.push_back(visible(x, s, browse, s.tmp));
+                tInside.push_back(visible(x, s, browse, dir));
+            }
         }
         const double floor = median(tMin) + median(tList);
         const std::string size = n == 1000000 ? "1M" : std::to_string(n / 1000) + "k";
@@ -525,7 +530,7 @@ int main(int argc, char **argv)
     const fs::path root = fs::absolute(argv[1]);
     const fs::path folders = fs::absolute(argv[2]);
     const fs::path clip = fs::absolute(argv[3]);
-    int reps = 5, keys = 200;
+    int reps = 7, keys = 200;
     std::string only = "visible,keys,startup,rss";
     for (int i = 4; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--reps") == 0)
