@@ -1,8 +1,9 @@
 // Stands in for the player in the process benchmarks. As its very first action it writes the
-// CLOCK_MONOTONIC time, in nanoseconds, to the file named by TELVESSA_BENCH_STAMP. Without
-// TELVESSA_BENCH_KEYS it then exits. With it, it records: for every read of its standard input
-// that returns bytes it writes the time of that read as one line into the file (a FIFO the
-// benchmark reads), until its input ends.
+// CLOCK_MONOTONIC time, in nanoseconds, to the file named by TELVESSA_BENCH_STAMP. With
+// TELVESSA_BENCH_KEYS it then records: for every read of its standard input that returns bytes
+// it writes the time of that read as one line into the file (a FIFO the benchmark reads), until
+// its input ends. With TELVESSA_BENCH_HOLD it reads its input until that ends, as a player that
+// plays on. With neither it exits.
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -39,13 +40,18 @@ int main()
     const bool ok = writeLine(fd, started);
     ::close(fd);
     const char *keys = std::getenv("TELVESSA_BENCH_KEYS");
+    char buf[4096];
+    if (ok && !keys && std::getenv("TELVESSA_BENCH_HOLD")) {
+        while (::read(0, buf, sizeof buf) > 0) {
+        }
+        return 0;
+    }
     if (!ok || !keys)
         return ok ? 0 : 1;
 
     const int out = ::open(keys, O_WRONLY);
     if (out < 0)
         return 1;
-    char buf[4096];
     while (::read(0, buf, sizeof buf) > 0) {
         if (!writeLine(out, monotonicNs()))
             return 1;

@@ -99,7 +99,9 @@ double cpuMs(const std::string &home, const fs::path &clip)
     ::close(p.input);
     if (got != p.pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return -1;
-    const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    const auto ms = [](const timeval &t) {
+        return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
+    };
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
@@ -176,7 +178,7 @@ int main(int argc, char **argv)
         fail("usage: bench_player ROOT CLIP [--reps N] [--variants]");
     const fs::path root = fs::absolute(argv[1]);
     const fs::path clip = fs::absolute(argv[2]);
-    int reps = 3;
+    int reps = 5;
     bool variants = false;
     for (int i = 3; i < argc; ++i) {
         if (std::strcmp(argv[i], "--reps") == 0 && i + 1 < argc)
@@ -193,24 +195,34 @@ int main(int argc, char **argv)
     const fs::path menuConf = root / "bin" / ".mplayer" / "menu.conf";
     std::vector<Variant> list = {{"installed settings", (root / "bin").string()}};
     if (variants) {
+        // The menu's font as the installed settings give it, so that only the filters differ.
+        const std::string font =
+            "fontconfig=no\nfont=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf\n";
         for (const auto &v : std::vector<std::pair<std::string, std::string>>{
-                 {"menu alone", ""},
-                 {"vf-pre=scale", "vf-pre=scale\n"},
-                 {"vf-pre=eq", "vf-pre=eq\n"},
-                 {"vf-pre=scale,format=yv12", "vf-pre=scale,format=yv12\n"},
-                 {"vf-pre=format=yv12", "vf-pre=format=yv12\n"}})
+                 {"menu, vf-pre=eq, font through fontconfig", "vf-pre=eq\n"},
+                 {"vf-pre=eq without the menu", "menu=no\nvf-pre=eq\n" + font},
+                 {"menu alone", font},
+                 {"vf-pre=scale", "vf-pre=scale\n" + font},
+                 {"vf-pre=scale,format=yv12", "vf-pre=scale,format=yv12\n" + font},
+                 {"vf-pre=format=yv12", "vf-pre=format=yv12\n" + font}})
             list.push_back(
                 {v.first, variantHome(tmp, menuConf, "v" + std::to_string(list.size()), v.second)});
     }
     std::vector<double> base;
     std::vector<std::vector<double>> cost(list.size());
     cpuMs(plain, clip); // warm-up
+    // Interleaved, each round starting at another side, so that all see the same load.
     for (int i = 0; i < reps; ++i) {
-        base.push_back(cpuMs(plain, clip));
-        if (base.back() < 0)
-            fail("the player with no settings did not play the clip to its end");
-        for (size_t v = 0; v < list.size(); ++v)
-            cost[v].push_back(cpuMs(list[v].home, clip));
+        for (size_t k = 0; k <= list.size(); ++k) {
+            const size_t v = (k + size_t(i)) % (list.size() + 1);
+            if (v == list.size()) {
+                base.push_back(cpuMs(plain, clip));
+                if (base.back() < 0)
+                    fail("the player with no settings did not play the clip to its end");
+            } else {
+                cost[v].push_back(cpuMs(list[v].home, clip));
+            }
+        }
     }
     bench::XWatch x;
     for (size_t v = 0; v < list.size(); ++v) {

@@ -26,6 +26,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
@@ -149,8 +150,9 @@ struct Child
     long long startNs = 0; // taken just before the spawn
 };
 
+// The child's standard input is /dev/null, or the read end of a pipe when input is one.
 Child spawn(const Session &s, const std::vector<std::string> &args, const fs::path &cwd,
-            const std::vector<std::string> &extraEnv = {})
+            const std::vector<std::string> &extraEnv = {}, int input = -1)
 {
     std::vector<char *> argv, envp;
     for (const std::string &a : args)
@@ -163,7 +165,10 @@ Child spawn(const Session &s, const std::vector<std::string> &args, const fs::pa
     envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (input >= 0)
+        posix_spawn_file_actions_adddup2(&actions, input, 0);
+    else
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawnattr_t attrs;
@@ -255,16 +260,21 @@ void visibleRows(bench::XWatch &x, const Session &s, const fs::path &folders, in
         const std::vector<std::string> browse = {s.korvani.string(), "-d", dir.string()};
         std::vector<double> tMin, tList, tElse, tInside;
         visible(x, s, browse, s.tmp); // warm-up: the folder into the page cache
-        // A launch on 1M entries takes seconds: fewer runs there keep the bench short.
-        const int runs = n == 1000000 ? std::min(reps, 3) : reps;
-        for (int i = 0; i < runs; ++i) {
+        for (int i = 0; i < reps; ++i) {
             tMin.push_back(visible(x, s, {BENCH_MINIMAL, "--stay"}, s.tmp));
             const long long t0 = monotonicNs();
             if (bench::listFloor(dir.string(), s.patterns) == 0)
                 fail("the floor lister found nothing in " + dir.string());
             tList.push_back(double(monotonicNs() - t0) / 1e6);
-            tElse.push_back(visible(x, s, browse, s.tmp));
-            tInside.push_back(visible(x, s, browse, dir));
+            // Each of the two goes first in every other round: neither always follows the
+            // floor lister's cache effects.
+            if (i % 2) {
+                tInside.push_back(visible(x, s, browse, dir));
+                tElse.push_back(visible(x, s, browse, s.tmp));
+            } else {
+                tElse.push_back(visible(x, s, browse, s.tmp));
+                tInside.push_back(visible(x, s, browse, dir));
+            }
         }
         const double floor = median(tMin) + median(tList);
         const std::string size = n == 1000000 ? "1M" : std::to_string(n / 1000) + "k";
@@ -349,10 +359,14 @@ double toPlayerExec(const Session &s, const fs::path &clip)
     return double(t - c.startNs) / 1e6;
 }
 
-// ms from the launch to the first frame of the player's window that is not black.
+// ms from the launch to the first frame of the player's window that is not black. With
+// pipeInput the child reads a pipe held open until it ends, as the player under korvani does.
 double toFirstFrame(bench::XWatch &x, const Session &s, const std::vector<std::string> &args,
-                    const std::string &home)
+                    const std::string &home, bool pipeInput)
 {
+    int fds[2] = {-1, -1};
+    if (pipeInput && ::pipe2(fds, O_CLOEXEC) != 0)
+        fail("cannot make a pipe");
     Child c;
     bench::WatchOptions o;
     o.windowClass = "MPlayer";
@@ -360,41 +374,152 @@ double toFirstFrame(bench::XWatch &x, const Session &s, const std::vector<std::s
     o.timeoutMs = 30000;
     const bench::Paint p = x.watch(
         [&] {
-            c = spawn(s, args, s.tmp, {"HOME=" + home});
+            c = spawn(s, args, s.tmp, {"HOME=" + home}, fds[0]);
             return c.startNs;
         },
         o);
     end(c);
+    for (const int fd : fds) {
+        if (fd >= 0)
+            ::close(fd);
+    }
     if (p.firstMs < 0)
         fail("no video frame on screen from " + args[0]);
     return p.firstMs;
 }
 
+double minimalFirstPaint(bench::XWatch &x, const Session &s)
+{
+    Child c;
+    const bench::Paint p = x.watch(
+        [&] {
+            c = spawn(s, {BENCH_MINIMAL, "--stay"}, s.tmp);
+            return c.startNs;
+        },
+        {});
+    end(c);
+    return p.firstMs;
+}
+
+// The first-frame row splits korvani's cost from the cost of the player's settings: the player
+// as korvani starts it (-slave, the file twice, HOME in the program folder, a pipe as input),
+// the same without the settings, and the player alone as a user starts it.
 void startupRows(bench::XWatch &x, const Session &s, const fs::path &clip, int reps)
 {
-    std::vector<double> exec, paint, korvani, player;
-    toPlayerExec(s, clip);
     const std::string bin = (s.root / "bin").string();
+    const std::string empty = s.emptyHome.string();
+    const std::string file = clip.string();
+    const std::vector<std::string> asKorvani = {"/usr/bin/mplayer", "-slave", file, file};
+    const std::vector<std::function<double()>> sides = {
+        [&] {
+            return toFirstFrame(x, s, {s.korvani.string(), file}, empty, false);
+        },
+        [&] { return toFirstFrame(x, s, asKorvani, bin, true); },
+        [&] { return toFirstFrame(x, s, asKorvani, empty, true); },
+        [&] {
+            return toFirstFrame(x, s, {"/usr/bin/mplayer", file}, empty, false);
+        },
+        [&] { return toPlayerExec(s, clip); },
+        [&] { return minimalFirstPaint(x, s); },
+    };
+    std::vector<std::vector<double>> t(sides.size());
+    for (const auto &side : sides) // warm-up: the program, the player and the clip in the cache
+        side();
     for (int i = 0; i < reps; ++i) {
-        exec.push_back(toPlayerExec(s, clip));
-        Child c;
+        // Interleaved, each round starting at another side, so that all see the same load.
+        for (size_t k = 0; k < sides.size(); ++k) {
+            const size_t at = (k + size_t(i)) % sides.size();
+            t[at].push_back(sides[at]());
+        }
+    }
+    const double korvani = median(t[0]), installed = median(t[1]), bare = median(t[2]),
+                 player = median(t[3]);
+    addRow("Start-up: korvani FILE to player exec vs minimal window's first paint", median(t[4]),
+           median(t[5]), "<= 1.3x", 1.3);
+    addRow("Start-up: korvani FILE to first video frame vs mplayer FILE", korvani, player,
+           "<= 1.05x", 1.05);
+    addRow("  mplayer as korvani starts it (-slave FILE FILE, its settings) vs mplayer FILE",
+           installed, player, "-", 0);
+    addRow("  the same without the program's player settings vs mplayer FILE", bare, player, "-",
+           0);
+    addRow("  korvani FILE vs mplayer as korvani starts it", korvani, installed, "-", 0);
+    std::fprintf(stderr,
+                 "first frame (%d runs): korvani %.1f, as korvani %.1f, bare %.1f, "
+                 "plain %.1f\n",
+                 reps, korvani, installed, bare, player);
+}
+
+// The resident set of a process in kB, from /proc/PID/status; -1 when it cannot be read.
+long rssKb(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    }
+    return -1;
+}
+
+// korvani's RSS in MB while a player that plays on runs, after a settle time: started with a
+// file, or (pickIn not empty) started on the browser of pickIn, where the last entry, a file,
+// is picked with End and Return.
+double rssDuringPlayback(bench::XWatch &x, const Session &s, const fs::path &clip,
+                         const fs::path &pickIn)
+{
+    fs::remove(s.stamp);
+    const std::vector<std::string> hold = {"TELVESSA_BENCH_HOLD=1"};
+    Child c;
+    if (pickIn.empty()) {
+        c = spawn(s, {s.korvani.string(), "-p", BENCH_FAKEPLAYER, clip.string()}, s.tmp, hold);
+    } else {
         const bench::Paint p = x.watch(
             [&] {
-                c = spawn(s, {BENCH_MINIMAL, "--stay"}, s.tmp);
+                c = spawn(s, {s.korvani.string(), "-p", BENCH_FAKEPLAYER, "-d", pickIn.string()},
+                          s.tmp, hold);
                 return c.startNs;
             },
             {});
-        end(c);
-        paint.push_back(p.firstMs);
-        // korvani gives the player its own HOME, the program folder; a plain player has none.
-        korvani.push_back(toFirstFrame(x, s, {s.korvani.string(), clip.string()}, bin));
-        player.push_back(
-            toFirstFrame(x, s, {"/usr/bin/mplayer", clip.string()}, s.emptyHome.string()));
+        if (!p.window)
+            fail("no browser window on " + pickIn.string());
+        x.pressAndRelease(p.window, "End", 5);
+        x.pressAndRelease(p.window, "Return", 5);
     }
-    addRow("Start-up: korvani FILE to player exec vs minimal window's first paint", median(exec),
-           median(paint), "<= 1.3x", 1.3);
-    addRow("Start-up: korvani FILE to first video frame vs mplayer FILE", median(korvani),
-           median(player), "<= 1.05x", 1.05);
+    waitStamp(s, c);
+    sleepMs(2000); // the program settles into the playback
+    const long kb = rssKb(c.pid);
+    end(c);
+    if (kb <= 0)
+        fail("no resident set of korvani during the playback");
+    return double(kb) / 1024;
+}
+
+// Picked in a folder of one file as well: what a shown browser costs with next to no entries.
+void rssRows(bench::XWatch &x, const Session &s, const fs::path &folders, const fs::path &clip,
+             int reps)
+{
+    const fs::path dir = folders / "entries-100000";
+    const fs::path one = s.tmp / "one";
+    fs::create_directories(one);
+    fs::copy_file(clip, one / "clip.avi", fs::copy_options::overwrite_existing);
+    std::vector<double> picked, small, started;
+    rssDuringPlayback(x, s, clip, dir); // warm-up: the folder into the page cache
+    // Resident sets vary little from run to run; each run settles for seconds.
+    for (int i = 0; i < std::min(reps, 3); ++i) {
+        picked.push_back(rssDuringPlayback(x, s, clip, dir));
+        small.push_back(rssDuringPlayback(x, s, clip, one));
+        started.push_back(rssDuringPlayback(x, s, clip, {}));
+    }
+    const auto mb = [](double v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.1f MB", v);
+        return std::string(buf);
+    };
+    const double base = median(started);
+    rows.push_back({"Memory: RSS in playback, file picked in 100k folder vs korvani FILE",
+                    mb(median(picked)), mb(base), "<= 1.2x", median(picked) / base, 1.2});
+    rows.push_back({"  file picked in a folder of one file vs korvani FILE", mb(median(small)),
+                    mb(base), "-", median(small) / base, 0});
 }
 
 } // namespace
@@ -406,8 +531,8 @@ int main(int argc, char **argv)
     const fs::path root = fs::absolute(argv[1]);
     const fs::path folders = fs::absolute(argv[2]);
     const fs::path clip = fs::absolute(argv[3]);
-    int reps = 5, keys = 200;
-    std::string only = "visible,keys,startup";
+    int reps = 7, keys = 200;
+    std::string only = "visible,keys,startup,rss";
     for (int i = 4; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--reps") == 0)
             reps = std::atoi(argv[i + 1]);
@@ -422,6 +547,8 @@ int main(int argc, char **argv)
         startupRows(x, s, clip, reps);
     if (only.find("keys") != std::string::npos)
         keyRows(x, s, clip, keys);
+    if (only.find("rss") != std::string::npos)
+        rssRows(x, s, folders, clip, reps);
     if (only.find("visible") != std::string::npos)
         visibleRows(x, s, folders, reps);
     std::error_code ec;
