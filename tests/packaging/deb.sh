@@ -33,15 +33,17 @@ maintainer=$(field Maintainer)
 [[ $maintainer == "Telvessa developers <"*">" ]] || fail "maintainer: $maintainer"
 depends=$(field Depends)
 echo "Depends: $depends"
-# The player and the shared libraries the program links, nothing else.
+# The player, the font its on-screen menu is set to, and the shared libraries the program
+# links, nothing else.
 IFS=',' read -ra entries <<<"$depends"
 names=()
 for entry in "${entries[@]}"; do
     name=$(awk '{print $1}' <<<"$entry")
     names+=("$name")
-    [[ $name == mplayer || $name == lib* ]] || fail "unexpected dependency: $entry"
+    [[ $name == mplayer || $name == fonts-dejavu-core || $name == lib* ]] ||
+        fail "unexpected dependency: $entry"
 done
-for needed in mplayer libqt6core6 libqt6gui6 libqt6widgets6; do
+for needed in mplayer fonts-dejavu-core libqt6core6 libqt6gui6 libqt6widgets6; do
     [[ " ${names[*]} " == *" $needed "* ]] || fail "no dependency on $needed"
 done
 
