@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Stands in for the player in the process benchmarks. As its very first action it writes the
 // CLOCK_MONOTONIC time, in nanoseconds, to the file named by TELVESSA_BENCH_STAMP. With
 // TELVESSA_BENCH_KEYS it then records: for every read of its standard input that returns bytes

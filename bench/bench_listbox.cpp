@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Peak memory of a shown file browser listing a large folder, against a plain QListWidget of
 // the same names, each in a fresh child process: the growth of the peak resident size from a
 // shown, empty list to the painted list, per entry and above the names' own UTF-8 bytes. Also

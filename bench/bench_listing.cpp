@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Times FileBrowser::setDir on generated folders of 10,000, 100,000 and 1,000,000 entries
 // against the floor: a plain lister that does the least a listing needs (readdir with d_type,
 // a stat only where the type is unknown or a link, the same pattern test, the same code-unit

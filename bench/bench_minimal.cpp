@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The baseline of the start-up and memory benchmarks: the least a Qt Widgets program does to
 // show one window. Once the window has been painted for the first time it writes the
 // CLOCK_MONOTONIC time, in nanoseconds, to the file named by TELVESSA_BENCH_STAMP; then it

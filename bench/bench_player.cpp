@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The player's CPU cost under the program's player settings: the real player's user + system
 // time while it plays a clip on the X display of $DISPLAY, with the installed settings (HOME is
 // the program folder, as korvani starts it) against the player with no settings of its own.

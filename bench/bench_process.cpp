@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The installed korvani measured from outside, as a user meets it, on the X display of $DISPLAY
 // (Xvfb), each figure against a baseline taken in the same run:
 // - visible browser: launch of "korvani -d DIR" to the browser mapped and painted (the last

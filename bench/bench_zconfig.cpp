@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Times ZConfig on a settings file of 5,000,000 keys (about 62 MiB) against the least any
 // reader of the file must do: read it into memory and split it into lines.
 //

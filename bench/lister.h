@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The floor of a folder listing: readdir with d_type, stat only where the type is unknown or
 // a link, the file-name patterns tested on every file, and one sort in code-unit order.
 #ifndef BENCH_LISTER_H

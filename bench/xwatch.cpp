@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "xwatch.h"
 
 #include <X11/Xutil.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Watching an X display from outside the program under test: when a new top-level window is
 // mapped and painted, what its pixels show, and key releases sent through XTEST.
 #ifndef BENCH_XWATCH_H

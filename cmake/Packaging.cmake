@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The Debian package: `cpack -G DEB` in a build folder, or scripts/package for the whole round.
 #
 # The installed tree goes under /usr/lib/telvessa exactly as `cmake --install` lays it out

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The version is written once, in project(); everything that shows it takes it from there.
 # Sources include "TelvessaVersion.h" for TELVESSA_VERSION; the manual page and the package's
 # changelog get it when they are configured for packaging (cmake/Packaging.cmake).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Compiler warnings for every target of the project: each CMakeLists links telvessa_warnings.
 # TELVESSA_WERROR turns them into errors (for the test build, once the tree is clean).
 # -Wconversion costs little: when it came in, the whole tree gave one warning of it.

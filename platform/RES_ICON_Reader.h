@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #ifndef RES_ICON_READER_H
 #define RES_ICON_READER_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "ZComboBox.h"
 
 ZComboBox::ZComboBox(QWidget *parent, const char *name) : QComboBox(parent)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The key index of ZConfigLines: open addressing over line numbers.
 #include "ZConfigLines.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "ZImage.h"
 
 ZImage::ZImage(QWidget *parent, const char *name, int flags) : QLabel(parent)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #ifndef ZOPTIONSMENUPRIVATE_H
 #define ZOPTIONSMENUPRIVATE_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "ZFileBrowser.h"
 
 #include "RES_ICON_Reader.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The desktop services of a real run: the power profile on a system-like bus the test starts
 # itself, the media player interface on a session bus of its own, the browser on a private X
 # server.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # End-to-end runs of the installed program under a private X server, with keys typed through
 # xdotool: the file browser with the recording fake player, and playback with the real
 # mplayer on a clip that ffmpeg makes. Label "e2e".

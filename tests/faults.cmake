@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Faults and bad input: players that fail, signals, key bursts, broken settings and language
 # files, awkward folders; plus the ZConfig fuzz targets and their corpus replay.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The Debian package, its menu entry and its manual page. The scripts install the Debian tools
 # they need when they can and report the test as skipped (status 77) when they cannot.
 

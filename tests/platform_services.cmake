@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Settings files, the light manager, and the screen saver stand-in the light manager is tested
 # against.
 

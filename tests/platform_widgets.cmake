@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The handset UI widgets of the platform stand-in, on the offscreen platform. Each test has its
 # own main that creates a ZApplication, as the program does.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The player launch, the playback window and its key map.
 
 add_executable(fake_player support/fake_player.cpp)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # File selection: the modal dialog base, the file browser list, the file open dialog, the
 # about box and the language strings. All run as widget tests on the offscreen platform.
 foreach(name basedlg filebrowser fileopendialog aboutdlg lng)

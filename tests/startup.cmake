@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Start-up: the command line, the settings and the mode switch.
 
 # tst_cmdline itself is registered with the player launch's tests.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The about box: its content with and without the picture, and OK.
 
 #include "TelvessaVersion.h"

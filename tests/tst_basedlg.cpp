@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The modal dialog base: results, nesting, and done() outside a modal run.
 
 #include "BaseDlg.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The real korvani binary started with command lines of every kind, against the recording
 // fake player: what the player is started with, and how a run ends.
 //

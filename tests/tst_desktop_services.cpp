@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The desktop services of a real run: the power profile held through the fake power-profiles
 // daemon on a system-like bus of the test's own, and the media player interface reached over the
 // session bus of the test's own (the test runs under dbus-run-session). The player is the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The desktop window that hosts every handset main widget as a page: one top-level window,
 // the page shown last on top, its size and title, the close button, minimising, full screen
 // and a native child's window id.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The file browser on folders with awkward entries: every entry it lists must be one that can
 // be opened and played, that is the folder path + "/" + the entry's name bytes names it; and
 // walking folders must not leak descriptors.

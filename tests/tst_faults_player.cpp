@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The playback window against real player processes that fail, and against a burst of keys,
 // driven in-process: the window of the program, a real child as the player and a real pipe as
 // the slave channel, the way the launch sets them up.

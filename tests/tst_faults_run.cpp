@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The real korvani binary against a failing player, killed outright, and reading broken
 // settings files. Runs end by SIGTERM, which runs the quit key's exit sequence; SIGKILL shows
 // what happens when nothing of the program can run any more.

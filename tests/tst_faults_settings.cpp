@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Broken language and settings files as the program's own units read them: the language
 // strings, the file browser's patterns, and the CPU boost toggle on a settings file that
 // cannot be written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The file browser list on folders built by the tests.
 
 #include "DirListing.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The file open dialog, run through file_select() as start-up runs it.
 
 #include "SelectionSupport.h"

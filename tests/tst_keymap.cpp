@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The playback window's key map, toggles, focus handling, exit sequence and write failure
 // path, driven in-process with a pipe of the test's own as the slave channel.
 #include "DesktopHost.h"

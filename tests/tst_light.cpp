@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The display light during playback, against a screen saver service of the test's own on a
 // session bus of the test's own (the test runs under dbus-run-session).
 //

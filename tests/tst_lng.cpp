@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Language strings: the choice from the system language, loading, the list and the lookup.
 
 #include "SelectionSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The settings of both modes: where they are read from and written to, the start folder of
 // the file browser, and when start-up asks Qt for the xcb platform.
 #include "DesktopMode.h"

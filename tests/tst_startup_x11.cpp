@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Start-up of the real program on a private X server (xcb), where Qt's application object
 // takes its own options out of the command line and the file browser takes real keys: which
 // command-line arguments reach the player, which folder the browser opens in, and a start with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "HandsetKeys.h"
 #include "ZApplication.h"
 #include "ZListBox.h"

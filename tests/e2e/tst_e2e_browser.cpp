@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The installed program's file browser under a private X server, driven by keys typed with
 // xdotool: walking folders and picking a file starts the player on that file's full path; the
 // options menu toggles the CPU boost in the settings file and leaves without playing.

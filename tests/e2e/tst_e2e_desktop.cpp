@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The installed program in desktop mode with the real mplayer under a private X server with a
 // window manager (openbox): the video plays inside our one window, the program follows the
 // player's end (back to the browser or out), a player that cannot start leaves its message,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The installed program with the real mplayer under a private X server: keys typed on the
 // playback window pause, seek and quit the player; a player that dies under it ends the
 // program at the next key.

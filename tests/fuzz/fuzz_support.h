@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #ifndef FUZZ_SUPPORT_H
 #define FUZZ_SUPPORT_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Feeds saved inputs to a fuzz target without libFuzzer, so that any compiler can build it and
 // every test run replays the corpus: each argument is a file, or a folder whose files are all
 // fed, in name order. Each input runs in a child process of its own, so that one that aborts

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Fuzz target: ZConfig reading arbitrary bytes.
 //
 // Beyond not crashing (the sanitizers watch memory and undefined behaviour), every value it

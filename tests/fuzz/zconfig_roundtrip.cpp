@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Fuzz target: read arbitrary bytes, write one entry, flush, read the file again.
 //
 // The entry written is the one a "#!write GROUP<TAB>KEY<TAB>VALUE" comment line of the input

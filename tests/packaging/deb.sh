@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the Debian package from this build folder and checks it as a user meets it: the
 # package's fields and file list, lintian, the menu entry, and a real start of the unpacked
 # /usr/bin/korvani with the recording fake player in place of mplayer.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The menu entry is valid; it hands every chosen file to one run (%F) and names the window
 # class the program's windows carry, so that docks match those windows to the entry; its MIME
 # types are exactly those of the file names that the shipped settings make the file browser

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installs the Debian package of this build folder on this machine, runs the installed
 # /usr/bin/korvani as root and as a normal user, as on the handset and as a desktop
 # application, and purges the package again: the runs leave the installed tree as it was and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The manual page renders without a warning and documents every option the program parses.
 #
 # Usage: manpage.sh SOURCE_DIR

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A stand-in for the media player that records how it was started and what it was sent.
 //
 // It appends to the file named by TELVESSA_STANDIN_LOG (standard error without it), one line

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A stand-in for the power-profiles daemon, for tests that run a system-like bus of their own.
 //
 //   fake_powerprofiles LOGFILE current|older [--no-reply]

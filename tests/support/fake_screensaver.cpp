@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A stand-in for the desktop's screen saver service, for tests that run under a session bus of
 // their own (dbus-run-session).
 //

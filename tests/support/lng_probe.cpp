@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Loads the language as start-up does and prints the play text, for tests that need the
 // process's own locale environment: lng_probe MODE PROGDIR SYSTEMFILE, MODE "desktop" or
 // "handset".
