@@ -27,8 +27,8 @@ bool resolve(Choice choice, const QString &qpaPlatform, bool cardFolderExists)
     case Choice::Auto:
         break;
     }
-    const bool windowSystem = qpaPlatform == QLatin1String("xcb")
-        || qpaPlatform.startsWith(QLatin1String("wayland"));
+    const bool windowSystem =
+        qpaPlatform == QLatin1String("xcb") || qpaPlatform.startsWith(QLatin1String("wayland"));
     return windowSystem && !cardFolderExists;
 }
 

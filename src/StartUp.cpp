@@ -69,9 +69,9 @@ bool chooseFile(LaunchRequest &req, const QByteArray &base, const QString &insta
     const QString video = Settings::readEntry(Settings::MainGroup, Settings::VideoKey,
                                               QLatin1String(Settings::VideoDefault));
     QByteArray folder = base.isEmpty() ? Settings::startFolder() : base;
-    char *chosen = file_select(folder.data(), installRoot,
-                               req.audioPatterns + QLatin1Char(' ') + video,
-                               current.isEmpty() ? nullptr : current.constData());
+    char *chosen =
+        file_select(folder.data(), installRoot, req.audioPatterns + QLatin1Char(' ') + video,
+                    current.isEmpty() ? nullptr : current.constData());
     if (!chosen)
         return false;
     req.mfile = chosen;

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "ZFileBrowser.h"
 
-#include "ZAboutDlg.h"
+#include "RunState.h"
 #include "Settings.h"
+#include "ZAboutDlg.h"
 #include "ZOptionsMenu.h"
 #include "ZSoftKey.h"
-#include "RunState.h"
 #include "lng.h"
 
 #include <QDebug>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The about box: its content with and without the picture, and OK.
 
-#include "TelvessaVersion.h"
 #include "CloseButton.h"
 #include "DesktopHost.h"
 #include "DesktopMode.h"
 #include "SelectionSupport.h"
+#include "TelvessaVersion.h"
 #include "ZAboutDlg.h"
 #include "ZImage.h"
 #include "ZLabel.h"

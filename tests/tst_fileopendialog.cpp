@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The file open dialog, run through file_select() as start-up runs it.
 
+#include "DesktopMode.h"
 #include "SelectionSupport.h"
+#include "Settings.h"
 #include "ZAboutDlg.h"
 #include "ZConfig.h"
 #include "ZFileBrowser.h"
@@ -9,8 +11,6 @@
 #include "ZSettingItem.h"
 #include "ZSoftKey.h"
 #include "korvani.h"
-#include "DesktopMode.h"
-#include "Settings.h"
 #include "lng.h"
 
 #include <QApplication>

@@ -76,7 +76,8 @@ QStringList TestLight::serviceLog() const
     QFile file(m_dir.filePath(QStringLiteral("service")));
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList lines =
+        QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     // Cookies count across the service's run; the words before them are what matters.
     for (QString &line : lines)
         line = line.section(QLatin1Char(' '), 0, 0);

@@ -52,8 +52,8 @@ public:
     {
         std::fflush(stdout);
         m_saved = ::dup(1);
-        const int fd = ::open(QFile::encodeName(path()).constData(),
-                              O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int fd =
+            ::open(QFile::encodeName(path()).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(fd, 1);
         ::close(fd);
     }

@@ -92,7 +92,8 @@ int main(int argc, char **argv)
         record("HOME-UNSET");
 
     struct stat in;
-    record(std::string("STDIN ") + (::fstat(0, &in) == 0 && S_ISFIFO(in.st_mode) ? "pipe" : "other"));
+    record(std::string("STDIN ") +
+           (::fstat(0, &in) == 0 && S_ISFIFO(in.st_mode) ? "pipe" : "other"));
 
     struct sigaction action;
     ::sigaction(SIGPIPE, nullptr, &action);
