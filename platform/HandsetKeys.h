@@ -22,11 +22,22 @@ inline constexpr int F4 = 0x1033;
 inline constexpr int F9 = 0x1038;
 inline constexpr int F11 = 0x103a;
 inline constexpr int F25 = 0x1048;
+inline constexpr int F35 = 0x1052;
 inline constexpr int Back = 0x1061;
 inline constexpr int Digit1 = 0x31;
 inline constexpr int Digit2 = 0x32;
 inline constexpr int Digit3 = 0x33;
 inline constexpr int Digit4 = 0x34;
+
+// Keys a desktop keyboard has beyond the handset's: printable keys keep their codes, the media
+// keys their Qt 6 codes less 0x01000000 - 0x1000, as every special key.
+inline constexpr int Space = 0x20;
+inline constexpr int LetterF = 0x46;
+inline constexpr int LetterQ = 0x51;
+inline constexpr int MediaPlay = 0x1080;
+inline constexpr int MediaStop = 0x1081;
+inline constexpr int MediaPause = 0x1085;
+inline constexpr int MediaPlayPause = 0x1086;
 
 } // namespace HandsetKey
 

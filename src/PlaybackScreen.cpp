@@ -11,14 +11,13 @@ namespace {
 
 using Key = WindowRules::ExtraKey;
 
-// Handset codes of the desktop's own keys.
-constexpr int Space = 0x20;
-constexpr int LetterF = 0x46;
-constexpr int LetterQ = 0x51;
-constexpr int MediaPlay = 0x1080;
-constexpr int MediaStop = 0x1081;
-constexpr int MediaPause = 0x1085;
-constexpr int MediaPlayPause = 0x1086;
+using HandsetKey::LetterF;
+using HandsetKey::LetterQ;
+using HandsetKey::MediaPause;
+using HandsetKey::MediaPlay;
+using HandsetKey::MediaPlayPause;
+using HandsetKey::MediaStop;
+using HandsetKey::Space;
 
 constexpr Key desktopKeys[] = {
     {Space, HandsetKey::Return, Key::Always},

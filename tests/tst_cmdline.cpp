@@ -376,8 +376,9 @@ void TestCommandLine::playerThatCannotRun()
     run.setPlayer(present ? run.makeFile(QStringLiteral("not-a-player"), "#!/bin/sh\n")
                           : QString());
     run.start({file});
-    // The window opens all the same and the program waits for keys.
-    QTest::qWait(500);
+    // The window opens all the same (it holds the light for the video) and the program waits
+    // for keys.
+    QTRY_VERIFY_WITH_TIMEOUT(run.standardError().contains("Connect tu LM server"), 30000);
     QCOMPARE(run.waitForFinished(0) ? QProcess::NotRunning : QProcess::Running, QProcess::Running);
     QVERIFY(run.stop(SIGTERM));
     QCOMPARE(run.exitCode(), 0);

@@ -165,10 +165,11 @@ void TestKeyMap::everyReleaseIsTracedAndConsumed_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<QByteArray>("trace");
-    QTest::newRow("mapped Left") << 0x1012 << QByteArray("KEY: 1012\n");
+    QTest::newRow("mapped Left") << HandsetKey::Left << QByteArray("KEY: 1012\n");
     QTest::newRow("unmapped A") << 0x41 << QByteArray("KEY: 41\n");
-    QTest::newRow("unmapped F35") << 0x1052 << QByteArray("KEY: 1052\n");
-    QTest::newRow("mapped F11, hex letter in lower case") << 0x103a << QByteArray("KEY: 103a\n");
+    QTest::newRow("unmapped F35") << HandsetKey::F35 << QByteArray("KEY: 1052\n");
+    QTest::newRow("mapped F11, hex letter in lower case")
+        << HandsetKey::F11 << QByteArray("KEY: 103a\n");
 }
 
 void TestKeyMap::everyReleaseIsTracedAndConsumed()
@@ -184,7 +185,7 @@ void TestKeyMap::everyReleaseIsTracedAndConsumed()
 
 void TestKeyMap::pressesReachTheBaseFilter()
 {
-    QKeyEvent press(QEvent::KeyPress, 0x1012, Qt::NoModifier);
+    QKeyEvent press(QEvent::KeyPress, HandsetKey::Left, Qt::NoModifier);
     StdoutCapture capture;
     QVERIFY(!m_window->eventFilter(m_window, &press));
     QCOMPARE(capture.text(), QByteArray());
@@ -193,18 +194,18 @@ void TestKeyMap::pressesReachTheBaseFilter()
 
 void TestKeyMap::toggles()
 {
-    release(m_window, 0x1004);
+    release(m_window, HandsetKey::Return);
     QCOMPARE(paused, 1);
-    release(m_window, 0x1004);
+    release(m_window, HandsetKey::Return);
     QCOMPARE(paused, 0);
     QCOMPARE(readChannel(), QByteArray("pause\npause\n"));
 
-    release(m_window, 0x1030);
+    release(m_window, HandsetKey::F1);
     QCOMPARE(menu_mode, 1);
-    release(m_window, 0x1012);
-    release(m_window, 0x1030);
+    release(m_window, HandsetKey::Left);
+    release(m_window, HandsetKey::F1);
     QCOMPARE(menu_mode, 0);
-    release(m_window, 0x1012);
+    release(m_window, HandsetKey::Left);
     QCOMPARE(readChannel(), QByteArray("pausing_keep menu main\npausing_keep menu down\n"
                                        "pausing_keep menu hide\npausing_keep seek -60\n"));
 }
@@ -219,7 +220,7 @@ void TestKeyMap::focusOutPausesOnce()
     QCOMPARE(capture.text(), QByteArray("FOCUS LOST\nFOCUS LOST\n"));
     QCOMPARE(readChannel(), QByteArray("pausing_keep pause\n"));
 
-    release(m_window, 0x1004);
+    release(m_window, HandsetKey::Return);
     QCOMPARE(paused, 0);
     QCOMPARE(readChannel(), QByteArray("pause\n"));
 }
@@ -231,7 +232,7 @@ void TestKeyMap::quitKeyRunsTheExitSequence()
     QVERIFY(player.waitForStarted());
     pid = int(player.processId());
 
-    QVERIFY(quitsWithin([this] { release(m_window, 0x1031); }));
+    QVERIFY(quitsWithin([this] { release(m_window, HandsetKey::F2); }));
 
     QCOMPARE(standinLog(), QStringList{QStringLiteral("busybox killall -SIGKILL mplayer")});
     QCOMPARE(readChannel(), QByteArray("quit\n"));
@@ -249,7 +250,7 @@ void TestKeyMap::quitKeyWithoutChannelDoesNothing()
     ::close(mfd);
     mfd = -1;
     pid = 4242;
-    QKeyEvent event(QEvent::KeyRelease, 0x1031, Qt::NoModifier);
+    QKeyEvent event(QEvent::KeyRelease, HandsetKey::F2, Qt::NoModifier);
     QVERIFY(m_window->eventFilter(m_window, &event));
     QVERIFY(!quitsWithin([] {}, 200));
     QVERIFY(standinLog().isEmpty());
@@ -259,7 +260,7 @@ void TestKeyMap::quitKeyWithoutChannelDoesNothing()
 void TestKeyMap::clockIsRestoredAtQuit()
 {
     maxCPU = true;
-    QVERIFY(quitsWithin([this] { release(m_window, 0x1031); }));
+    QVERIFY(quitsWithin([this] { release(m_window, HandsetKey::F2); }));
     QCOMPARE(standinLog(), (QStringList{QStringLiteral("pmtool -d 1"),
                                         QStringLiteral("busybox killall -SIGKILL mplayer")}));
     QVERIFY(!maxCPU);
@@ -278,7 +279,7 @@ void TestKeyMap::failedWriteEndsTheRun()
     m_readEnd = ::open("/dev/null", O_RDONLY);
     const int channel = mfd;
 
-    QVERIFY(quitsWithin([this] { release(m_window, 0x1004); }));
+    QVERIFY(quitsWithin([this] { release(m_window, HandsetKey::Return); }));
     QCOMPARE(paused, 1); // the toggle flipped before the failure was seen
     QCOMPARE(mfd, channel);
     QVERIFY(player.waitForFinished(5000));
@@ -306,7 +307,9 @@ void TestKeyMap::noSignalWithoutAPlayer()
         ::close(m_readEnd);
         m_readEnd = ::open("/dev/null", O_RDONLY);
     }
-    QVERIFY(quitsWithin([this, channelOpen] { release(m_window, channelOpen ? 0x1031 : 0x1012); }));
+    QVERIFY(quitsWithin([this, channelOpen] {
+        release(m_window, channelOpen ? HandsetKey::F2 : HandsetKey::Left);
+    }));
     QVERIFY(killCalls.empty());
 }
 
