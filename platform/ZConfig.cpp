@@ -87,8 +87,10 @@ QString ZConfig::readEntry(const QString &group, const QString &key,
 
 bool ZConfig::readBoolEntry(const QString &group, const QString &key, bool defaultValue) const
 {
-    static const QStringList yes{"true", "1", "yes", "on"};
-    static const QStringList no{"false", "0", "no", "off"};
+    static const QStringList yes{QStringLiteral("true"), QStringLiteral("1"), QStringLiteral("yes"),
+                                 QStringLiteral("on")};
+    static const QStringList no{QStringLiteral("false"), QStringLiteral("0"), QStringLiteral("no"),
+                                QStringLiteral("off")};
     const QString value = readEntry(group, key).toLower();
     if (yes.contains(value))
         return true;

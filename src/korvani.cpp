@@ -193,8 +193,9 @@ int korvani_main(int argc, char **argv)
     static int qtArgc;
     qtArgc = int(cmd.qtArgv.size()) - 1;
     auto *a = new ZMyApplication(qtArgc, cmd.qtArgv.data(), ZApplication::GuiClient);
-    DesktopMode::setEnabled(DesktopMode::resolve(choice, QGuiApplication::platformName(),
-                                                 QFileInfo::exists(DesktopMode::CardFolder)));
+    DesktopMode::setEnabled(
+        DesktopMode::resolve(choice, QGuiApplication::platformName(),
+                             QFileInfo::exists(QLatin1String(DesktopMode::CardFolder))));
 
     LaunchRequest req = makeRequest(cmd, folder);
     maxCPU = Settings::readBool(Settings::MainGroup, Settings::MaxCpuKey, Settings::MaxCpuDefault);
