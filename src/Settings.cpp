@@ -70,7 +70,8 @@ bool Store::readBool(const char *group, const char *key, bool defaultValue) cons
     return value;
 }
 
-bool Store::writeEntry(const char *group, const char *key, const QString &value) const
+template <typename Value>
+bool Store::write(const char *group, const char *key, const Value &value) const
 {
     const QString path = writableFile();
     if (path.isEmpty())
@@ -80,14 +81,14 @@ bool Store::writeEntry(const char *group, const char *key, const QString &value)
     return cfg.flush();
 }
 
+bool Store::writeEntry(const char *group, const char *key, const QString &value) const
+{
+    return write(group, key, value);
+}
+
 bool Store::writeBool(const char *group, const char *key, bool value) const
 {
-    const QString path = writableFile();
-    if (path.isEmpty())
-        return false;
-    ZConfig cfg(path);
-    cfg.writeEntry(latin1(group), latin1(key), value);
-    return cfg.flush();
+    return write(group, key, value);
 }
 
 // The file that takes the writes of this mode; the user's is created when missing.

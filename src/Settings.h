@@ -55,6 +55,8 @@ public:
 
 private:
     QString writableFile() const;
+    template <typename Value>
+    bool write(const char *group, const char *key, const Value &value) const;
 
     QString installFile;
 };

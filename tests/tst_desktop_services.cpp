@@ -6,6 +6,7 @@
 //
 // Can be flaky on a heavily loaded machine only through the timeouts, which are generous.
 #include "KorvaniRun.h"
+#include "PrivateBusConfig.h"
 #include "XDoTool.h"
 #include "XServer.h"
 
@@ -25,19 +26,6 @@
 namespace {
 
 constexpr int Patience = 30000;
-
-// A bus anyone may use, on a socket of the test's own.
-const char BusConfig[] = "<busconfig>\n"
-                         "  <type>system</type>\n"
-                         "  <listen>unix:path=@SOCKET@</listen>\n"
-                         "  <auth>EXTERNAL</auth>\n"
-                         "  <policy context=\"default\">\n"
-                         "    <allow user=\"*\"/>\n"
-                         "    <allow own=\"*\"/>\n"
-                         "    <allow send_destination=\"*\"/>\n"
-                         "    <allow receive_sender=\"*\"/>\n"
-                         "  </policy>\n"
-                         "</busconfig>\n";
 
 const QString Name = QStringLiteral("org.mpris.MediaPlayer2.telvessa");
 const QString Path = QStringLiteral("/org/mpris/MediaPlayer2");

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "PowerProfileHold.h"
+#include "PrivateBusConfig.h"
 #include "SilentBus.h"
 
 #include <QFile>
@@ -14,19 +15,6 @@
 // power-profiles daemon of tests/support, started afresh for each row.
 
 namespace {
-
-// A bus anyone may use, on a socket of the test's own.
-const char BusConfig[] = "<busconfig>\n"
-                         "  <type>system</type>\n"
-                         "  <listen>unix:path=@SOCKET@</listen>\n"
-                         "  <auth>EXTERNAL</auth>\n"
-                         "  <policy context=\"default\">\n"
-                         "    <allow user=\"*\"/>\n"
-                         "    <allow own=\"*\"/>\n"
-                         "    <allow send_destination=\"*\"/>\n"
-                         "    <allow receive_sender=\"*\"/>\n"
-                         "  </policy>\n"
-                         "</busconfig>\n";
 
 const QString NotAvailable =
     QStringLiteral("CPU boost: no power profile service, not available here");
