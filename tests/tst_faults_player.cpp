@@ -174,15 +174,15 @@ void TestFaultsPlayer::failingPlayerEndsTheRunAtTheNextKey_data()
     QTest::addColumn<int>("key");
 
     QTest::newRow("player missing: Left quits, nothing left running")
-        << "missing" << QByteArray("read") << false << 0x1012;
+        << "missing" << QByteArray("read") << false << HandsetKey::Left;
     QTest::newRow("player not executable: Return quits, nothing left running")
-        << "not-executable" << QByteArray("read") << false << 0x1004;
+        << "not-executable" << QByteArray("read") << false << HandsetKey::Return;
     QTest::newRow("player exits at once: F1 quits")
         << "fake" << QByteArray("exit") << false << KeyMenu;
     QTest::newRow("player killed mid-run: digit 1 quits")
-        << "fake" << QByteArray("read") << true << 0x31;
+        << "fake" << QByteArray("read") << true << HandsetKey::Digit1;
     QTest::newRow("player closes its input but runs on: mute kills it and quits")
-        << "fake" << QByteArray("closestdin") << false << 0x1048;
+        << "fake" << QByteArray("closestdin") << false << HandsetKey::F25;
 }
 
 void TestFaultsPlayer::failingPlayerEndsTheRunAtTheNextKey()
