@@ -16,7 +16,7 @@ const QString ObjectPath = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString PlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 constexpr int TimeoutMs = 2000;
 
-// RequestName's flag and answers (D-Bus specification).
+// The bus daemon's RequestName flag and answers, as org.freedesktop.DBus defines them.
 constexpr uint DoNotQueue = 4;
 constexpr uint PrimaryOwner = 1;
 constexpr uint AlreadyOwner = 4;

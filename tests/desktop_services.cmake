@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The desktop services of a real run: the power profile on a system-like bus the test starts
 # itself, the media player interface on a session bus of its own, the browser on a private X
-# server.
+# server. Every run writes [Desktop] Enabled = true: these services exist only in the desktop
+# mode.
 if(TELVESSA_DBUS_RUN_SESSION AND TELVESSA_XVFB AND TELVESSA_XDOTOOL)
     add_executable(tst_desktop_services tst_desktop_services.cpp)
     target_link_libraries(tst_desktop_services PRIVATE Qt6::Test Qt6::DBus e2e_support korvani_run)

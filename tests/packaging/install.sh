@@ -33,6 +33,9 @@ group=nogroup
 if ! getent passwd "$user" >/dev/null || ! getent group "$group" >/dev/null; then
     skip_test "no user $user or group $group to run the program as"
 fi
+# The runs keep the shipped Enabled = auto (the installed file must stay as packaged), so the
+# mode is pinned by what auto looks at: each run names its platform (offscreen: handset mode,
+# xcb: desktop mode), and a machine with the handset's card folder is skipped.
 [ ! -e /mmc/mmca1 ] || skip_test "/mmc/mmca1 exists: this machine counts as a handset"
 
 rm -rf "$work"
