@@ -448,6 +448,13 @@ void startupRows(bench::XWatch &x, const Session &s, const fs::path &clip, int r
                  "first frame (%d runs): korvani %.1f, as korvani %.1f, bare %.1f, "
                  "plain %.1f\n",
                  reps, korvani, installed, bare, player);
+    const char *names[] = {"korvani", "as korvani", "bare", "plain", "to exec", "minimal"};
+    for (size_t k = 0; k < t.size(); ++k) {
+        std::fprintf(stderr, "  %-10s", names[k]);
+        for (const double v : t[k])
+            std::fprintf(stderr, " %.0f", v);
+        std::fprintf(stderr, "\n");
+    }
 }
 
 // The resident set of a process in kB, from /proc/PID/status; -1 when it cannot be read.
@@ -544,8 +551,10 @@ int main(int argc, char **argv)
     }
     const Session s = makeSession(root);
     bench::XWatch x;
+    // A first frame comes 20 ms earlier or later from one run to the next (the player's own
+    // start), so these medians take more runs.
     if (only.find("startup") != std::string::npos)
-        startupRows(x, s, clip, reps);
+        startupRows(x, s, clip, std::max(reps, 15));
     if (only.find("keys") != std::string::npos)
         keyRows(x, s, clip, keys);
     if (only.find("rss") != std::string::npos)

@@ -32,6 +32,13 @@ bool resolve(Choice choice, const QString &qpaPlatform, bool cardFolderExists)
     return windowSystem && !cardFolderExists;
 }
 
+std::optional<bool> resolveWithoutPlatform(Choice choice, bool cardFolderExists)
+{
+    if (choice == Choice::Auto && !cardFolderExists)
+        return std::nullopt;
+    return resolve(choice, QString(), cardFolderExists);
+}
+
 void setEnabled(bool enabled)
 {
     desktopEnabled = enabled;

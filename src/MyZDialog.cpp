@@ -90,6 +90,11 @@ bool registeredForLight = false;
 
 } // namespace
 
+void giveBackNow()
+{
+    giveBackAtExit();
+}
+
 void clockRaisedForRun()
 {
     clockRaised = true;

@@ -3,6 +3,7 @@
 
 #include "RunState.h"
 
+#include <QAbstractEventDispatcher>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -128,13 +129,15 @@ bool PlayerProcess::start(const QByteArray &path, const std::vector<QByteArray> 
     mfd = pfd[1];
     pid = m_pid;
     running = this;
-    if (m_pid > 0)
+    if (QAbstractEventDispatcher::instance())
         follow();
     return true;
 }
 
 void PlayerProcess::follow()
 {
+    if (m_pid <= 0 || m_notifier || m_poll)
+        return;
     m_pidfd = int(::syscall(SYS_pidfd_open, m_pid, 0));
     if (m_pidfd >= 0) {
         m_notifier = new QSocketNotifier(m_pidfd, QSocketNotifier::Read, this);

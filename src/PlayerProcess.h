@@ -36,8 +36,12 @@ public:
     // Starts path with args and env as the leader of its own process group, standard input on
     // a new pipe whose non-blocking write end goes into mfd; pid gets the child's id (-1 when
     // none could be created). False, with nothing started, when the pipe cannot be created.
+    // The player's end is followed from here on when the thread has an event dispatcher, else
+    // from the first call of follow(). Needs no application object.
     bool start(const QByteArray &path, const std::vector<QByteArray> &args,
                const std::vector<QByteArray> &env);
+    // Follows the started player's end (the ended signal); once is enough, more do nothing.
+    void follow();
 
     bool hasEnded() const { return m_ended; }
     // The wait status of the ended player (as waitpid gives it).
@@ -60,7 +64,6 @@ signals:
     void ended(int waitStatus);
 
 private:
-    void follow();
     bool reap();
 
     int m_pidfd = -1;

@@ -96,46 +96,84 @@ struct RunEnd
     QByteArray nextFile;      // a file to play at once (Next or Previous from the desktop)
 };
 
-// Starts the player with its standard input on the slave channel, shows the playback window
-// and runs the event loop. Returns the exit status.
-int launch(ZApplication *a, LaunchRequest req, RunEnd *end = nullptr)
+// A run's player with the clock boost that goes with it. Nothing here needs the application
+// object, so that a handset run of a named file can start its player before the window system
+// is up.
+class PlayerRun
 {
-    // Each run starts a fresh player, neither paused nor in its menu.
-    paused = 0;
-    menu_mode = 0;
-    const bool boosted = maxCPU;
-    if (boosted) {
-        clockBoost().raise();
-        clockRaisedForRun();
+public:
+    // The clock, the audio test (which sets req.audio) and the termination signals.
+    explicit PlayerRun(LaunchRequest &req)
+    {
+        // Each run starts a fresh player, neither paused nor in its menu.
+        paused = 0;
+        menu_mode = 0;
+        boosted = maxCPU;
+        if (boosted) {
+            clockBoost().raise();
+            clockRaisedForRun();
+        }
+        if (isAudioFile(req.mfile, req.audioPatterns)) {
+            req.audio = true;
+            qDebug("########audio");
+        }
+        // From here on a termination signal waits in the pipe for the window to handle it, so
+        // that one arriving while the player starts still ends the run in order. The player
+        // starts with the default handlers again, as exec resets caught signals.
+        catchTerminationSignals();
     }
-    if (isAudioFile(req.mfile, req.audioPatterns)) {
-        req.audio = true;
-        qDebug("########audio");
-    }
-    // From here on a termination signal waits in the pipe for the window to handle it, so that
-    // one arriving while the player starts still ends the run in order. The player starts with
-    // the default handlers again, as exec resets caught signals.
-    catchTerminationSignals();
 
-    const PlayerSetup &setup = playerSetup();
-    MyZDialog *dlg = setup.windowFirst() ? showWindow(a, req) : nullptr;
-    PlayerProcess player;
-    const std::vector<QByteArray> args = PlayerProcess::arguments(req, setup.options(dlg));
-    if (!player.start(req.playerPath, args, PlayerProcess::environment(setup.home(req)))) {
-        qDebug("Cannot create the pipe to the player");
-        delete dlg;
-        if (boosted && maxCPU)
-            clockBoost().restore();
-        return 1;
+    // Starts the player; window is the video window of a mode that shows it first, or null.
+    // False, with the clock given back, when there is no pipe to the player.
+    bool start(const LaunchRequest &req, MyZDialog *window)
+    {
+        const PlayerSetup &setup = playerSetup();
+        const std::vector<QByteArray> args = PlayerProcess::arguments(req, setup.options(window));
+        if (!player.start(req.playerPath, args, PlayerProcess::environment(setup.home(req)))) {
+            qDebug("Cannot create the pipe to the player");
+            if (boosted && maxCPU)
+                clockBoost().restore();
+            return false;
+        }
+        std::signal(SIGPIPE, SIG_IGN);
+        running.start();
+        return true;
     }
-    std::signal(SIGPIPE, SIG_IGN);
+
+    PlayerProcess &process() { return player; }
+    // Milliseconds since the player started.
+    qint64 runningMs() const { return running.elapsed(); }
+
+private:
+    PlayerProcess player;
+    QElapsedTimer running;
+    bool boosted = false;
+};
+
+// Shows the playback window for the run (starting its player unless started is given) and
+// runs the event loop. Returns the exit status.
+int launch(ZApplication *a, LaunchRequest req, RunEnd *end = nullptr,
+           std::unique_ptr<PlayerRun> started = nullptr)
+{
+    std::unique_ptr<PlayerRun> run = std::move(started);
+    MyZDialog *dlg = nullptr;
+    if (!run) {
+        run = std::make_unique<PlayerRun>(req);
+        if (playerSetup().windowFirst())
+            dlg = showWindow(a, req);
+        if (!run->start(req, dlg)) {
+            delete dlg;
+            return 1;
+        }
+    }
     if (!dlg)
         dlg = showWindow(a, req);
 
-    QElapsedTimer running;
-    running.start();
-    QObject::connect(&player, &PlayerProcess::ended, dlg, [dlg, &running](int waitStatus) {
-        dlg->playerEnded(waitStatus, running.elapsed() < 5000);
+    PlayerProcess &player = run->process();
+    player.follow();
+    const PlayerRun *playing = run.get();
+    QObject::connect(&player, &PlayerProcess::ended, dlg, [dlg, playing](int waitStatus) {
+        dlg->playerEnded(waitStatus, playing->runningMs() < 5000);
     });
     std::unique_ptr<MediaControl> media = MediaControl::forRun(dlg, req);
     a->exec();
@@ -168,6 +206,31 @@ int browseAndPlay(ZApplication *a, LaunchRequest &req, const QString &installRoo
     }
 }
 
+// The launch request and the boost setting, once the mode is known.
+LaunchRequest requestFor(const CommandLine &cmd, const QByteArray &folder)
+{
+    LaunchRequest req = makeRequest(cmd, folder);
+    maxCPU = Settings::readBool(Settings::MainGroup, Settings::MaxCpuKey, Settings::MaxCpuDefault);
+    return req;
+}
+
+// Qt aborts on a fatal message (one is that it cannot reach the window system), and exit
+// handlers do not run then: light and clock are given back here. A player started before the
+// application object dies with us, as it gets SIGKILL when its parent goes.
+QtMessageHandler previousMessageHandler = nullptr;
+
+void giveBackOnFatal(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    previousMessageHandler(type, context, message);
+    if (type == QtFatalMsg)
+        giveBackNow();
+}
+
+void giveBackOnFatalMessages()
+{
+    previousMessageHandler = qInstallMessageHandler(giveBackOnFatal);
+}
+
 } // namespace
 
 int korvani_main(int argc, char **argv)
@@ -189,16 +252,32 @@ int korvani_main(int argc, char **argv)
     const DesktopMode::Choice choice = Settings::desktopChoice();
     if (Settings::wantsXcb(choice, cmd.platformGiven))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    const bool onHandset = QFileInfo::exists(QLatin1String(DesktopMode::CardFolder));
+
+    // A handset run of a named file needs nothing of the window system before its player, so
+    // the player starts first and the window system comes up while it opens the file.
+    LaunchRequest req;
+    std::unique_ptr<PlayerRun> started;
+    if (DesktopMode::resolveWithoutPlatform(choice, onHandset) == false) {
+        DesktopMode::setEnabled(false);
+        req = requestFor(cmd, folder);
+        if (!req.mfile.isEmpty() || !req.url.isEmpty()) {
+            started = std::make_unique<PlayerRun>(req);
+            if (!started->start(req, nullptr))
+                return 1;
+        }
+    }
 
     static int qtArgc;
     qtArgc = int(cmd.qtArgv.size()) - 1;
+    giveBackOnFatalMessages();
     auto *a = new ZMyApplication(qtArgc, cmd.qtArgv.data(), ZApplication::GuiClient);
     DesktopMode::setEnabled(
-        DesktopMode::resolve(choice, QGuiApplication::platformName(),
-                             QFileInfo::exists(QLatin1String(DesktopMode::CardFolder))));
+        DesktopMode::resolve(choice, QGuiApplication::platformName(), onHandset));
+    if (started)
+        return launch(a, req, nullptr, std::move(started));
 
-    LaunchRequest req = makeRequest(cmd, folder);
-    maxCPU = Settings::readBool(Settings::MainGroup, Settings::MaxCpuKey, Settings::MaxCpuDefault);
+    req = requestFor(cmd, folder);
     if (req.mfile.isEmpty() && req.url.isEmpty() && !chooseFile(req, cmd.base, installRoot)) {
         a->quit();
         delete a;

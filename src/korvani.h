@@ -26,6 +26,9 @@ char *file_select(char *dir, QString progDir, QString exts, const char *current 
 // short of SIGKILL (the playback window gives the light back with it).
 void clockRaisedForRun();
 
+// Gives the light and a raised clock back now, as the process's end does.
+void giveBackNow();
+
 // From now on SIGTERM, SIGINT and SIGHUP end the run through window's exit sequence.
 void endRunOnTerminationSignals(class MyZDialog *window);
 

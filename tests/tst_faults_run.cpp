@@ -38,6 +38,8 @@ private slots:
     void sigkillTakesThePlayerAlong();
     void brokenSettingsFile_data();
     void brokenSettingsFile();
+    void windowSystemOutOfReach_data();
+    void windowSystemOutOfReach();
 };
 
 void TestFaultsRun::failingPlayerThenSigterm_data()
@@ -173,6 +175,43 @@ void TestFaultsRun::brokenSettingsFile()
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll() == content);
     }
+}
+
+void TestFaultsRun::windowSystemOutOfReach_data()
+{
+    QTest::addColumn<bool>("handset");
+    // The handset mode starts a named file's player before it connects to the window system;
+    // the desktop mode needs its window first.
+    QTest::newRow("handset mode: boosted, then given back") << true;
+    QTest::newRow("mode decided by the platform: nothing started") << false;
+}
+
+void TestFaultsRun::windowSystemOutOfReach()
+{
+    QFETCH(bool, handset);
+
+    KorvaniRun run;
+    if (handset)
+        run.writeHandsetSettings("[Main]\nmaxCPU = true\n");
+    else
+        run.writeSettings("[Main]\nmaxCPU = true\n");
+    run.setEnv(QStringLiteral("TELVESSA_PLAYER_MODE"), QStringLiteral("linger"));
+    run.setEnv(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    run.setEnv(QStringLiteral("DISPLAY"), QStringLiteral(":9997"));
+    run.start({run.makeFile(QStringLiteral("clip.avi"))});
+    QVERIFY(run.waitForFinished());
+    // Qt gives up on a platform it cannot reach with a fatal message.
+    QCOMPARE(run.exitStatus(), QProcess::CrashExit);
+    QVERIFY2(run.standardError().contains("could not connect to display"),
+             run.standardError().constData());
+
+    const QStringList clock = run.logLines().filter(QStringLiteral("pmtool"));
+    QCOMPARE(clock, handset ? QStringList({"pmtool -d 0", "pmtool -d 1"}) : QStringList());
+    // A player that got as far as saying its id went with the program.
+    const qint64 player = run.playerPid();
+    QVERIFY(handset || player <= 0);
+    if (player > 0)
+        QTRY_VERIFY_WITH_TIMEOUT(!processIsRunning(player), 10000);
 }
 
 QTEST_GUILESS_MAIN(TestFaultsRun)

@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -67,6 +68,8 @@ private slots:
     void desktopChoice();
     void xcbOnWayland_data();
     void xcbOnWayland();
+    void modeBeforeThePlatform_data();
+    void modeBeforeThePlatform();
 
 private:
     QString installRoot() const { return m_dir->path() + QStringLiteral("/inst/"); }
@@ -288,6 +291,40 @@ void TestSettings::xcbOnWayland()
     set("XDG_SESSION_TYPE", sessionType);
     set("QT_QPA_PLATFORM", qpaPlatform);
     QCOMPARE(Settings::wantsXcb(DesktopMode::Choice(choice), platformOption), xcb);
+}
+
+void TestSettings::modeBeforeThePlatform_data()
+{
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<bool>("card");
+    QTest::addColumn<int>("known"); // -1: the platform decides; else the mode
+
+    const int on = int(DesktopMode::Choice::On);
+    const int autoChoice = int(DesktopMode::Choice::Auto);
+    const int off = int(DesktopMode::Choice::Off);
+    QTest::newRow("true") << on << false << 1;
+    QTest::newRow("true, on a handset") << on << true << 1;
+    QTest::newRow("false") << off << false << 0;
+    QTest::newRow("auto, on a handset") << autoChoice << true << 0;
+    QTest::newRow("auto elsewhere") << autoChoice << false << -1;
+}
+
+// A mode known before the application object must be the one the platform would give.
+void TestSettings::modeBeforeThePlatform()
+{
+    QFETCH(int, choice);
+    QFETCH(bool, card);
+    QFETCH(int, known);
+
+    const auto mode = DesktopMode::Choice(choice);
+    const std::optional<bool> early = DesktopMode::resolveWithoutPlatform(mode, card);
+    QCOMPARE(early.has_value() ? int(*early) : -1, known);
+    QSet<bool> modes;
+    for (const char *platform : {"xcb", "wayland", "wayland-egl", "offscreen", "minimal"})
+        modes.insert(DesktopMode::resolve(mode, QLatin1String(platform), card));
+    QCOMPARE(modes.size(), early ? 1 : 2);
+    if (early)
+        QCOMPARE(*modes.begin(), *early);
 }
 
 QTEST_GUILESS_MAIN(TestSettings)
