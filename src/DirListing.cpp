@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "DirListing.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -93,6 +92,22 @@ void sortByCodeUnits(const char *base, std::uint32_t *offsets, std::size_t n)
         offsets[i] = keyed[i].at;
 }
 
+// The runs of text between blanks and tabs. By hand: a regular expression here would bring the
+// whole expression engine into the process for one split.
+QStringList splitOnBlanks(const QString &text)
+{
+    QStringList parts;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != QLatin1Char(' ') && text[i] != QLatin1Char('\t'))
+            continue;
+        if (i > start)
+            parts += text.mid(start, i - start);
+        start = i + 1;
+    }
+    return parts;
+}
+
 bool isDotEntry(const char *name)
 {
     return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
@@ -141,9 +156,7 @@ using DirListingDetail::GrowArray;
 
 NamePatterns::NamePatterns(const QString &patterns)
 {
-    static const QRegularExpression blanks(QStringLiteral("[ \\t]+"));
-    const QStringList list = patterns.split(blanks, Qt::SkipEmptyParts);
-    for (const QString &pattern : list) {
+    for (const QString &pattern : splitOnBlanks(patterns)) {
         const std::string bytes = pattern.toStdString();
         const std::string rest = bytes.substr(1);
         if (bytes[0] == '*' && isPlainAscii(rest)) {

@@ -116,6 +116,10 @@ void TstFileBrowser::listing_data()
     QTest::newRow("patterns separated by several blanks")
         << QStringList{"a.ogg", "b.mkv", "c.mp3"} << QStringLiteral("  *.ogg   *.mkv ") << false
         << QStringList{"..", "a.ogg", "b.mkv"} << 1 << "a.ogg";
+    QTest::newRow("patterns separated by tabs and mixed runs of blanks and tabs")
+        << QStringList{"a.ogg", "b.mkv", "c.mp3", "d.wav"}
+        << QStringLiteral("\t*.ogg\t\t*.mkv \t *.wav\t") << false
+        << QStringList{"..", "a.ogg", "b.mkv", "d.wav"} << 1 << "a.ogg";
     QTest::newRow("names with blanks and non-ASCII letters")
         << QStringList{"Ünter Wegs/", "Über.mp3", "my song.mp3"} << DefaultFilter << false
         << QStringList{"..", "Ünter Wegs", "my song.mp3", "Über.mp3"} << 1 << none;
