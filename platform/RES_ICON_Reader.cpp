@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "RES_ICON_Reader.h"
 
+#include "PngPicture.h"
+
 #include <QCoreApplication>
 #include <QHash>
 #include <QPainter>
@@ -27,7 +29,7 @@ QPixmap loadShipped(const QString &stemName)
 {
     if (stemName.isEmpty() || stemName.contains(QLatin1Char('/')))
         return {};
-    return QPixmap(QStringLiteral(":/telvessa/icons/") + stemName + QStringLiteral(".png"));
+    return pngPicture(QStringLiteral(":/telvessa/icons/") + stemName + QStringLiteral(".png"));
 }
 
 // A plain page, for when not even the generic picture could be loaded.

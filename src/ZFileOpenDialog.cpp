@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "ZFileBrowser.h"
 
+#include "DrawingCaches.h"
+#include "PngPicture.h"
 #include "RunState.h"
 #include "Settings.h"
 #include "ZAboutDlg.h"
@@ -56,6 +58,7 @@ ZFileOpenDialog::ZFileOpenDialog(const QByteArray &initDir, QString progDir, QSt
     : fb(nullptr), ProgDir(progDir), menu(nullptr)
 {
     qDebug("ZFileOpenDialog");
+    DrawingCaches::limitHelperThreads();
     fb = new FileBrowser(exts, ProgDir, ItemLayout, this, 0, initDir);
     if (!current.isEmpty())
         fb->setCurrentName(current);
@@ -75,9 +78,8 @@ void ZFileOpenDialog::fillMenu()
     int index = 0;
     for (const MenuEntry &entry : MenuEntries) {
         // A picture that fails to load is left out; the entry is there all the same.
-        QPixmap picture;
-        if (entry.picture)
-            picture.load(ProgDir + QLatin1String(entry.picture));
+        const QPixmap picture =
+            entry.picture ? pngPicture(ProgDir + QLatin1String(entry.picture)) : QPixmap();
         menu->insertItem(indent + lngText(entry.text, entry.key), nullptr,
                          entry.picture ? &picture : nullptr, true, entry.id, index++, false, false,
                          false);
@@ -105,6 +107,8 @@ ZFileOpenDialog::~ZFileOpenDialog()
     // A large folder's listing goes with the list: hand its memory back for the playback.
     delete fb;
     fb = nullptr;
+    // So do the fonts and helper threads its drawing took; the heap shrinks only after that.
+    DrawingCaches::release();
     malloc_trim(0);
 }
 
