@@ -21,6 +21,7 @@
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,6 +123,7 @@ private slots:
     void aboutReturnsToDialog();
     void firstScreen_data();
     void firstScreen();
+    void drawnAlikeAfterClosing();
 
 private:
     QString progDir() const { return m_root + QStringLiteral("/inst/"); }
@@ -478,6 +480,40 @@ void TstFileOpenDialog::firstScreen()
     QVERIFY(onScreen(row));
     if (current.isEmpty())
         QVERIFY(onScreen(0));
+}
+
+// Closing a dialog gives its fonts and their configuration back; the next dialog must find
+// them again and draw its texts just as before, as the desktop form's loop shows it again.
+void TstFileOpenDialog::drawnAlikeAfterClosing()
+{
+    QImage first;
+    for (int round = 0; round < 3; ++round) {
+        auto dlg = std::make_unique<ZFileOpenDialog>(QFile::encodeName(media()), progDir(), Filter,
+                                                     QByteArray());
+        dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+        FileBrowser *fb = browserOf(dlg.get());
+        QVERIFY(fb);
+        QVERIFY(indexOf(*fb, QStringLiteral("a.mp3")) >= 0);
+        const QImage shot = dlg->grab().toImage();
+        if (round == 0) {
+            // A row's text is there to compare: right of its icon, a row without text would be
+            // one colour. Row 2: neither the back entry nor the highlighted row.
+            const QRect row = fb->visualRect(fb->model()->index(2, 0));
+            QVERIFY(fb->viewport()->rect().contains(row));
+            QVERIFY(row.width() > 2 * row.height());
+            const QImage text = fb->viewport()->grab(row.adjusted(row.height(), 0, 0, 0)).toImage();
+            QSet<QRgb> colours;
+            for (int y = 0; y < text.height(); ++y) {
+                for (int x = 0; x < text.width(); ++x)
+                    colours.insert(text.pixel(x, y));
+            }
+            QVERIFY2(colours.size() > 2, "no text drawn in the row");
+            first = shot;
+        } else {
+            QCOMPARE(shot, first);
+        }
+    }
 }
 
 SELECTION_TEST_MAIN(TstFileOpenDialog)
