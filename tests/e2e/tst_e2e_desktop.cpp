@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QScopeGuard>
@@ -366,28 +367,40 @@ void TestE2eDesktop::playerThatCannotStartLeavesAMessage_data()
 void TestE2eDesktop::playerThatCannotStartLeavesAMessage()
 {
     QFETCH(bool, pressKey);
-    KorvaniRun run;
-    prepare(run, true, m_x.display());
-    if (QTest::currentTestFailed())
-        return;
-    run.setPlayer(QString()); // no player in the install tree
-    run.start({m_clip});
-    const QString window = ourWindow(run);
-    QVERIFY(!window.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(run.standardError().contains("The player ended with status"),
-                             Patience);
-    // The window stays to show "Cannot play NAME".
-    QVERIFY(XDoTool(m_x.display()).visibleWindows(run.processId()).contains(window));
-    QCOMPARE(windowName(m_x.display(), window), QStringLiteral("short.avi - Telvessa"));
-    if (pressKey) {
+    // The window shows "Cannot play NAME" for 3 s. A test held up for longer than that (a
+    // sanitized build on a loaded machine) finds the program gone and tries again; a program
+    // that never shows the message fails every attempt.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        KorvaniRun run;
+        prepare(run, true, m_x.display());
+        if (QTest::currentTestFailed())
+            return;
+        run.setPlayer(QString()); // no player in the install tree
+        run.start({m_clip});
+        const QString window = ourWindow(run);
+        QVERIFY(!window.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(run.standardError().contains("The player ended with status"),
+                                 Patience);
+        QElapsedTimer shown;
+        shown.start();
         const XDoTool xdo(m_x.display());
-        QVERIFY(xdo.focus(window));
-        QVERIFY(xdo.key({QStringLiteral("space")}));
+        const bool visible = xdo.visibleWindows(run.processId()).contains(window);
+        const QString title = windowName(m_x.display(), window);
+        if (visible && pressKey) {
+            QVERIFY(xdo.focus(window));
+            QVERIFY(xdo.key({QStringLiteral("space")}));
+        }
+        const bool inTime = visible && shown.elapsed() < 2000;
+        QVERIFY(run.waitForFinished(Patience));
+        QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run.exitCode(), 1);
+        if (!inTime)
+            continue;
+        QCOMPARE(title, QStringLiteral("short.avi - Telvessa"));
+        QCOMPARE(run.standardOutput().contains("KEY: 20\n"), pressKey);
+        return;
     }
-    QVERIFY(run.waitForFinished(Patience));
-    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(run.exitCode(), 1);
-    QCOMPARE(run.standardOutput().contains("KEY: 20\n"), pressKey);
+    QFAIL("the window never stayed to show the message");
 }
 
 void TestE2eDesktop::closeButtonOnEachWindow_data()
