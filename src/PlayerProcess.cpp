@@ -3,7 +3,6 @@
 
 #include "RunState.h"
 
-#include <QAbstractEventDispatcher>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -129,8 +128,6 @@ bool PlayerProcess::start(const QByteArray &path, const std::vector<QByteArray> 
     mfd = pfd[1];
     pid = m_pid;
     running = this;
-    if (QAbstractEventDispatcher::instance())
-        follow();
     return true;
 }
 

@@ -36,11 +36,11 @@ public:
     // Starts path with args and env as the leader of its own process group, standard input on
     // a new pipe whose non-blocking write end goes into mfd; pid gets the child's id (-1 when
     // none could be created). False, with nothing started, when the pipe cannot be created.
-    // The player's end is followed from here on when the thread has an event dispatcher, else
-    // from the first call of follow(). Needs no application object.
+    // Needs no application object.
     bool start(const QByteArray &path, const std::vector<QByteArray> &args,
                const std::vector<QByteArray> &env);
-    // Follows the started player's end (the ended signal); once is enough, more do nothing.
+    // Follows the started player's end from the event loop (the ended signal); needs the
+    // thread's event dispatcher. Once is enough, more do nothing.
     void follow();
 
     bool hasEnded() const { return m_ended; }

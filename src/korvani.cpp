@@ -150,12 +150,11 @@ private:
     bool boosted = false;
 };
 
-// Shows the playback window for the run (starting its player unless started is given) and
-// runs the event loop. Returns the exit status.
+// Shows the playback window for the run (starting its player unless run is given) and runs
+// the event loop. Returns the exit status.
 int launch(ZApplication *a, LaunchRequest req, RunEnd *end = nullptr,
-           std::unique_ptr<PlayerRun> started = nullptr)
+           std::unique_ptr<PlayerRun> run = nullptr)
 {
-    std::unique_ptr<PlayerRun> run = std::move(started);
     MyZDialog *dlg = nullptr;
     if (!run) {
         run = std::make_unique<PlayerRun>(req);
@@ -256,9 +255,10 @@ int korvani_main(int argc, char **argv)
 
     // A handset run of a named file needs nothing of the window system before its player, so
     // the player starts first and the window system comes up while it opens the file.
+    const bool handsetKnown = DesktopMode::resolveWithoutPlatform(choice, onHandset) == false;
     LaunchRequest req;
     std::unique_ptr<PlayerRun> started;
-    if (DesktopMode::resolveWithoutPlatform(choice, onHandset) == false) {
+    if (handsetKnown) {
         DesktopMode::setEnabled(false);
         req = requestFor(cmd, folder);
         if (!req.mfile.isEmpty() || !req.url.isEmpty()) {
@@ -277,7 +277,8 @@ int korvani_main(int argc, char **argv)
     if (started)
         return launch(a, req, nullptr, std::move(started));
 
-    req = requestFor(cmd, folder);
+    if (!handsetKnown)
+        req = requestFor(cmd, folder);
     if (req.mfile.isEmpty() && req.url.isEmpty() && !chooseFile(req, cmd.base, installRoot)) {
         a->quit();
         delete a;
