@@ -58,7 +58,7 @@ void TestFaultsRun::failingPlayerThenSigterm()
     QFETCH(bool, killMidRun);
 
     KorvaniRun run;
-    run.writeSettings(BoostOff);
+    run.writeHandsetSettings(BoostOff);
     run.setEnv(QStringLiteral("TELVESSA_PLAYER_MODE"), mode);
     run.start({run.makeFile(QStringLiteral("clip.avi"))});
     QVERIFY2(run.waitForLog(QStringLiteral("READY")), qPrintable(run.standardError()));
@@ -78,7 +78,7 @@ void TestFaultsRun::failingPlayerThenSigterm()
 void TestFaultsRun::sigkillTakesThePlayerAlong()
 {
     KorvaniRun run;
-    run.writeSettings(BoostOff);
+    run.writeHandsetSettings(BoostOff);
     // Reads to the end of its input and then stays: only a signal can end it.
     run.setEnv(QStringLiteral("TELVESSA_PLAYER_MODE"), QStringLiteral("linger"));
     run.start({run.makeFile(QStringLiteral("clip.avi"))});
@@ -151,6 +151,8 @@ void TestFaultsRun::brokenSettingsFile()
     QFETCH(bool, audio);
 
     KorvaniRun run;
+    // The file under test is written as it is; its mode is the handset's all the same, as auto
+    // (or a broken file) on KorvaniRun's offscreen platform resolves to it.
     if (kind == QLatin1String("file"))
         run.writeSettings(content);
     else if (kind == QLatin1String("folder"))

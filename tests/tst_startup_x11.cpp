@@ -72,10 +72,13 @@ void TestStartupX11::initTestCase()
 void TestStartupX11::prepare(KorvaniRun &run, const QByteArray &settings)
 {
     QVERIFY(run.installData());
+    // On xcb the mode would follow the platform: settings that do not choose it run the handset.
     if (settings.isEmpty())
         run.writeHandsetSettings("[Main]\nAudio = *.mp3\nVideo = *.avi\nmaxCPU = false\n");
-    else
+    else if (settings.contains("[Desktop]"))
         run.writeSettings(settings);
+    else
+        run.writeHandsetSettings(settings);
     run.setEnv(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     run.setEnv(QStringLiteral("DISPLAY"), m_x.display());
     run.setEnv(QStringLiteral("HOME"), run.root());
