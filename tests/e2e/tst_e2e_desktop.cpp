@@ -10,6 +10,7 @@
 #include "XDoTool.h"
 #include "XServer.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -18,6 +19,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <csignal>
 
@@ -228,7 +230,16 @@ void TestE2eDesktop::prepare(KorvaniRun &run, bool desktop, const QString &displ
 
 QString TestE2eDesktop::ourWindow(const KorvaniRun &run) const
 {
-    return XDoTool(m_x.display()).waitForNewWindow(run.processId(), {}, Patience);
+    // The first window the window manager manages: a search by pid alone may find the video
+    // area first, a native child that ignores the close button and the focus.
+    const QDeadlineTimer deadline(Patience);
+    do {
+        const QStringList managed = managedWindowsOf(run.processId());
+        if (!managed.isEmpty())
+            return managed.first();
+        QThread::msleep(100);
+    } while (!deadline.hasExpired());
+    return QString();
 }
 
 QStringList TestE2eDesktop::managedWindowsOf(qint64 pid) const
