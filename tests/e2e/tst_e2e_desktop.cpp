@@ -143,6 +143,11 @@ private slots:
 private:
     void prepare(KorvaniRun &run, bool desktop, const QString &display);
     QString ourWindow(const KorvaniRun &run) const;
+    // A window of pid that the window manager manages and that is not in known. A search by
+    // pid alone may find the video area first: while the window manager reparents a new
+    // window, the search can see its native child without it. The child ignores the close
+    // button.
+    QString newManagedWindow(qint64 pid, const QStringList &known) const;
     QStringList managedWindows() const;
     // The windows of process pid that the window manager manages, as decimal ids. Native
     // child windows (the video area) carry the pid too, but are not managed.
@@ -230,13 +235,17 @@ void TestE2eDesktop::prepare(KorvaniRun &run, bool desktop, const QString &displ
 
 QString TestE2eDesktop::ourWindow(const KorvaniRun &run) const
 {
-    // The first window the window manager manages: a search by pid alone may find the video
-    // area first, a native child that ignores the close button and the focus.
+    return newManagedWindow(run.processId(), {});
+}
+
+QString TestE2eDesktop::newManagedWindow(qint64 pid, const QStringList &known) const
+{
     const QDeadlineTimer deadline(Patience);
     do {
-        const QStringList managed = managedWindowsOf(run.processId());
-        if (!managed.isEmpty())
-            return managed.first();
+        for (const QString &window : managedWindowsOf(pid)) {
+            if (!known.contains(window))
+                return window;
+        }
         QThread::msleep(100);
     } while (!deadline.hasExpired());
     return QString();
@@ -470,7 +479,7 @@ void TestE2eDesktop::closeButtonOnEachWindow()
         QVERIFY(xdo.key({QStringLiteral("Return")}));
         QTRY_VERIFY_WITH_TIMEOUT(!players(clip).isEmpty(), Patience);
         player = players(clip).first().first;
-        last = desktop ? first : xdo.waitForNewWindow(program, {first}, Patience);
+        last = desktop ? first : newManagedWindow(program, {first});
         QVERIFY(!last.isEmpty());
     }
 
