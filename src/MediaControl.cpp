@@ -4,7 +4,7 @@
 #include "DesktopMode.h"
 #include "DirListing.h"
 #include "HandsetKeys.h"
-#include "Settings.h"
+#include "StartUp.h"
 #include "korvani.h"
 
 #include <QFile>
@@ -34,10 +34,7 @@ std::vector<QByteArray> browserFiles(const LaunchRequest &req)
 {
     if (!req.fromBrowser)
         return {};
-    const QString video = Settings::readEntry(Settings::MainGroup, Settings::VideoKey,
-                                              QLatin1String(Settings::VideoDefault));
-    return DirListing::playableFiles(req.browserFolder,
-                                     req.audioPatterns + QLatin1Char(' ') + video);
+    return DirListing::playableFiles(req.browserFolder, browserPatterns(req));
 }
 
 } // namespace

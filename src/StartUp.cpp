@@ -57,6 +57,13 @@ LaunchRequest makeRequest(const CommandLine &cmd, const QByteArray &folder)
     return req;
 }
 
+QString browserPatterns(const LaunchRequest &req)
+{
+    return req.audioPatterns + QLatin1Char(' ') +
+           Settings::readEntry(Settings::MainGroup, Settings::VideoKey,
+                               QLatin1String(Settings::VideoDefault));
+}
+
 // Runs the file choice; false when it ended without a file.
 bool chooseFile(LaunchRequest &req, const QByteArray &base, const QString &installRoot,
                 const QByteArray &current)
@@ -66,12 +73,9 @@ bool chooseFile(LaunchRequest &req, const QByteArray &base, const QString &insta
         lng->ProgDir = installRoot;
         lng->autoLoadLng(true);
     }
-    const QString video = Settings::readEntry(Settings::MainGroup, Settings::VideoKey,
-                                              QLatin1String(Settings::VideoDefault));
     QByteArray folder = base.isEmpty() ? Settings::startFolder() : base;
-    char *chosen =
-        file_select(folder.data(), installRoot, req.audioPatterns + QLatin1Char(' ') + video,
-                    current.isEmpty() ? nullptr : current.constData());
+    char *chosen = file_select(folder.data(), installRoot, browserPatterns(req),
+                               current.isEmpty() ? nullptr : current.constData());
     if (!chosen)
         return false;
     req.mfile = chosen;

@@ -18,6 +18,9 @@ QByteArray programFolder(const char *argv0);
 // the player, and the audio patterns of the settings. Call once the mode is known.
 LaunchRequest makeRequest(const CommandLine &cmd, const QByteArray &programFolder);
 
+// The patterns of the files the browser lists: req's audio patterns and the Video setting.
+QString browserPatterns(const LaunchRequest &req);
+
 // Loads the language strings into the global lng (once) and runs the file choice on base (the
 // start folder of the mode when empty), with the entry named current (a bare name) current.
 // False when it ended without a file; otherwise req holds the chosen file and its folder, and
