@@ -20,9 +20,15 @@ QStringList XDoTool::visibleWindows(qint64 pid) const
 
 QString XDoTool::waitForNewWindow(qint64 pid, const QStringList &known, int timeoutMs) const
 {
+    return waitForNew([this, pid] { return visibleWindows(pid); }, known, timeoutMs);
+}
+
+QString XDoTool::waitForNew(const std::function<QStringList()> &windows, const QStringList &known,
+                            int timeoutMs)
+{
     const QDeadlineTimer deadline(timeoutMs);
     do {
-        for (const QString &window : visibleWindows(pid)) {
+        for (const QString &window : windows()) {
             if (!known.contains(window))
                 return window;
         }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Drives a program's windows on one X display through xdotool. Keys go in through the XTEST
 // extension, as a keyboard would type them, to the window that holds the keyboard focus; Qt
 // takes them like real keys (unlike events sent to a window, which it may ignore). Windows are
@@ -19,6 +21,10 @@ public:
     // Waits until pid shows a window that is not among known; returns it, or "" on timeout.
     QString waitForNewWindow(qint64 pid, const QStringList &known = {},
                              int timeoutMs = 30000) const;
+    // Asks windows() every 100 ms until it names one that is not among known; returns it, or
+    // "" on timeout.
+    static QString waitForNew(const std::function<QStringList()> &windows, const QStringList &known,
+                              int timeoutMs);
     // Waits until the window is no longer shown.
     bool waitForWindowGone(qint64 pid, const QString &window, int timeoutMs = 30000) const;
 

@@ -10,7 +10,6 @@
 #include "XDoTool.h"
 #include "XServer.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -19,7 +18,6 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include <csignal>
 
@@ -240,15 +238,7 @@ QString TestE2eDesktop::ourWindow(const KorvaniRun &run) const
 
 QString TestE2eDesktop::newManagedWindow(qint64 pid, const QStringList &known) const
 {
-    const QDeadlineTimer deadline(Patience);
-    do {
-        for (const QString &window : managedWindowsOf(pid)) {
-            if (!known.contains(window))
-                return window;
-        }
-        QThread::msleep(100);
-    } while (!deadline.hasExpired());
-    return QString();
+    return XDoTool::waitForNew([this, pid] { return managedWindowsOf(pid); }, known, Patience);
 }
 
 QStringList TestE2eDesktop::managedWindowsOf(qint64 pid) const
