@@ -6,7 +6,7 @@
 //
 // Can be flaky on a heavily loaded machine only through the timeouts, which are generous.
 #include "KorvaniRun.h"
-#include "PrivateBusConfig.h"
+#include "PrivateSystemBus.h"
 #include "XDoTool.h"
 #include "XServer.h"
 
@@ -120,7 +120,6 @@ class TstDesktopServices : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -135,8 +134,7 @@ private:
     QStringList powerLog() const;
 
     QTemporaryDir m_dir;
-    QProcess m_bus;
-    QString m_address;
+    PrivateSystemBus m_bus;
     std::unique_ptr<QProcess> m_daemon;
     XServer m_x;
 };
@@ -147,23 +145,9 @@ void TstDesktopServices::initTestCase()
     QVERIFY2(!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"),
              "run this test under dbus-run-session");
     QVERIFY2(!nameOnBus(), "another player owns the name: not a session bus of the test's own");
-    QFile config(m_dir.filePath("system.conf"));
-    QVERIFY(config.open(QIODevice::WriteOnly));
-    config.write(QByteArray(BusConfig).replace("@SOCKET@", m_dir.filePath("system").toUtf8()));
-    config.close();
-    m_bus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_bus.start(QStringLiteral("dbus-daemon"),
-                {"--config-file=" + config.fileName(), "--nofork", "--print-address=1"});
-    QVERIFY2(m_bus.waitForReadyRead(Patience), "dbus-daemon did not start");
-    m_address = QString::fromUtf8(m_bus.readLine()).trimmed();
-    QVERIFY(m_address.startsWith("unix:"));
+    QVERIFY2(m_bus.start(m_dir.path(), Patience), "dbus-daemon did not start");
+    QVERIFY(m_bus.address().startsWith("unix:"));
     QVERIFY2(m_x.start(), qPrintable(m_x.error()));
-}
-
-void TstDesktopServices::cleanupTestCase()
-{
-    m_bus.kill();
-    m_bus.waitForFinished(Patience);
 }
 
 // A fresh daemon for each test, so that its cookies count from 1.
@@ -171,15 +155,9 @@ void TstDesktopServices::init()
 {
     QFile::remove(m_dir.filePath("power"));
     m_daemon = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DBUS_SYSTEM_BUS_ADDRESS", m_address);
-    m_daemon->setProcessEnvironment(env);
-    m_daemon->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_daemon->start(QStringLiteral(FAKE_POWERPROFILES), {m_dir.filePath("power"), "current"});
-    QByteArray out;
-    while (!out.contains("ready\n") && m_daemon->waitForReadyRead(Patience))
-        out += m_daemon->readAllStandardOutput();
-    QCOMPARE(out, QByteArray("ready\n"));
+    QCOMPARE(m_bus.startService(*m_daemon, QStringLiteral(FAKE_POWERPROFILES),
+                                {m_dir.filePath("power"), "current"}, Patience),
+             QByteArray("ready\n"));
 }
 
 void TstDesktopServices::cleanup()
@@ -194,7 +172,7 @@ void TstDesktopServices::prepare(KorvaniRun &run, bool boost, bool daemon)
     run.setEnv(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
     if (daemon)
-        run.setEnv(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), m_address);
+        run.setEnv(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), m_bus.address());
     run.setEnv(QStringLiteral("HOME"), run.root());
 }
 

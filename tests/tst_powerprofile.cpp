@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "PowerProfileHold.h"
-#include "PrivateBusConfig.h"
+#include "PrivateSystemBus.h"
 #include "SilentBus.h"
 
 #include <QFile>
@@ -27,7 +27,6 @@ class TstPowerProfile : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -42,8 +41,7 @@ private:
     QStringList log(const QString &kind) const;
 
     QTemporaryDir m_dir;
-    QProcess m_bus;
-    QString m_address;
+    PrivateSystemBus m_bus;
     std::vector<std::unique_ptr<QProcess>> m_daemons;
     std::unique_ptr<QTemporaryDir> m_logs;
 };
@@ -51,29 +49,15 @@ private:
 void TstPowerProfile::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    QFile config(m_dir.filePath("system.conf"));
-    QVERIFY(config.open(QIODevice::WriteOnly));
-    config.write(QByteArray(BusConfig).replace("@SOCKET@", m_dir.filePath("system").toUtf8()));
-    config.close();
-    m_bus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_bus.start(QStringLiteral("dbus-daemon"),
-                {"--config-file=" + config.fileName(), "--nofork", "--print-address=1"});
-    QVERIFY2(m_bus.waitForReadyRead(10000), "dbus-daemon did not start");
-    m_address = QString::fromUtf8(m_bus.readLine()).trimmed();
-    QVERIFY(m_address.startsWith("unix:"));
-}
-
-void TstPowerProfile::cleanupTestCase()
-{
-    m_bus.kill();
-    m_bus.waitForFinished(10000);
+    QVERIFY2(m_bus.start(m_dir.path(), 10000), "dbus-daemon did not start");
+    QVERIFY(m_bus.address().startsWith("unix:"));
 }
 
 void TstPowerProfile::init()
 {
     m_logs = std::make_unique<QTemporaryDir>();
     QVERIFY(m_logs->isValid());
-    qputenv("DBUS_SYSTEM_BUS_ADDRESS", m_address.toUtf8());
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", m_bus.address().toUtf8());
 }
 
 void TstPowerProfile::cleanup()
@@ -88,17 +72,9 @@ void TstPowerProfile::cleanup()
 void TstPowerProfile::startDaemon(const QString &kind, const QStringList &options)
 {
     auto daemon = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DBUS_SYSTEM_BUS_ADDRESS", m_address);
-    daemon->setProcessEnvironment(env);
-    daemon->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    daemon->start(QStringLiteral(FAKE_POWERPROFILES),
-                  QStringList{m_logs->filePath(kind), kind} + options);
-    QVERIFY2(daemon->waitForStarted(10000), qPrintable(daemon->errorString()));
-    QByteArray out;
-    while (!out.contains("ready\n") && daemon->waitForReadyRead(10000))
-        out += daemon->readAllStandardOutput();
-    QCOMPARE(out, QByteArray("ready\n"));
+    QCOMPARE(m_bus.startService(*daemon, QStringLiteral(FAKE_POWERPROFILES),
+                                QStringList{m_logs->filePath(kind), kind} + options, 10000),
+             QByteArray("ready\n"));
     m_daemons.push_back(std::move(daemon));
 }
 
