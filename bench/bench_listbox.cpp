@@ -10,6 +10,7 @@
 #include "DirListing.h"
 #include "ZApplication.h"
 #include "ZFileBrowser.h"
+#include "proc_status.h"
 
 #include <QListWidget>
 
@@ -28,23 +29,6 @@
 namespace {
 
 const char FolderName[] = "entries-1000000";
-
-// A field of /proc/self/status in kB.
-long statusKb(const char *field)
-{
-    FILE *status = std::fopen("/proc/self/status", "r");
-    if (!status)
-        return -1;
-    char line[256];
-    long kb = -1;
-    const size_t n = std::strlen(field);
-    while (std::fgets(line, sizeof line, status)) {
-        if (std::strncmp(line, field, n) == 0 && line[n] == ':')
-            kb = std::atol(line + n + 1);
-    }
-    std::fclose(status);
-    return kb;
-}
 
 QString shippedPatterns()
 {
@@ -93,28 +77,28 @@ int child(const std::string &mode, const std::string &dir, const std::string &em
         fb->resize(240, 320);
         fb->show();
         QCoreApplication::processEvents();
-        before = statusKb("VmHWM");
+        before = bench::statusKb("self", "VmHWM");
         fb->setDir(QString::fromStdString(dir));
         fb->repaint();
         QCoreApplication::processEvents();
-        after = statusKb("VmHWM");
+        after = bench::statusKb("self", "VmHWM");
         fb.reset();
     } else {
         QListWidget list;
         list.resize(240, 320);
         list.show();
         QCoreApplication::processEvents();
-        before = statusKb("VmHWM");
+        before = bench::statusKb("self", "VmHWM");
         QStringList texts{QStringLiteral("..")};
         for (const std::string &name : listedNames(dir, patterns))
             texts << QString::fromStdString(name);
         list.addItems(texts);
         list.repaint();
         QCoreApplication::processEvents();
-        after = statusKb("VmHWM");
+        after = bench::statusKb("self", "VmHWM");
     }
     malloc_trim(0);
-    std::printf("%ld %ld %ld\n", before, after, statusKb("VmRSS"));
+    std::printf("%ld %ld %ld\n", before, after, bench::statusKb("self", "VmRSS"));
     return 0;
 }
 

@@ -16,6 +16,7 @@
 //   CLIP: a video clip. Prints tab-separated rows: row, measure, value, baseline, ratio, goal,
 //   verdict.
 #include "lister.h"
+#include "proc_status.h"
 #include "xwatch.h"
 
 #include <algorithm>
@@ -457,18 +458,6 @@ void startupRows(bench::XWatch &x, const Session &s, const fs::path &clip, int r
     }
 }
 
-// The resident set of a process in kB, from /proc/PID/status; -1 when it cannot be read.
-long rssKb(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    }
-    return -1;
-}
-
 // korvani's RSS in MB while a player that plays on runs, after a settle time: started with a
 // file, or (pickIn not empty) started on the browser of pickIn, where the last entry, a file,
 // is picked with End and Return.
@@ -495,7 +484,7 @@ double rssDuringPlayback(bench::XWatch &x, const Session &s, const fs::path &cli
     }
     waitStamp(s, c);
     sleepMs(2000); // the program settles into the playback
-    const long kb = rssKb(c.pid);
+    const long kb = bench::statusKb(std::to_string(c.pid), "VmRSS");
     end(c);
     if (kb <= 0)
         fail("no resident set of korvani during the playback");
