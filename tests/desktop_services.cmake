@@ -4,14 +4,11 @@
 # server. Every run writes [Desktop] Enabled = true: these services exist only in the desktop
 # mode.
 if(TELVESSA_DBUS_RUN_SESSION AND TELVESSA_XVFB AND TELVESSA_XDOTOOL)
-    add_executable(tst_desktop_services tst_desktop_services.cpp)
-    target_link_libraries(tst_desktop_services PRIVATE Qt6::Test Qt6::DBus e2e_support korvani_run)
+    telvessa_add_test(tst_desktop_services SOURCES tst_desktop_services.cpp
+                      LIBS Qt6::DBus e2e_support korvani_run SESSION_BUS LABELS e2e TIMEOUT 300)
     target_compile_definitions(tst_desktop_services PRIVATE
         FAKE_POWERPROFILES="$<TARGET_FILE:fake_powerprofiles>")
     add_dependencies(tst_desktop_services fake_powerprofiles)
-    add_test(NAME tst_desktop_services
-             COMMAND ${TELVESSA_DBUS_RUN_SESSION} -- $<TARGET_FILE:tst_desktop_services>)
-    set_tests_properties(tst_desktop_services PROPERTIES LABELS e2e TIMEOUT 300)
 else()
     message(WARNING "dbus-run-session, Xvfb or xdotool not found: no desktop services test")
 endif()

@@ -12,20 +12,12 @@ add_executable(fake_screensaver support/fake_screensaver.cpp)
 target_link_libraries(fake_screensaver PRIVATE Qt6::Core Qt6::DBus)
 
 # The light manager test runs under a private session bus, never the desktop's own.
-find_program(TELVESSA_DBUS_RUN_SESSION dbus-run-session)
-add_executable(tst_lightmanager tst_lightmanager.cpp)
-target_link_libraries(tst_lightmanager PRIVATE Qt6::Test Qt6::DBus telvessa_platform)
+telvessa_add_test(tst_lightmanager SOURCES tst_lightmanager.cpp
+                  LIBS Qt6::DBus telvessa_platform SESSION_BUS LABELS platform TIMEOUT 120)
 target_include_directories(tst_lightmanager PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
 target_compile_definitions(tst_lightmanager PRIVATE
     FAKE_SCREENSAVER="$<TARGET_FILE:fake_screensaver>")
 add_dependencies(tst_lightmanager fake_screensaver)
-if(TELVESSA_DBUS_RUN_SESSION)
-    add_test(NAME tst_lightmanager
-             COMMAND ${TELVESSA_DBUS_RUN_SESSION} -- $<TARGET_FILE:tst_lightmanager>)
-    set_tests_properties(tst_lightmanager PROPERTIES LABELS platform TIMEOUT 120)
-else()
-    message(WARNING "dbus-run-session not found: tst_lightmanager is built but not run")
-endif()
 
 # The power profile hold, against tests/support/fake_powerprofiles on a system-like bus the test
 # starts itself.
@@ -39,11 +31,5 @@ target_compile_definitions(tst_powerprofile PRIVATE
 add_dependencies(tst_powerprofile fake_powerprofiles)
 
 # The media player interface, under a session bus of its own, reached as a client would.
-add_executable(tst_mpris tst_mpris.cpp)
-target_link_libraries(tst_mpris PRIVATE Qt6::Test Qt6::DBus telvessa_platform)
-if(TELVESSA_DBUS_RUN_SESSION)
-    add_test(NAME tst_mpris COMMAND ${TELVESSA_DBUS_RUN_SESSION} -- $<TARGET_FILE:tst_mpris>)
-    set_tests_properties(tst_mpris PROPERTIES LABELS platform TIMEOUT 120)
-else()
-    message(WARNING "dbus-run-session not found: tst_mpris is built but not run")
-endif()
+telvessa_add_test(tst_mpris SOURCES tst_mpris.cpp LIBS Qt6::DBus telvessa_platform SESSION_BUS
+                  LABELS platform TIMEOUT 120)

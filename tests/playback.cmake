@@ -18,11 +18,7 @@ telvessa_add_test(tst_keymap SOURCES tst_keymap.cpp support/KillRecorder.cpp
                   LIBS telvessa_core korvani_run OFFSCREEN)
 
 # The display light: under a session bus of the test's own with the screen saver stand-in.
-find_program(TELVESSA_DBUS_RUN_SESSION dbus-run-session)
-add_executable(tst_light tst_light.cpp)
-target_link_libraries(tst_light PRIVATE Qt6::Test telvessa_core korvani_run)
+telvessa_add_test(tst_light SOURCES tst_light.cpp LIBS telvessa_core korvani_run OFFSCREEN
+                  SESSION_BUS TIMEOUT 300)
 target_compile_definitions(tst_light PRIVATE FAKE_SCREENSAVER="$<TARGET_FILE:fake_screensaver>")
 add_dependencies(tst_light fake_screensaver)
-add_test(NAME tst_light COMMAND ${TELVESSA_DBUS_RUN_SESSION} -- $<TARGET_FILE:tst_light>)
-set_tests_properties(tst_light PROPERTIES TIMEOUT 300
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
