@@ -11,7 +11,8 @@ foreach(name basedlg filebrowser fileopendialog aboutdlg lng)
     target_include_directories(tst_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
 endforeach()
 
-# The close-button helper hands the platform a window manager's close request.
+# The close-button helper hands the platform a window manager's close request (a Qt platform
+# header: only the tests need the private development package).
 foreach(name basedlg aboutdlg)
     target_link_libraries(tst_${name} PRIVATE Qt6::GuiPrivate)
 endforeach()

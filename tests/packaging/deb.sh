@@ -35,14 +35,13 @@ maintainer=$(field Maintainer)
 depends=$(field Depends)
 echo "Depends: $depends"
 # The player, the font its on-screen menu is set to, and the shared libraries the program
-# links, nothing else; qt6-base-abi pins the Qt build whose private font cache it clears.
+# links by their versioned names, nothing else (no pin to one Qt build).
 IFS=',' read -ra entries <<<"$depends"
 names=()
 for entry in "${entries[@]}"; do
     name=$(awk '{print $1}' <<<"$entry")
     names+=("$name")
-    [[ $name == mplayer || $name == fonts-dejavu-core || $name == qt6-base-abi ||
-        $name == lib* ]] ||
+    [[ $name == mplayer || $name == fonts-dejavu-core || $name == lib* ]] ||
         fail "unexpected dependency: $entry"
 done
 for needed in mplayer fonts-dejavu-core libqt6core6 libqt6gui6 libqt6widgets6; do
