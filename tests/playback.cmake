@@ -22,3 +22,7 @@ telvessa_add_test(tst_light SOURCES tst_light.cpp LIBS telvessa_core korvani_run
                   SESSION_BUS TIMEOUT 300)
 target_compile_definitions(tst_light PRIVATE FAKE_SCREENSAVER="$<TARGET_FILE:fake_screensaver>")
 add_dependencies(tst_light fake_screensaver)
+
+# The window's light-manager calls, against a recording light manager the test defines itself.
+telvessa_add_test(tst_light_calls SOURCES tst_light_calls.cpp support/WindowDriver.h
+                  LIBS telvessa_core korvani_run OFFSCREEN)

@@ -93,6 +93,12 @@ void TestLight::overrideByCommandLine_data()
     QTest::newRow("audio leaves it") << QStringList() << "song.mp3" << false;
     QTest::newRow("-l1 leaves it for a video") << QStringList{"-l1"} << "clip.avi" << false;
     QTest::newRow("-l0 keeps the default") << QStringList{"-l0"} << "clip.avi" << true;
+    // Only a value that begins with 0 keeps the default, whatever else it is.
+    QTest::newRow("-l2 leaves it") << QStringList{"-l2"} << "clip.avi" << false;
+    QTest::newRow("-lx leaves it") << QStringList{"-lx"} << "clip.avi" << false;
+    QTest::newRow("-l with an empty value leaves it")
+        << QStringList{"-l", ""} << "clip.avi" << false;
+    QTest::newRow("-l05 keeps the default") << QStringList{"-l05"} << "clip.avi" << true;
 }
 
 void TestLight::overrideByCommandLine()
