@@ -116,13 +116,16 @@ void splitForQt(int argc, char **argv, CommandLine &cmd, std::vector<char *> &ou
 }
 
 // Runs the option parser over args; marks in isValue the arguments that are an option's
-// separate value. Returns the index of the first operand, or -1 after an error.
-int parseOptions(std::vector<char *> &args, CommandLine &cmd, std::vector<bool> &isValue)
+// separate value. Returns the index of the first operand, or -1 after an error, which the
+// parser reports on stderr unless report is false.
+int parseOptions(std::vector<char *> &args, CommandLine &cmd, std::vector<bool> &isValue,
+                 bool report = true)
 {
     const int count = int(args.size());
     args.push_back(nullptr);
     isValue.assign(size_t(count), false);
     optind = 0; // a full restart of the parser
+    opterr = report ? 1 : 0;
     int c;
     while ((c = getopt_long(count, args.data(), "+fd:h:p:u:l:", longOptions, nullptr)) != -1) {
         if (optarg && optind >= 1 && optind - 1 < count && optarg == args[size_t(optind - 1)])
@@ -176,6 +179,17 @@ bool isFolder(const QByteArray &path)
     return !path.isEmpty() && ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+CommandLine::Action requestedAction(int argc, char **argv)
+{
+    CommandLine cmd;
+    std::vector<char *> args;
+    splitForQt(argc, argv, cmd, args);
+    std::vector<bool> isValue;
+    parseOptions(args, cmd, isValue, false);
+    opterr = 1;
+    return cmd.action;
+}
+
 CommandLine parseCommandLine(int argc, char **argv)
 {
     CommandLine cmd;
@@ -207,19 +221,6 @@ CommandLine parseCommandLine(int argc, char **argv)
     for (int i = rest; i < count; ++i)
         cmd.operands.emplace_back(args[size_t(i)]);
     return cmd;
-}
-
-QByteArray helpText()
-{
-    return QByteArray(usageLine) +
-           "  -d DIR       open the file browser in DIR\n"
-           "  -f           fast decoding, for slow machines\n"
-           "  -h DIR       the player's HOME\n"
-           "  -l VALUE     0: hold the display light on for videos; anything else: leave it\n"
-           "  -p PATH      the player to run (default: mplayer beside korvani)\n"
-           "  -u URL       play a stream address\n"
-           "  --help       show this help and exit\n"
-           "  --version    show the version and exit\n";
 }
 
 QByteArray versionText()

@@ -7,8 +7,8 @@
 #include <vector>
 
 // The command line, read before the application object exists:
-//   korvani [Qt options] [-d DIR] [-f] [-h DIR] [-l VALUE] [-p PATH] [-u URL] [--] [FILE]
-//           [arguments for the player ...]
+//   korvani [Qt options] [-d DIR] [-f] [-h DIR] [-l VALUE] [-p PATH] [-u URL] [--]
+//           [FILE ... | FOLDER] [arguments for the player ...]
 // plus --help and --version. Every text is kept as the bytes given.
 struct CommandLine
 {
@@ -43,8 +43,12 @@ struct CommandLine
 
 // Reads argv. A bad option is reported by the option parser on stderr here.
 CommandLine parseCommandLine(int argc, char **argv);
+// What argv asks for (parseCommandLine's action), found without a word on stderr and without
+// looking at the files it names.
+CommandLine::Action requestedAction(int argc, char **argv);
 
-// The usage line, help and version texts.
+// The usage line, help and version texts. The usage line is the handset's own, written on a
+// bad option; the help text (src/HelpText.cpp) describes both modes, every option and key.
 extern const char usageLine[];
 QByteArray helpText();
 QByteArray versionText();

@@ -234,6 +234,10 @@ void giveBackOnFatalMessages()
 
 int korvani_main(int argc, char **argv)
 {
+    // --help and --version answer on standard output alone; every other start says this first.
+    const CommandLine::Action asked = requestedAction(argc, argv);
+    if (asked == CommandLine::Action::Help || asked == CommandLine::Action::Version)
+        return earlyEnd(asked);
     qDebug("GUI for MPlayer");
     // Qt's application object keeps the vector it is given for the whole run.
     static CommandLine cmd;

@@ -26,3 +26,7 @@ add_dependencies(tst_light fake_screensaver)
 # The window's light-manager calls, against a recording light manager the test defines itself.
 telvessa_add_test(tst_light_calls SOURCES tst_light_calls.cpp support/WindowDriver.h
                   LIBS telvessa_core korvani_run OFFSCREEN)
+
+# Every playback key of the key tables is named in --help and in the manual page.
+telvessa_add_test(tst_keydocs SOURCES tst_keydocs.cpp LIBS telvessa_core OFFSCREEN)
+target_include_directories(tst_keydocs PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)

@@ -290,14 +290,20 @@ void TestCommandLine::withoutDisplay_data()
     QTest::addColumn<QString>("arg");
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("errStart");
     QTest::addColumn<QByteArray>("errEnd");
 
     const QByteArray usage = "Usage: korvani [ -d DIR ] [ -u URL ] [ -l LIGHT(O-AUTO, 1-ON) ] "
                              "[ -- MPLAYER_OPTIONS]\n";
-    QTest::newRow("--help") << "--help" << 0 << usage << QByteArray();
+    const QByteArray synopsis = "Usage: korvani [-d DIR] [-f] [-h DIR] [-l VALUE] [-p PATH] "
+                                "[-u URL] [--]\n               [FILE ... | FOLDER] ";
+    // Only the answers leave standard error empty; every other start says who it is first.
+    QTest::newRow("--help") << "--help" << 0 << synopsis << QByteArray() << QByteArray();
     QTest::newRow("--version") << "--version" << 0 << QByteArray("korvani " TELVESSA_VERSION "\n")
-                               << QByteArray();
-    QTest::newRow("-x") << "-x" << 255 << QByteArray() << usage;
+                               << QByteArray() << QByteArray();
+    QTest::newRow("-x") << "-x" << 255 << QByteArray() << QByteArray("GUI for MPlayer\n") << usage;
+    QTest::newRow("--help after a bad option")
+        << "-x --help" << 255 << QByteArray() << QByteArray("GUI for MPlayer\n") << usage;
 }
 
 // Answered before any display is needed: an xcb application object would abort here.
@@ -306,22 +312,26 @@ void TestCommandLine::withoutDisplay()
     QFETCH(QString, arg);
     QFETCH(int, status);
     QFETCH(QByteArray, out);
+    QFETCH(QByteArray, errStart);
     QFETCH(QByteArray, errEnd);
 
     KorvaniRun run;
     run.setEnv(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     run.unsetEnv(QStringLiteral("DISPLAY"));
     run.unsetEnv(QStringLiteral("WAYLAND_DISPLAY"));
-    run.start({arg});
+    run.start(arg.split(QLatin1Char(' ')));
     QVERIFY(run.waitForFinished());
     QCOMPARE(run.exitStatus(), QProcess::NormalExit);
     QCOMPARE(run.exitCode(), status);
     const QByteArray stdOut = run.standardOutput();
     QVERIFY2(stdOut.startsWith(out), stdOut.constData());
-    QVERIFY(run.standardError().endsWith(errEnd));
+    const QByteArray err = run.standardError();
+    QVERIFY2(err.startsWith(errStart) && err.endsWith(errEnd), err.constData());
+    QCOMPARE(err.isEmpty(), status == 0);
     if (arg == QLatin1String("--help")) {
-        // One line for each option.
-        for (const char *option : {"-d", "-f", "-h", "-l", "-p", "-u", "--help", "--version"})
+        // One line for each option and operand.
+        for (const char *option :
+             {"-d", "-f", "-h", "-l", "-p", "-u", "--", "--help", "--version", "FILE", "FOLDER"})
             QVERIFY2(stdOut.contains(QByteArray("\n  ") + option + ' '), option);
     } else {
         QCOMPARE(stdOut, out);

@@ -1,0 +1,166 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Every playback key of the key tables (the handset key map as the tests know it, and the
+// desktop's extra keys as the program has them) is named in the --help text and in the manual
+// page's playback keys, and neither names a key the tables do not have. A key is named as Qt
+// names it (QKeySequence's portable text), a letter in either case.
+#include "CommandLine.h"
+#include "DesktopMode.h"
+#include "HandsetKeys.h"
+#include "KeyCodes.h"
+#include "KeyCommands.h"
+#include "PlaybackScreen.h"
+
+#include <QFile>
+#include <QKeySequence>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+
+namespace {
+
+struct TableKey
+{
+    QString table; // "handset" or "desktop"
+    int key;
+};
+
+QString keyName(int handsetKey)
+{
+    return QKeySequence(KeyCodes::toQt(handsetKey)).toString(QKeySequence::PortableText);
+}
+
+// One letter stands for its key in either case; other names are exact.
+QString normalised(const QString &name)
+{
+    return name.size() == 1 ? name.toUpper() : name;
+}
+
+QList<TableKey> tableKeys()
+{
+    QList<TableKey> keys;
+    for (const KeyCommand &entry : keyCommands) {
+        if (*entry.plain)
+            keys.append({QStringLiteral("handset"), entry.key});
+    }
+    keys.append({QStringLiteral("handset"), HandsetKey::F2}); // the quit key
+    DesktopMode::setEnabled(true);
+    const WindowRules &desktop = windowRules();
+    DesktopMode::setEnabled(false);
+    for (int i = 0; i < desktop.extraKeyCount; ++i)
+        keys.append({QStringLiteral("desktop"), desktop.extraKeys[i].key});
+    return keys;
+}
+
+// A column of key names, "Left / Right" or "Esc, Q", as the single names.
+QSet<QString> splitKeys(QString column)
+{
+    column.remove(QRegularExpression(QStringLiteral(" \\(.*\\)")));
+    QSet<QString> names;
+    for (const QString &name : column.split(QRegularExpression(QStringLiteral(", | / ")))) {
+        if (!name.trimmed().isEmpty())
+            names.insert(normalised(name.trimmed()));
+    }
+    return names;
+}
+
+// The keys of the help's playback lines: from "Keys while playing" to the next empty line,
+// each line two blanks in, its keys up to two blanks.
+QSet<QString> helpKeys()
+{
+    const QStringList lines = QString::fromUtf8(helpText()).split(QLatin1Char('\n'));
+    QSet<QString> names;
+    bool inKeys = false;
+    for (const QString &line : lines) {
+        if (line.startsWith(QLatin1String("Keys while playing"))) {
+            inKeys = true;
+            continue;
+        }
+        if (!inKeys)
+            continue;
+        if (line.isEmpty())
+            break;
+        if (line.startsWith(QLatin1String("  ")) && line.at(2) != QLatin1Char(' '))
+            names += splitKeys(line.mid(2).section(QLatin1String("  "), 0, 0));
+    }
+    return names;
+}
+
+// The keys of the manual page's playback keys: the tags (the line after each .TP) of its
+// section "Playback" up to the next section.
+QSet<QString> manualKeys()
+{
+    QFile page(QStringLiteral(TELVESSA_SOURCE_DIR "/data/packaging/korvani.1"));
+    if (!page.open(QIODevice::ReadOnly))
+        return {};
+    const QStringList lines = QString::fromUtf8(page.readAll()).split(QLatin1Char('\n'));
+    QSet<QString> names;
+    bool inKeys = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString &line = lines.at(i);
+        if (line == QLatin1String(".SS Playback")) {
+            inKeys = true;
+            continue;
+        }
+        if (!inKeys)
+            continue;
+        if (line.startsWith(QLatin1String(".SH")) || line.startsWith(QLatin1String(".SS")))
+            break;
+        if (line == QLatin1String(".TP") && i + 1 < lines.size()) {
+            QString tag = lines.at(i + 1).section(QLatin1Char(' '), 1);
+            tag.remove(QLatin1Char('"'));
+            names += splitKeys(tag);
+        }
+    }
+    return names;
+}
+
+} // namespace
+
+class TestKeyDocs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyKeyIsNamed_data();
+    void everyKeyIsNamed();
+    void noKeyBeyondTheTables_data();
+    void noKeyBeyondTheTables();
+};
+
+void TestKeyDocs::everyKeyIsNamed_data()
+{
+    QTest::addColumn<int>("key");
+    for (const TableKey &k : tableKeys())
+        QTest::newRow(qPrintable(k.table + QLatin1Char(' ') + keyName(k.key))) << k.key;
+}
+
+void TestKeyDocs::everyKeyIsNamed()
+{
+    QFETCH(int, key);
+    const QString name = normalised(keyName(key));
+    QVERIFY(!name.isEmpty());
+    QVERIFY2(helpKeys().contains(name), qPrintable(name + QStringLiteral(" is not in --help")));
+    QVERIFY2(manualKeys().contains(name),
+             qPrintable(name + QStringLiteral(" is not in the manual page's playback keys")));
+}
+
+void TestKeyDocs::noKeyBeyondTheTables_data()
+{
+    QTest::addColumn<QStringList>("named");
+    QTest::newRow("--help") << helpKeys().values();
+    QTest::newRow("manual page") << manualKeys().values();
+}
+
+void TestKeyDocs::noKeyBeyondTheTables()
+{
+    QFETCH(QStringList, named);
+    QSet<QString> known;
+    for (const TableKey &k : tableKeys())
+        known.insert(normalised(keyName(k.key)));
+    QVERIFY(!named.isEmpty());
+    for (const QString &name : named)
+        QVERIFY2(known.contains(name), qPrintable(name + QStringLiteral(" is in no key table")));
+}
+
+QTEST_MAIN(TestKeyDocs)
+#include "tst_keydocs.moc"
