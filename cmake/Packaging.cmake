@@ -3,10 +3,10 @@
 #
 # The installed tree goes under /usr/lib/telvessa exactly as `cmake --install` lays it out
 # (the program derives everything from its own path). What the desktop looks for elsewhere -
-# the /usr/bin launcher, the menu entry, the icons, the manual page and the package's
-# documents - is the "system" component. Its destinations are absolute, so it is left out of a
-# plain `cmake --install`, refuses to run without DESTDIR, and only cpack, which installs into
-# a staging folder through DESTDIR, puts it into the package.
+# the /usr/bin launcher, the menu entry, the AppStream entry, the icons, the manual page and
+# the package's documents - is the "system" component. Its destinations are absolute, so it is
+# left out of a plain `cmake --install`, refuses to run without DESTDIR, and only cpack, which
+# installs into a staging folder through DESTDIR, puts it into the package.
 
 set(TELVESSA_PACKAGE_ROOT /usr/lib/telvessa)
 set(TELVESSA_PACKAGE_PLAYER /usr/bin/mplayer)
@@ -32,6 +32,21 @@ foreach(source korvani.1 changelog)
 endforeach()
 add_custom_target(telvessa_packaging_files ALL DEPENDS ${telvessa_compressed})
 
+# The AppStream entry: the version, the screenshots of docs/screenshots where the tree is
+# published, and the media types of the menu entry, so that the two never list different ones.
+set(TELVESSA_SCREENSHOTS_URL "https://example.org/telvessa/docs/screenshots" CACHE STRING
+    "The web address of the tree's docs/screenshots folder, named by the AppStream entry")
+set(telvessa_desktop_entry ${telvessa_packaging_source}/telvessa.desktop)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${telvessa_desktop_entry})
+file(READ ${telvessa_desktop_entry} telvessa_desktop_text)
+string(REGEX MATCH "\nMimeType=([^\n]*)" telvessa_mime_line "${telvessa_desktop_text}")
+# The entry's list separator is CMake's.
+set(telvessa_mime_types ${CMAKE_MATCH_1})
+list(TRANSFORM telvessa_mime_types REPLACE "(.+)" "    <mediatype>\\1</mediatype>")
+list(JOIN telvessa_mime_types "\n" TELVESSA_MEDIATYPES)
+configure_file(${telvessa_packaging_source}/telvessa.metainfo.xml
+               ${telvessa_packaging_build}/telvessa.metainfo.xml @ONLY)
+
 set(system_component COMPONENT system EXCLUDE_FROM_ALL)
 install(CODE [[
     if("$ENV{DESTDIR}" STREQUAL "")
@@ -42,6 +57,10 @@ install(CODE [[
 install(PROGRAMS ${telvessa_packaging_build}/korvani DESTINATION /usr/bin ${system_component})
 install(FILES ${telvessa_packaging_source}/telvessa.desktop
         DESTINATION /usr/share/applications ${system_component})
+# Software centres want the file named after the component's id.
+install(FILES ${telvessa_packaging_build}/telvessa.metainfo.xml
+        DESTINATION /usr/share/metainfo RENAME org.example.telvessa.metainfo.xml
+        ${system_component})
 # The PNG icons are drawn from the SVG and kept in the tree, e.g.
 #   rsvg-convert -w 48 -h 48 scalable/telvessa.svg -o 48x48/telvessa.png
 foreach(size 48x48 128x128)

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
-# The Debian package, its menu entry and its manual page. The scripts install the Debian tools
-# they need when they can and report the test as skipped (status 77) when they cannot.
+# The Debian package, its menu entry, its AppStream entry and its manual page. The scripts
+# install the Debian tools they need when they can and report the test as skipped (status 77)
+# when they cannot.
 
 set(telvessa_packaging_tests ${CMAKE_CURRENT_SOURCE_DIR}/packaging)
 
@@ -8,7 +9,10 @@ add_test(NAME packaging_manpage
     COMMAND bash ${telvessa_packaging_tests}/manpage.sh ${PROJECT_SOURCE_DIR})
 add_test(NAME packaging_desktop_entry
     COMMAND bash ${telvessa_packaging_tests}/desktop.sh ${PROJECT_SOURCE_DIR})
-set(telvessa_packaging_test_names packaging_manpage packaging_desktop_entry)
+add_test(NAME packaging_metainfo
+    COMMAND bash ${telvessa_packaging_tests}/metainfo.sh ${PROJECT_BINARY_DIR}
+            ${PROJECT_SOURCE_DIR})
+set(telvessa_packaging_test_names packaging_manpage packaging_desktop_entry packaging_metainfo)
 
 # Builds the package from this build folder with cpack, then unpacks and starts it.
 if(TARGET fake_player)

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the Debian package from this build folder and checks it as a user meets it: the
-# package's fields and file list, lintian, the menu entry, and a real start of the unpacked
-# /usr/bin/korvani with the recording fake player in place of mplayer.
+# package's fields and file list, lintian, the menu and AppStream entries, and a real start of
+# the unpacked /usr/bin/korvani with the recording fake player in place of mplayer.
 #
 # Usage: deb.sh BUILD_DIR SOURCE_DIR FAKE_PLAYER WORK_DIR
 set -euo pipefail
@@ -14,7 +14,7 @@ work=$4
 . "$source/tests/packaging/tools.sh"
 
 need_tools cpack:cmake dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev lintian:lintian \
-    desktop-file-validate:desktop-file-utils
+    desktop-file-validate:desktop-file-utils appstreamcli:appstream
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -58,6 +58,7 @@ for file in \
     .$prefix/img/play.png .$prefix/img/about.png .$prefix/img/exit.png \
     .$prefix/lng/en.lng \
     ./usr/share/applications/telvessa.desktop \
+    ./usr/share/metainfo/org.example.telvessa.metainfo.xml \
     ./usr/share/icons/hicolor/48x48/apps/telvessa.png \
     ./usr/share/icons/hicolor/128x128/apps/telvessa.png \
     ./usr/share/icons/hicolor/scalable/apps/telvessa.svg \
@@ -66,8 +67,8 @@ for file in \
     grep -qxF "$file" "$work/files" || fail "the package lacks $file"
 done
 stray=$(grep -vE "^\./(usr/|usr/bin/(korvani)?|usr/lib/|usr/lib/telvessa/.*|usr/share/|\
-usr/share/applications/.*|usr/share/icons/(hicolor/.*)?|usr/share/man/(man1/.*)?|\
-usr/share/doc/(telvessa/.*)?)$" "$work/files" || true)
+usr/share/applications/.*|usr/share/metainfo/.*|usr/share/icons/(hicolor/.*)?|\
+usr/share/man/(man1/.*)?|usr/share/doc/(telvessa/.*)?)$" "$work/files" || true)
 [ -z "$stray" ] || fail "files outside the package's places: $stray"
 
 echo "== lintian"
@@ -85,6 +86,12 @@ desktop-file-validate "$root/usr/share/applications/telvessa.desktop" >"$work/de
     { cat "$work/desktop.log"; fail "desktop-file-validate failed"; }
 cat "$work/desktop.log"
 ! grep -qi 'error' "$work/desktop.log" || fail "desktop-file-validate reports errors"
+
+echo "== appstreamcli validate-tree"
+# The AppStream entry together with the menu entry and the icons it leads to.
+appstreamcli validate-tree --no-net "$root" >"$work/appstream.log" 2>&1 ||
+    { cat "$work/appstream.log"; fail "appstreamcli rejects the package's tree"; }
+cat "$work/appstream.log"
 
 echo "== changelog"
 zcat "$root/usr/share/doc/telvessa/changelog.gz" | head -n 1 | grep -qF "telvessa ($version)" ||
