@@ -7,12 +7,16 @@
 #include "ZSeparator.h"
 #include "ZSoftKey.h"
 
+#include "DesktopMode.h"
 #include "TelvessaVersion.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QPixmap>
 #include <QStringList>
 
@@ -37,6 +41,15 @@ constexpr char Licence[] = "Free software under the GNU GPL,\n"
 constexpr char Credits[] = "Player: MPlayer,\n"
                            "ported to the EZX handsets\n"
                            "by the Telvessa developers";
+
+// The desktop's box says the same for a window of any size.
+constexpr int DesktopTextWidth = 560;
+constexpr int DesktopGap = 16;
+constexpr char Summary[] = "A keypad-driven front end for the MPlayer media player";
+constexpr char DesktopLicence[] = "Free software under the GNU General Public License, version 2 "
+                                  "or later (GPL-2.0-or-later)";
+constexpr char DesktopCredits[] = "Player: MPlayer, started in its slave mode";
+
 // Whether the label's lines fit the place at the label's font: none wider than the place and
 // all of them (as the label lays them out) no taller.
 bool fits(const ZLabel *label, const QSize &place)
@@ -70,54 +83,141 @@ void fitInto(ZLabel *label, const QSize &place)
         line = metrics.elidedText(line, Qt::ElideRight, place.width());
     label->setText(lines.join(QLatin1Char('\n')));
 }
+
+// The picture of the install root; a missing one leaves the image empty.
+ZImage *picture(QWidget *parent, const QString &progDir)
+{
+    auto *image = new ZImage(parent);
+    image->setPixmap(QPixmap(progDir + QLatin1String("/mplayer_big_usr.png")));
+    return image;
+}
+
+// The box's content, as the mode of the run lays it out.
+class AboutForm
+{
+public:
+    virtual ~AboutForm() = default;
+    // The content widget of box; progDir is the install root.
+    virtual QWidget *content(ZAboutDialog *box, const QString &progDir) const = 0;
+};
+
+// The handset's screen: fixed places on a scroll panel, the texts beside and under the
+// picture in a column of the screen's width.
+class HandsetAbout final : public AboutForm
+{
+public:
+    QWidget *content(ZAboutDialog *box, const QString &progDir) const override
+    {
+        auto *panel = new ZScrollPanel(box, nullptr, 0, PanelClassId);
+
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+
+        const auto heading = [box, panel](const QString &text, int y, const QFont *font) {
+            auto *label = new ZLabel(text, box, LabelClassId);
+            if (font)
+                label->setFont(*font);
+            label->setFixedWidth(HeadingWidth);
+            label->setAlignment(AlignHCenter);
+            fitInto(label, QSize(HeadingWidth, LineGap));
+            panel->addChild(label, 90, y);
+        };
+        const auto line = [box, panel](const QString &text, int y, int height) {
+            auto *label = new ZLabel(text, box, LabelClassId);
+            label->setAutoResize(true);
+            label->setPreferredWidth(TextWidth);
+            fitInto(label, QSize(TextWidth, height));
+            panel->addChild(label, 10, y);
+        };
+        const auto separator = [panel](int y) {
+            auto *rule = new ZSeparator(nullptr, SeparatorClassId);
+            rule->setLength(SeparatorLength);
+            panel->addChild(rule, 10, y);
+        };
+
+        panel->addChild(picture(box, progDir), 10, 10);
+        heading(QString::fromLatin1(Title), 10, &bold);
+        heading(QStringLiteral("ver. ") + QLatin1String(TELVESSA_VERSION), 35, nullptr);
+        heading(QString::fromLatin1(Platform), 60, nullptr);
+        separator(100);
+        line(QString::fromLatin1(Author), 110, 30);
+        line(QString::fromLatin1(Contact), 140, 30);
+        line(QString::fromLatin1(Credits), 170, 30);
+        separator(200);
+        line(QString::fromLatin1(Licence), 210, 30);
+        return panel;
+    }
+};
+
+// The desktop window: the picture and the name over the rest, centred in whatever size the
+// window has, the lines wrapped to the width there is and never wider than reads well.
+class DesktopAbout final : public AboutForm
+{
+public:
+    QWidget *content(ZAboutDialog *, const QString &progDir) const override
+    {
+        // The page covers the one below it (the file browser) in the same window.
+        auto *content = new QWidget;
+        content->setAutoFillBackground(true);
+        auto *block = new QWidget(content);
+        block->setMaximumWidth(DesktopTextWidth);
+        auto *grid = new QGridLayout(block);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setHorizontalSpacing(DesktopGap);
+        grid->setColumnStretch(1, 1);
+
+        QFont title = QApplication::font();
+        title.setBold(true);
+        title.setPointSizeF(title.pointSizeF() * 1.5);
+        const auto text = [block](const char *words, const QFont *font = nullptr) {
+            auto *label = new ZLabel(QString::fromUtf8(words), block, LabelClassId);
+            label->setWordWrap(true);
+            if (font)
+                label->setFont(*font);
+            return label;
+        };
+
+        grid->addWidget(picture(block, progDir), 0, 0, 3, 1, Qt::AlignTop);
+        grid->addWidget(text(Title, &title), 0, 1);
+        auto *version =
+            new ZLabel(QStringLiteral("Version ") + QLatin1String(TELVESSA_VERSION), block);
+        grid->addWidget(version, 1, 1);
+        grid->addWidget(text(Summary), 2, 1);
+        auto *rule = new QFrame(block);
+        rule->setFrameShape(QFrame::HLine);
+        rule->setFrameShadow(QFrame::Sunken);
+        grid->addWidget(rule, 3, 0, 1, 2);
+        grid->addWidget(text(DesktopLicence), 4, 0, 1, 2);
+        grid->addWidget(text(Author), 5, 0, 1, 2);
+        grid->addWidget(text(Contact), 6, 0, 1, 2);
+        grid->addWidget(text(DesktopCredits), 7, 0, 1, 2);
+        grid->setRowMinimumHeight(3, DesktopGap);
+
+        // The block takes all the width up to its widest; what is left goes to both sides.
+        auto *columns = new QHBoxLayout(content);
+        columns->setContentsMargins(DesktopGap, DesktopGap, DesktopGap, DesktopGap);
+        columns->addStretch(1);
+        columns->addWidget(block, 1000, Qt::AlignVCenter);
+        columns->addStretch(1);
+        return content;
+    }
+};
+
+const AboutForm &aboutForm()
+{
+    static const HandsetAbout handset;
+    static const DesktopAbout desktop;
+    if (DesktopMode::isEnabled())
+        return desktop;
+    return handset;
+}
+
 } // namespace
 
 ZAboutDialog::ZAboutDialog(QString ProgDir)
 {
     setMainWidgetTitle(QString::fromLatin1(Title));
-
-    auto *panel = new ZScrollPanel(this, nullptr, 0, PanelClassId);
-    setContentWidget(panel);
-
-    QFont bold = QApplication::font();
-    bold.setBold(true);
-
-    const auto heading = [this, panel](const QString &text, int y, const QFont *font) {
-        auto *label = new ZLabel(text, this, LabelClassId);
-        if (font)
-            label->setFont(*font);
-        label->setFixedWidth(HeadingWidth);
-        label->setAlignment(AlignHCenter);
-        fitInto(label, QSize(HeadingWidth, LineGap));
-        panel->addChild(label, 90, y);
-    };
-    const auto line = [this, panel](const QString &text, int y, int height) {
-        auto *label = new ZLabel(text, this, LabelClassId);
-        label->setAutoResize(true);
-        label->setPreferredWidth(TextWidth);
-        fitInto(label, QSize(TextWidth, height));
-        panel->addChild(label, 10, y);
-    };
-    const auto separator = [panel](int y) {
-        auto *rule = new ZSeparator(nullptr, SeparatorClassId);
-        rule->setLength(SeparatorLength);
-        panel->addChild(rule, 10, y);
-    };
-
-    // A missing picture leaves the image empty; the rest of the box is the same.
-    auto *image = new ZImage(this);
-    image->setPixmap(QPixmap(ProgDir + QLatin1String("/mplayer_big_usr.png")));
-    panel->addChild(image, 10, 10);
-
-    heading(QString::fromLatin1(Title), 10, &bold);
-    heading(QStringLiteral("ver. ") + QLatin1String(TELVESSA_VERSION), 35, nullptr);
-    heading(QString::fromLatin1(Platform), 60, nullptr);
-    separator(100);
-    line(QString::fromLatin1(Author), 110, 30);
-    line(QString::fromLatin1(Contact), 140, 30);
-    line(QString::fromLatin1(Credits), 170, 30);
-    separator(200);
-    line(QString::fromLatin1(Licence), 210, 30);
+    setContentWidget(aboutForm().content(this, ProgDir));
 
     auto *softKey = new ZSoftKey(nullptr, this, this);
     softKey->setText(ZSoftKey::LEFT, QStringLiteral("OK"), 0);

@@ -8,6 +8,11 @@
 
 // The about box: program picture, name, version and platform, the author, a contact line and
 // the player credits, closed with the "OK" soft key (accept). Built anew for each showing.
+//
+// In the handset mode it is the handset's screen, each text at its fixed place. In the desktop
+// mode its content is laid out for the desktop window instead: the name, "Version" and the
+// version, a summary and the licence with the author and contact lines, centred in the window
+// at any size.
 class ZAboutDialog final : public MyBaseDlg
 {
     Q_OBJECT

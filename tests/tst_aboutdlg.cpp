@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The about box: its content with and without the picture, and OK.
+// The about box: its content with and without the picture, its texts and layout in each mode,
+// and OK.
 
 #include "CloseButton.h"
 #include "DesktopHost.h"
@@ -8,6 +9,7 @@
 #include "TelvessaVersion.h"
 #include "ZAboutDlg.h"
 #include "ZImage.h"
+#include "ZKbMainWidget.h"
 #include "ZLabel.h"
 #include "ZScrollPanel.h"
 #include "ZSeparator.h"
@@ -30,6 +32,10 @@ private slots:
 
     void content_data();
     void content();
+    void textsOfEachMode_data();
+    void textsOfEachMode();
+    void desktopLayout_data();
+    void desktopLayout();
     void okAccepts();
     void textsFitTheirPlaces_data();
     void textsFitTheirPlaces();
@@ -103,6 +109,151 @@ void TstAboutDlg::content()
     QVERIFY(about.softKey());
     QCOMPARE(about.softKey()->text(ZSoftKey::LEFT), QStringLiteral("OK"));
     QVERIFY(about.softKey()->text(ZSoftKey::RIGHT).isEmpty());
+}
+
+void TstAboutDlg::textsOfEachMode_data()
+{
+    QTest::addColumn<bool>("desktop");
+    QTest::addColumn<QStringList>("texts");
+
+    const QString author = QStringLiteral("Telvessa developers");
+    const QString contact = QStringLiteral("Contact: telvessa-dev@example.org");
+    QTest::newRow("handset: its own texts")
+        << false
+        << QStringList{"Telvessa",
+                       "ver. " TELVESSA_VERSION,
+                       "Platform: EZX-EM35",
+                       author,
+                       contact,
+                       "Player: MPlayer,\nported to the EZX handsets\nby the Telvessa developers",
+                       "Free software under the GNU GPL,\nversion 2 or later"};
+    QTest::newRow("desktop: version, summary, licence")
+        << true
+        << QStringList{"Telvessa",
+                       "Version " TELVESSA_VERSION,
+                       "A keypad-driven front end for the MPlayer media player",
+                       "Free software under the GNU General Public License, version 2 or later "
+                       "(GPL-2.0-or-later)",
+                       author,
+                       contact,
+                       "Player: MPlayer, started in its slave mode"};
+}
+
+// Every text of the box, in reading order (top to bottom, then left to right).
+void TstAboutDlg::textsOfEachMode()
+{
+    QFETCH(bool, desktop);
+    QFETCH(QStringList, texts);
+    DesktopMode::setEnabled(desktop);
+
+    ZAboutDialog about(QStringLiteral("/nonexistent/"));
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(about.window()));
+    QList<ZLabel *> labels = about.getContentWidget()->findChildren<ZLabel *>();
+    const auto at = [&about](const QWidget *w) { return w->mapTo(about.window(), QPoint()); };
+    std::sort(labels.begin(), labels.end(), [&at](const ZLabel *a, const ZLabel *b) {
+        const QPoint pa = at(a), pb = at(b);
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    QStringList shown;
+    for (const ZLabel *label : labels)
+        shown << label->text();
+    QCOMPARE(shown, texts);
+    QCOMPARE(about.mainWidgetTitle(), QStringLiteral("Telvessa"));
+    QCOMPARE(about.softKey()->text(ZSoftKey::LEFT), QStringLiteral("OK"));
+}
+
+void TstAboutDlg::desktopLayout_data()
+{
+    QTest::addColumn<QSize>("windowSize");
+    QTest::addColumn<int>("pointSize"); // 0: the default font
+
+    QTest::newRow("640x480, the window's first size") << QSize(640, 480) << 0;
+    QTest::newRow("1280x800") << QSize(1280, 800) << 0;
+    QTest::newRow("640x480 at 14 pt") << QSize(640, 480) << 14;
+    QTest::newRow("400x480, narrower than the texts") << QSize(400, 480) << 0;
+}
+
+// The box is laid out for the desktop window it is in: centred in it, each text whole and on
+// its own, the lines as wide as the window allows rather than the handset's 240 pixels.
+void TstAboutDlg::desktopLayout()
+{
+    QFETCH(QSize, windowSize);
+    QFETCH(int, pointSize);
+    struct FontGuard
+    {
+        ~FontGuard() { QApplication::setFont(saved); }
+        const QFont saved = QApplication::font();
+    } guard;
+    if (pointSize > 0) {
+        QFont font = guard.saved;
+        font.setPointSize(pointSize);
+        QApplication::setFont(font);
+    }
+    DesktopMode::setEnabled(true);
+
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    QImage image(70, 70, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QVERIFY(image.save(tmp.path() + QStringLiteral("/mplayer_big_usr.png")));
+    // The page below, as the file browser is, in a colour the box does not have.
+    ZKbMainWidget below(0, nullptr, nullptr, 0);
+    below.setContentWidget(new QWidget);
+    below.getContentWidget()->setAutoFillBackground(true);
+    below.getContentWidget()->setStyleSheet(QStringLiteral("background: red;"));
+    below.show();
+    ZAboutDialog about(tmp.path() + QLatin1Char('/'));
+    about.show();
+    DesktopHost *host = DesktopHost::existing();
+    QVERIFY(host);
+    host->resize(windowSize);
+    QVERIFY(QTest::qWaitForWindowExposed(host));
+    QTRY_COMPARE(about.size(), windowSize);
+
+    QWidget *content = about.getContentWidget();
+    const QRect area(content->mapTo(host, QPoint()), content->size());
+    const auto place = [host](const QWidget *w) {
+        return QRect(w->mapTo(host, QPoint()), w->size());
+    };
+    QList<QWidget *> parts;
+    for (ZLabel *label : content->findChildren<ZLabel *>())
+        parts << label;
+    parts << content->findChild<ZImage *>();
+    QRect block;
+    int widest = 0;
+    for (int i = 0; i < parts.size(); ++i) {
+        const QRect r = place(parts[i]);
+        const auto *label = qobject_cast<ZLabel *>(parts[i]);
+        QVERIFY2(area.contains(r), label ? qPrintable(label->text()) : "the picture");
+        for (int j = 0; j < i; ++j)
+            QVERIFY(!r.intersects(place(parts[j])));
+        block |= r;
+        if (label) {
+            // Whole: as tall as its text wrapped to its width, or as wide as its one line.
+            const int needed = label->wordWrap() ? label->heightForWidth(label->width())
+                                                 : label->sizeHint().height();
+            QVERIFY2(label->height() >= needed, qPrintable(label->text()));
+            if (!label->wordWrap())
+                QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+            widest = qMax(widest, label->width());
+        }
+    }
+    QCOMPARE(place(parts.last()).size(), QSize(70, 70)); // the picture, unscaled
+    QVERIFY2(qAbs((block.left() - area.left()) - (area.right() - block.right())) <= 1,
+             qPrintable(QStringLiteral("%1 in %2").arg(block.left()).arg(area.width())));
+    QVERIFY2(qAbs((block.top() - area.top()) - (area.bottom() - block.bottom())) <= 1,
+             qPrintable(QStringLiteral("%1 in %2").arg(block.top()).arg(area.height())));
+    QVERIFY2(widest > ZKbMainWidget::ScreenWidth, qPrintable(QString::number(widest)));
+
+    // Nothing of the page below shows through.
+    const QImage shown = host->grab().toImage();
+    int belowShows = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x)
+            belowShows += shown.pixel(x, y) == qRgb(255, 0, 0);
+    }
+    QCOMPARE(belowShows, 0);
 }
 
 void TstAboutDlg::okAccepts()
