@@ -8,7 +8,9 @@
 #include "ZSoftKey.h"
 
 #include "DesktopMode.h"
+#include "RunState.h"
 #include "TelvessaVersion.h"
+#include "lng.h"
 
 #include <QApplication>
 #include <QFont>
@@ -42,13 +44,9 @@ constexpr char Credits[] = "Player: MPlayer,\n"
                            "ported to the EZX handsets\n"
                            "by the Telvessa developers";
 
-// The desktop's box says the same for a window of any size.
+// The desktop's box: its widest, and the room around it and between its parts.
 constexpr int DesktopTextWidth = 560;
 constexpr int DesktopGap = 16;
-constexpr char Summary[] = "A keypad-driven front end for the MPlayer media player";
-constexpr char DesktopLicence[] = "Free software under the GNU General Public License, version 2 "
-                                  "or later (GPL-2.0-or-later)";
-constexpr char DesktopCredits[] = "Player: MPlayer, started in its slave mode";
 
 // Whether the label's lines fit the place at the label's font: none wider than the place and
 // all of them (as the label lays them out) no taller.
@@ -169,28 +167,31 @@ public:
         QFont title = QApplication::font();
         title.setBold(true);
         title.setPointSizeF(title.pointSizeF() * 1.5);
-        const auto text = [block](const char *words, const QFont *font = nullptr) {
-            auto *label = new ZLabel(QString::fromUtf8(words), block, LabelClassId);
+        const auto text = [block](const QString &words, const QFont *font = nullptr) {
+            auto *label = new ZLabel(words, block, LabelClassId);
             label->setWordWrap(true);
             if (font)
                 label->setFont(*font);
             return label;
         };
+        // The user's language once the file choice has loaded it (the box is opened from
+        // there), English before.
+        const ZLng english;
+        const ZLng &words = lng ? *lng : english;
 
         grid->addWidget(picture(block, progDir), 0, 0, 3, 1, Qt::AlignTop);
-        grid->addWidget(text(Title, &title), 0, 1);
-        auto *version =
-            new ZLabel(QStringLiteral("Version ") + QLatin1String(TELVESSA_VERSION), block);
-        grid->addWidget(version, 1, 1);
-        grid->addWidget(text(Summary), 2, 1);
+        grid->addWidget(text(QString::fromLatin1(Title), &title), 0, 1);
+        grid->addWidget(
+            text(words.LNG_VERSION + QLatin1Char(' ') + QLatin1String(TELVESSA_VERSION)), 1, 1);
+        grid->addWidget(text(words.LNG_SUMMARY), 2, 1);
         auto *rule = new QFrame(block);
         rule->setFrameShape(QFrame::HLine);
         rule->setFrameShadow(QFrame::Sunken);
         grid->addWidget(rule, 3, 0, 1, 2);
-        grid->addWidget(text(DesktopLicence), 4, 0, 1, 2);
-        grid->addWidget(text(Author), 5, 0, 1, 2);
-        grid->addWidget(text(Contact), 6, 0, 1, 2);
-        grid->addWidget(text(DesktopCredits), 7, 0, 1, 2);
+        grid->addWidget(text(words.LNG_LICENCE), 4, 0, 1, 2);
+        grid->addWidget(text(QString::fromLatin1(Author)), 5, 0, 1, 2);
+        grid->addWidget(text(QString::fromLatin1(Contact)), 6, 0, 1, 2);
+        grid->addWidget(text(words.LNG_PLAYER), 7, 0, 1, 2);
         grid->setRowMinimumHeight(3, DesktopGap);
 
         // The block takes all the width up to its widest; what is left goes to both sides.

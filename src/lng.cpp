@@ -20,6 +20,7 @@ constexpr char LanguageKey[] = "LanguageType";
 
 constexpr char MenuGroup[] = "Menu";
 constexpr char InfoGroup[] = "Info";
+constexpr char AboutGroup[] = "About";
 constexpr char DisplayNameKey[] = "LNG";
 constexpr char NoDisplayName[] = "-";
 constexpr char LngExtension[] = ".lng";
@@ -55,7 +56,12 @@ QString displayName(const QString &progDir, const QString &name)
 }
 } // namespace
 
-ZLng::ZLng() = default;
+ZLng::ZLng()
+    : LNG_VERSION(QString::fromUtf8(DefaultVersion)),
+      LNG_SUMMARY(QString::fromUtf8(DefaultSummary)),
+      LNG_LICENCE(QString::fromUtf8(DefaultLicence)), LNG_PLAYER(QString::fromUtf8(DefaultPlayer))
+{
+}
 
 ZLng::~ZLng() = default;
 
@@ -126,6 +132,14 @@ void ZLng::loadLngFullNameFile(QString fname, bool utf8)
         cfg.readEntry(group, QString::fromLatin1(KeySelect), QString::fromLatin1(DefaultSelect));
     LNG_CANCEL =
         cfg.readEntry(group, QString::fromLatin1(KeyCancel), QString::fromLatin1(DefaultCancel));
+    const auto about = [&cfg](const char *key, const char *english) {
+        return cfg.readEntry(QString::fromLatin1(AboutGroup), QString::fromLatin1(key),
+                             QString::fromUtf8(english));
+    };
+    LNG_VERSION = about(KeyVersion, DefaultVersion);
+    LNG_SUMMARY = about(KeySummary, DefaultSummary);
+    LNG_LICENCE = about(KeyLicence, DefaultLicence);
+    LNG_PLAYER = about(KeyPlayer, DefaultPlayer);
     cfg.flush();
     trace(QStringLiteral("loadLngFile: end"));
 }

@@ -10,7 +10,8 @@ class ZComboBox;
 // ("<code>.lng" in the folder "lng" under the install root, "en.lng" as the fallback).
 //
 // Language files are INI files: group "Menu" holds the strings under the keys below, group
-// "Info" the language's display name under "LNG". A missing string takes its key text.
+// "Info" the language's display name under "LNG". A missing string takes its key text. Group
+// "About" holds the desktop about box's texts.
 class ZLng final
 {
 public:
@@ -26,8 +27,21 @@ public:
     static constexpr const char *KeyCancel = "CANCEL";
     static constexpr const char *DefaultSelect = "Select";
     static constexpr const char *DefaultCancel = "Cancel";
+    // Group "About": the desktop's about box. A missing entry takes the English text below.
+    static constexpr const char *KeyVersion = "VERSION";
+    static constexpr const char *KeySummary = "SUMMARY";
+    static constexpr const char *KeyLicence = "LICENCE";
+    static constexpr const char *KeyPlayer = "PLAYER";
+    static constexpr const char *DefaultVersion = "Version";
+    static constexpr const char *DefaultSummary =
+        "A keypad-driven front end for the MPlayer media player";
+    static constexpr const char *DefaultLicence =
+        "Free software under the GNU General Public License, version 2 or later "
+        "(GPL-2.0-or-later)";
+    static constexpr const char *DefaultPlayer = "Player: MPlayer, started in its slave mode";
 
-    // All strings empty; the creator sets ProgDir before the first load.
+    // The strings empty but the about box's, which are English; the creator sets ProgDir
+    // before the first load.
     ZLng();
     ~ZLng();
 
@@ -56,6 +70,10 @@ public:
     QString LNG_MENU;
     QString LNG_SELECT;
     QString LNG_CANCEL;
+    QString LNG_VERSION;
+    QString LNG_SUMMARY;
+    QString LNG_LICENCE;
+    QString LNG_PLAYER;
     QString ProgDir; // the install root, ending in "/"
 
 private:

@@ -5,6 +5,7 @@
 #include "CloseButton.h"
 #include "DesktopHost.h"
 #include "DesktopMode.h"
+#include "RunState.h"
 #include "SelectionSupport.h"
 #include "TelvessaVersion.h"
 #include "ZAboutDlg.h"
@@ -14,9 +15,11 @@
 #include "ZScrollPanel.h"
 #include "ZSeparator.h"
 #include "ZSoftKey.h"
+#include "lng.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -114,21 +117,23 @@ void TstAboutDlg::content()
 void TstAboutDlg::textsOfEachMode_data()
 {
     QTest::addColumn<bool>("desktop");
+    QTest::addColumn<QString>("language"); // the file loaded into the language strings, if any
     QTest::addColumn<QStringList>("texts");
 
     const QString author = QStringLiteral("Telvessa developers");
     const QString contact = QStringLiteral("Contact: telvessa-dev@example.org");
-    QTest::newRow("handset: its own texts")
-        << false
-        << QStringList{"Telvessa",
-                       "ver. " TELVESSA_VERSION,
-                       "Platform: EZX-EM35",
-                       author,
-                       contact,
-                       "Player: MPlayer,\nported to the EZX handsets\nby the Telvessa developers",
-                       "Free software under the GNU GPL,\nversion 2 or later"};
+    const QStringList handset{
+        "Telvessa",
+        "ver. " TELVESSA_VERSION,
+        "Platform: EZX-EM35",
+        author,
+        contact,
+        "Player: MPlayer,\nported to the EZX handsets\nby the Telvessa developers",
+        "Free software under the GNU GPL,\nversion 2 or later"};
+    QTest::newRow("handset: its own texts") << false << QString() << handset;
+    QTest::newRow("handset in German: the same") << false << "de.lng" << handset;
     QTest::newRow("desktop: version, summary, licence")
-        << true
+        << true << QString()
         << QStringList{"Telvessa",
                        "Version " TELVESSA_VERSION,
                        "A keypad-driven front end for the MPlayer media player",
@@ -137,14 +142,43 @@ void TstAboutDlg::textsOfEachMode_data()
                        author,
                        contact,
                        "Player: MPlayer, started in its slave mode"};
+    QTest::newRow("desktop in German")
+        << true << "de.lng"
+        << QStringList{"Telvessa",
+                       "Version " TELVESSA_VERSION,
+                       "Eine tastengesteuerte Oberfläche für den Medienspieler MPlayer",
+                       "Freie Software unter der GNU General Public License, Version 2 oder "
+                       "neuer (GPL-2.0-or-later)",
+                       author,
+                       contact,
+                       "Spieler: MPlayer, im Slave-Modus gestartet"};
+    QTest::newRow("desktop in Russian")
+        << true << "ru.lng"
+        << QStringList{"Telvessa",
+                       "Версия " TELVESSA_VERSION,
+                       "Управляемая с клавиатуры оболочка для медиаплеера MPlayer",
+                       "Свободное программное обеспечение под лицензией GNU General Public "
+                       "License версии 2 или более поздней (GPL-2.0-or-later)",
+                       author,
+                       contact,
+                       "Плеер: MPlayer, запущенный в подчинённом режиме"};
 }
 
 // Every text of the box, in reading order (top to bottom, then left to right).
 void TstAboutDlg::textsOfEachMode()
 {
     QFETCH(bool, desktop);
+    QFETCH(QString, language);
     QFETCH(QStringList, texts);
     DesktopMode::setEnabled(desktop);
+    // The language strings as the file choice leaves them for the box.
+    ZLng strings;
+    strings.ProgDir = QStringLiteral(TELVESSA_SOURCE_DIR "/data/");
+    if (!language.isEmpty()) {
+        strings.loadLngFile(language, true);
+        lng = &strings;
+    }
+    const auto forget = qScopeGuard([] { lng = nullptr; });
 
     ZAboutDialog about(QStringLiteral("/nonexistent/"));
     about.show();

@@ -88,6 +88,8 @@ private slots:
     void desktopLanguage_data();
     void desktopLanguage();
     void menuSoftKeyTexts();
+    void aboutTexts_data();
+    void aboutTexts();
 
 private:
     // Writes ListFixture under a new install root and returns the root.
@@ -430,6 +432,11 @@ void TstLng::shippedLanguageFiles()
             QVERIFY2(!lng.readEntry(QStringLiteral("Menu"), QString::fromLatin1(key), QString())
                           .isEmpty(),
                      qPrintable(file + QLatin1Char(' ') + QLatin1String(key)));
+        for (const char *key :
+             {ZLng::KeyVersion, ZLng::KeySummary, ZLng::KeyLicence, ZLng::KeyPlayer})
+            QVERIFY2(!lng.readEntry(QStringLiteral("About"), QString::fromLatin1(key), QString())
+                          .isEmpty(),
+                     qPrintable(file + QLatin1Char(' ') + QLatin1String(key)));
     }
 
     // The files are UTF-8 and come out decoded.
@@ -534,6 +541,40 @@ void TstLng::desktopLanguage()
     QVERIFY(probe.waitForFinished(60000));
     QCOMPARE(probe.exitCode(), 0);
     QCOMPARE(QString::fromUtf8(probe.readAllStandardOutput()), play);
+}
+
+void TstLng::aboutTexts_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("texts");
+
+    const QByteArray older = lngText("old");
+    const QStringList english{ZLng::DefaultVersion, ZLng::DefaultSummary, ZLng::DefaultLicence,
+                              ZLng::DefaultPlayer};
+    QTest::newRow("group About")
+        << older + "[About]\nVERSION = Versione\nSUMMARY = Sommario\nLICENCE = Licenza\n"
+                   "PLAYER = Lettore\n"
+        << QStringList{"Versione", "Sommario", "Licenza", "Lettore"};
+    QTest::newRow("older file without the group: English") << older << english;
+    QTest::newRow("in group Menu: English") << older + "VERSION = Versione\n" << english;
+    QTest::newRow("no file: English") << QByteArray() << english;
+}
+
+void TstLng::aboutTexts()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, texts);
+
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString root = tmp.path() + QLatin1Char('/');
+    if (!file.isNull())
+        QVERIFY(writeFile(root + "lng/xx.lng", file));
+    MessageCapture quiet;
+    ZLng l;
+    l.ProgDir = root;
+    l.loadLngFile(QStringLiteral("xx.lng"), true);
+    QCOMPARE((QStringList{l.LNG_VERSION, l.LNG_SUMMARY, l.LNG_LICENCE, l.LNG_PLAYER}), texts);
 }
 
 SELECTION_TEST_MAIN(TstLng)
