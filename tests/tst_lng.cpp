@@ -48,6 +48,19 @@ QStringList stringsOf(const QString &tag)
 
 const QStringList KeyTexts = {"PLAY", "EXIT", "ABOUT", "MENU", "MAXCPU"};
 
+// Loads into l, as the program does, a language file that holds file (no file when null).
+bool loadFrom(const QByteArray &file, ZLng &l)
+{
+    QTemporaryDir tmp;
+    const QString root = tmp.path() + QLatin1Char('/');
+    if (!tmp.isValid() || (!file.isNull() && !writeFile(root + "lng/xx.lng", file)))
+        return false;
+    MessageCapture quiet;
+    l.ProgDir = root;
+    l.loadLngFile(QStringLiteral("xx.lng"), true);
+    return true;
+}
+
 int openDescriptors()
 {
     return int(QDir(QStringLiteral("/proc/self/fd"))
@@ -474,15 +487,8 @@ void TstLng::menuSoftKeyTexts()
     QFETCH(QString, select);
     QFETCH(QString, cancel);
 
-    QTemporaryDir tmp;
-    QVERIFY(tmp.isValid());
-    const QString root = tmp.path() + QLatin1Char('/');
-    if (!file.isNull())
-        QVERIFY(writeFile(root + "lng/xx.lng", file));
-    MessageCapture quiet;
     ZLng l;
-    l.ProgDir = root;
-    l.loadLngFile(QStringLiteral("xx.lng"), true);
+    QVERIFY(loadFrom(file, l));
     QCOMPARE(l.LNG_SELECT, select);
     QCOMPARE(l.LNG_CANCEL, cancel);
 }
@@ -565,15 +571,8 @@ void TstLng::aboutTexts()
     QFETCH(QByteArray, file);
     QFETCH(QStringList, texts);
 
-    QTemporaryDir tmp;
-    QVERIFY(tmp.isValid());
-    const QString root = tmp.path() + QLatin1Char('/');
-    if (!file.isNull())
-        QVERIFY(writeFile(root + "lng/xx.lng", file));
-    MessageCapture quiet;
     ZLng l;
-    l.ProgDir = root;
-    l.loadLngFile(QStringLiteral("xx.lng"), true);
+    QVERIFY(loadFrom(file, l));
     QCOMPARE((QStringList{l.LNG_VERSION, l.LNG_SUMMARY, l.LNG_LICENCE, l.LNG_PLAYER}), texts);
 }
 
