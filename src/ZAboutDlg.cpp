@@ -95,8 +95,8 @@ class AboutForm
 {
 public:
     virtual ~AboutForm() = default;
-    // The content widget of box; progDir is the install root.
-    virtual QWidget *content(ZAboutDialog *box, const QString &progDir) const = 0;
+    // Builds the content widget of box and installs it; progDir is the install root.
+    virtual void fill(ZAboutDialog *box, const QString &progDir) const = 0;
 };
 
 // The handset's screen: fixed places on a scroll panel, the texts beside and under the
@@ -104,9 +104,10 @@ public:
 class HandsetAbout final : public AboutForm
 {
 public:
-    QWidget *content(ZAboutDialog *box, const QString &progDir) const override
+    void fill(ZAboutDialog *box, const QString &progDir) const override
     {
         auto *panel = new ZScrollPanel(box, nullptr, 0, PanelClassId);
+        box->setContentWidget(panel);
 
         QFont bold = QApplication::font();
         bold.setBold(true);
@@ -143,7 +144,6 @@ public:
         line(QString::fromLatin1(Credits), 170, 30);
         separator(200);
         line(QString::fromLatin1(Licence), 210, 30);
-        return panel;
     }
 };
 
@@ -152,7 +152,7 @@ public:
 class DesktopAbout final : public AboutForm
 {
 public:
-    QWidget *content(ZAboutDialog *, const QString &progDir) const override
+    void fill(ZAboutDialog *box, const QString &progDir) const override
     {
         // The page covers the one below it (the file browser) in the same window.
         auto *content = new QWidget;
@@ -200,7 +200,7 @@ public:
         columns->addStretch(1);
         columns->addWidget(block, 1000, Qt::AlignVCenter);
         columns->addStretch(1);
-        return content;
+        box->setContentWidget(content);
     }
 };
 
@@ -218,7 +218,7 @@ const AboutForm &aboutForm()
 ZAboutDialog::ZAboutDialog(QString ProgDir)
 {
     setMainWidgetTitle(QString::fromLatin1(Title));
-    setContentWidget(aboutForm().content(this, ProgDir));
+    aboutForm().fill(this, ProgDir);
 
     auto *softKey = new ZSoftKey(nullptr, this, this);
     softKey->setText(ZSoftKey::LEFT, QStringLiteral("OK"), 0);
