@@ -19,12 +19,33 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
 using namespace SelectionSupport;
+
+namespace {
+
+// The language strings as the file choice leaves them for the box: the shipped file language
+// loaded, or none when language is empty.
+struct LanguageStrings
+{
+    explicit LanguageStrings(const QString &language)
+    {
+        strings.ProgDir = QStringLiteral(TELVESSA_SOURCE_DIR "/data/");
+        if (language.isEmpty())
+            return;
+        strings.loadLngFile(language, true);
+        lng = &strings;
+    }
+    ~LanguageStrings() { lng = nullptr; }
+    Q_DISABLE_COPY_MOVE(LanguageStrings)
+
+    ZLng strings;
+};
+
+} // namespace
 
 class TstAboutDlg final : public QObject
 {
@@ -171,14 +192,7 @@ void TstAboutDlg::textsOfEachMode()
     QFETCH(QString, language);
     QFETCH(QStringList, texts);
     DesktopMode::setEnabled(desktop);
-    // The language strings as the file choice leaves them for the box.
-    ZLng strings;
-    strings.ProgDir = QStringLiteral(TELVESSA_SOURCE_DIR "/data/");
-    if (!language.isEmpty()) {
-        strings.loadLngFile(language, true);
-        lng = &strings;
-    }
-    const auto forget = qScopeGuard([] { lng = nullptr; });
+    const LanguageStrings strings(language);
 
     ZAboutDialog about(QStringLiteral("/nonexistent/"));
     about.show();
@@ -201,11 +215,13 @@ void TstAboutDlg::desktopLayout_data()
 {
     QTest::addColumn<QSize>("windowSize");
     QTest::addColumn<int>("pointSize"); // 0: the default font
+    QTest::addColumn<QString>("language");
 
-    QTest::newRow("640x480, the window's first size") << QSize(640, 480) << 0;
-    QTest::newRow("1280x800") << QSize(1280, 800) << 0;
-    QTest::newRow("640x480 at 14 pt") << QSize(640, 480) << 14;
-    QTest::newRow("400x480, narrower than the texts") << QSize(400, 480) << 0;
+    QTest::newRow("640x480, the window's first size") << QSize(640, 480) << 0 << QString();
+    QTest::newRow("1280x800") << QSize(1280, 800) << 0 << QString();
+    QTest::newRow("640x480 at 14 pt") << QSize(640, 480) << 14 << QString();
+    QTest::newRow("400x480, narrower than the texts") << QSize(400, 480) << 0 << QString();
+    QTest::newRow("640x480 in Russian, the longest texts") << QSize(640, 480) << 0 << "ru.lng";
 }
 
 // The box is laid out for the desktop window it is in: centred in it, each text whole and on
@@ -214,6 +230,8 @@ void TstAboutDlg::desktopLayout()
 {
     QFETCH(QSize, windowSize);
     QFETCH(int, pointSize);
+    QFETCH(QString, language);
+    const LanguageStrings strings(language);
     struct FontGuard
     {
         ~FontGuard() { QApplication::setFont(saved); }
