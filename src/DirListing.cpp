@@ -298,15 +298,31 @@ int DirListing::indexOf(const QByteArray &entryName) const
     return -1;
 }
 
-std::vector<QByteArray> DirListing::playableFiles(const QByteArray &folder, const QString &patterns)
+DirListing::Neighbours DirListing::neighboursOf(const QByteArray &folder, const QString &patterns,
+                                                const QByteArray &name)
 {
-    DirListing listing;
-    std::vector<QByteArray> paths;
-    if (listing.list(folder, NamePatterns(patterns), false) != Result::Listed)
-        return paths;
-    const QByteArray prefix = folder.endsWith('/') ? folder : folder + '/';
-    paths.reserve(std::size_t(listing.size() - listing.folderCount()));
-    for (int i = listing.folderCount(); i < listing.size(); ++i)
-        paths.push_back(prefix + listing.name(i));
-    return paths;
+    Neighbours around;
+    const NamePatterns filter(patterns);
+    DIR *dir = filter.isEmpty() ? nullptr : ::opendir(folder.constData());
+    if (!dir)
+        return around;
+    const int fd = ::dirfd(dir);
+    const char *played = name.constData();
+    while (const dirent *entry = ::readdir(dir)) {
+        const char *entryName = entry->d_name;
+        if (isDotEntry(entryName) || kindOf(fd, entryName, entry->d_type) != Kind::File ||
+            !filter.matches(entryName, std::strlen(entryName)))
+            continue;
+        if (codeUnitLess(entryName, played)) {
+            if (around.previous.isEmpty() || codeUnitLess(around.previous.constData(), entryName))
+                around.previous = entryName;
+        } else if (codeUnitLess(played, entryName)) {
+            if (around.next.isEmpty() || codeUnitLess(entryName, around.next.constData()))
+                around.next = entryName;
+        } else {
+            around.found = true;
+        }
+    }
+    ::closedir(dir);
+    return around;
 }

@@ -90,9 +90,18 @@ public:
     // link is followed.
     static Kind kindOf(int dirFd, const char *entryName, unsigned char dType);
 
-    // The full paths (folder + "/" + name) of the files that folder's list would show under
-    // patterns, in list order; empty when the folder cannot be read.
-    static std::vector<QByteArray> playableFiles(const QByteArray &folder, const QString &patterns);
+    // The files on either side of one file in a folder's list.
+    struct Neighbours
+    {
+        bool found = false;  // the file itself is in the list
+        QByteArray previous; // the name of the file before it, empty when none
+        QByteArray next;     // the name of the file after it, empty when none
+    };
+    // The neighbours of the file called name (a bare name) among the files that folder's list
+    // would show under patterns, in list order. One pass over the folder that keeps nothing but
+    // the two names; nothing found when the folder cannot be read.
+    static Neighbours neighboursOf(const QByteArray &folder, const QString &patterns,
+                                   const QByteArray &name);
 
 private:
     DirListingDetail::GrowArray<char> names;

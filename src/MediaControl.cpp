@@ -2,7 +2,6 @@
 #include "MediaControl.h"
 
 #include "DesktopMode.h"
-#include "DirListing.h"
 #include "HandsetKeys.h"
 #include "StartUp.h"
 #include "korvani.h"
@@ -11,7 +10,6 @@
 #include <QFileInfo>
 #include <QUrl>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -29,12 +27,22 @@ QString urlOf(const LaunchRequest &req)
     return QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded());
 }
 
-// The files the browser lists in the folder of the run, in its order.
-std::vector<QByteArray> browserFiles(const LaunchRequest &req)
+// The folder a run from the browser came from, ending in "/"; empty for any other run.
+QByteArray browserFolder(const LaunchRequest &req)
 {
     if (!req.fromBrowser)
         return {};
-    return DirListing::playableFiles(req.browserFolder, browserPatterns(req));
+    return req.browserFolder.endsWith('/') ? req.browserFolder : req.browserFolder + '/';
+}
+
+// The played file's neighbours in the browser's list of its folder. Found afresh for each run
+// in one pass that keeps two names: a folder of a million files costs no memory to speak of.
+DirListing::Neighbours browserNeighbours(const LaunchRequest &req)
+{
+    if (!req.fromBrowser)
+        return {};
+    const QByteArray name = req.mfile.mid(req.mfile.lastIndexOf('/') + 1);
+    return DirListing::neighboursOf(req.browserFolder, browserPatterns(req), name);
 }
 
 } // namespace
@@ -47,15 +55,13 @@ std::unique_ptr<MediaControl> MediaControl::forRun(MyZDialog *window, const Laun
 }
 
 MediaControl::MediaControl(MyZDialog *window, const LaunchRequest &req)
-    : m_window(window), m_files(browserFiles(req))
+    : m_window(window), m_folder(browserFolder(req)), m_neighbours(browserNeighbours(req))
 {
-    const auto found = std::find(m_files.begin(), m_files.end(), req.mfile);
-    if (found != m_files.end())
-        m_index = int(found - m_files.begin());
     wire();
-    const bool known = m_index >= 0;
+    const bool known = m_neighbours.found;
     m_service.start(titleOf(req.mfile.isEmpty() ? req.url : req.mfile), urlOf(req),
-                    known && m_index + 1 < int(m_files.size()), known && m_index > 0);
+                    known && !m_neighbours.next.isEmpty(),
+                    known && !m_neighbours.previous.isEmpty());
     showPauseState();
 }
 
@@ -97,10 +103,10 @@ void MediaControl::seek(int seconds)
 
 void MediaControl::goTo(int step)
 {
-    const int target = m_index + step;
-    if (m_index < 0 || target < 0 || target >= int(m_files.size()) || m_window->isEnding())
+    const QByteArray &target = step > 0 ? m_neighbours.next : m_neighbours.previous;
+    if (!m_neighbours.found || target.isEmpty() || m_window->isEnding())
         return;
-    m_next = m_files[size_t(target)];
+    m_next = m_folder + target;
     m_window->quitPlayer();
 }
 

@@ -2,6 +2,7 @@
 #ifndef MEDIACONTROL_H
 #define MEDIACONTROL_H
 
+#include "DirListing.h"
 #include "LaunchRequest.h"
 #include "MprisService.h"
 
@@ -9,7 +10,6 @@
 #include <QObject>
 
 #include <memory>
-#include <vector>
 
 class MyZDialog;
 
@@ -46,8 +46,8 @@ private:
 
     MprisService m_service;
     MyZDialog *m_window;
-    std::vector<QByteArray> m_files; // the folder's playable files, for Next and Previous
-    int m_index = -1;                // the played file among them
+    QByteArray m_folder;                 // the browser's folder, ending in "/"; empty otherwise
+    DirListing::Neighbours m_neighbours; // the played file's, for Next and Previous
     QByteArray m_next;
 };
 

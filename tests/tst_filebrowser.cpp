@@ -67,8 +67,8 @@ private slots:
     void backEntryWithoutItsFolder();
     void entryKinds_data();
     void entryKinds();
-    void playableFiles_data();
-    void playableFiles();
+    void neighbours_data();
+    void neighbours();
     void acting_data();
     void acting();
     void highlighting_data();
@@ -368,26 +368,51 @@ void TstFileBrowser::entryKinds()
     QCOMPARE(int(got), kind);
 }
 
-void TstFileBrowser::playableFiles_data()
+void TstFileBrowser::neighbours_data()
 {
     QTest::addColumn<QString>("patterns");
-    QTest::addColumn<QByteArray>("folder");          // under the fixture
-    QTest::addColumn<QList<QByteArray>>("expected"); // under the fixture
+    QTest::addColumn<QByteArray>("folder"); // under the fixture
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QByteArray>("previous");
+    QTest::addColumn<QByteArray>("next");
 
-    QTest::newRow("list order, folders left out, bytes kept")
-        << DefaultFilter << QByteArray("/media")
-        << QList<QByteArray>{"/media/B.mp3", "/media/a.mp3", "/media/caf\xe9.mp3", "/media/v.avi"};
+    // The list's files: B.mp3, a.mp3, caf\xe9.mp3, v.avi (the folders d.mp3 and Music before).
+    const QByteArray media("/media");
+    QTest::newRow("first file: a next only") << DefaultFilter << media << QByteArray("B.mp3")
+                                             << true << QByteArray() << QByteArray("a.mp3");
+    QTest::newRow("in the middle, in list order")
+        << DefaultFilter << media << QByteArray("a.mp3") << true << QByteArray("B.mp3")
+        << QByteArray("caf\xe9.mp3");
+    QTest::newRow("bytes kept, a folder named like a file passed over")
+        << DefaultFilter << media << QByteArray("caf\xe9.mp3") << true << QByteArray("a.mp3")
+        << QByteArray("v.avi");
+    QTest::newRow("last file: a previous only")
+        << DefaultFilter << media << QByteArray("v.avi") << true << QByteArray("caf\xe9.mp3")
+        << QByteArray();
+    QTest::newRow("the only file the patterns leave")
+        << QStringLiteral("*.avi") << media << QByteArray("v.avi") << true << QByteArray()
+        << QByteArray();
     QTest::newRow("folder given with a trailing slash")
-        << QStringLiteral("*.avi") << QByteArray("/media/") << QList<QByteArray>{"/media/v.avi"};
-    QTest::newRow("no patterns") << QString() << QByteArray("/media") << QList<QByteArray>{};
-    QTest::newRow("no such folder") << DefaultFilter << QByteArray("/gone") << QList<QByteArray>{};
+        << DefaultFilter << QByteArray("/media/") << QByteArray("a.mp3") << true
+        << QByteArray("B.mp3") << QByteArray("caf\xe9.mp3");
+    QTest::newRow("a file the list does not show")
+        << DefaultFilter << media << QByteArray("notes.txt") << false << QByteArray("caf\xe9.mp3")
+        << QByteArray("v.avi");
+    QTest::newRow("no patterns") << QString() << media << QByteArray("a.mp3") << false
+                                 << QByteArray() << QByteArray();
+    QTest::newRow("no such folder") << DefaultFilter << QByteArray("/gone") << QByteArray("a.mp3")
+                                    << false << QByteArray() << QByteArray();
 }
 
-void TstFileBrowser::playableFiles()
+void TstFileBrowser::neighbours()
 {
     QFETCH(QString, patterns);
     QFETCH(QByteArray, folder);
-    QFETCH(QList<QByteArray>, expected);
+    QFETCH(QByteArray, name);
+    QFETCH(bool, found);
+    QFETCH(QByteArray, previous);
+    QFETCH(QByteArray, next);
 
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
@@ -399,12 +424,11 @@ void TstFileBrowser::playableFiles()
     QVERIFY(fd >= 0);
     ::close(fd);
 
-    const std::vector<QByteArray> got = DirListing::playableFiles(root + folder, patterns);
-    QList<QByteArray> relative;
-    for (const QByteArray &path : got)
-        relative << (path.startsWith(root) ? path.mid(root.size()) : path);
+    const DirListing::Neighbours got = DirListing::neighboursOf(root + folder, patterns, name);
     ::unlink(odd.constData());
-    QCOMPARE(relative, expected);
+    QCOMPARE(got.found, found);
+    QCOMPARE(got.previous, previous);
+    QCOMPARE(got.next, next);
 }
 
 enum class Act { Return, Click };
