@@ -3,9 +3,11 @@
 
 #include "TelvessaVersion.h"
 
+#include <cerrno>
 #include <cstring>
 #include <getopt.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 const char usageLine[] =
     "Usage: korvani [ -d DIR ] [ -u URL ] [ -l LIGHT(O-AUTO, 1-ON) ] [ -- MPLAYER_OPTIONS]\n";
@@ -188,6 +190,18 @@ CommandLine::Action requestedAction(int argc, char **argv)
     parseOptions(args, cmd, isValue, false);
     opterr = 1;
     return cmd.action;
+}
+
+int fileReadError(const QByteArray &path)
+{
+    struct stat st;
+    if (path.isEmpty())
+        return ENOENT;
+    if (::stat(path.constData(), &st) != 0)
+        return errno;
+    if (S_ISDIR(st.st_mode))
+        return EISDIR;
+    return ::access(path.constData(), R_OK) == 0 ? 0 : errno;
 }
 
 CommandLine parseCommandLine(int argc, char **argv)

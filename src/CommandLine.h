@@ -57,5 +57,8 @@ QByteArray versionText();
 bool isPlayableFile(const QByteArray &path);
 // True when path names an existing folder (tested on the bytes).
 bool isFolder(const QByteArray &path);
+// 0 when path names an entry other than a folder that this process may read; otherwise the
+// error number that says why not (EISDIR for a folder). The entry is not opened.
+int fileReadError(const QByteArray &path);
 
 #endif // COMMANDLINE_H

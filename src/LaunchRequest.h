@@ -13,7 +13,7 @@ struct LaunchRequest
 {
     QByteArray mfile;                    // the file to play, may be empty
     QByteArray url;                      // the stream address, may be empty
-    std::vector<QByteArray> moreFiles;   // desktop mode: further files for the same run
+    std::vector<QByteArray> moreFiles;   // desktop mode: further files, each in a run of its own
     std::vector<QByteArray> passThrough; // arguments for the player after the media
     bool faster = false;                 // fast, low-resolution decoding
     bool audio = false;                  // no picture: the display light is left alone

@@ -10,6 +10,7 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFile>
 #include <QKeyEvent>
 #include <QTimer>
 
@@ -283,27 +284,28 @@ void MyZDialog::setMediaName(const QString &name, bool audio)
         screen->showText(name);
 }
 
-void MyZDialog::playerEnded(int waitStatus, bool early)
+void MyZDialog::playerEnded(int waitStatus, bool neverPlayed)
 {
     if (!rules.followsPlayer || ending)
         return;
     ending = true;
     lightOff();
     SlaveChannel::close();
-    const bool failed = !WIFEXITED(waitStatus) || WEXITSTATUS(waitStatus) != 0;
-    if (!failed) {
+    const bool exitedWell = WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 0;
+    if (exitedWell && !neverPlayed) {
         endRunLoop();
         return;
     }
     status = 1;
-    if (WIFEXITED(waitStatus))
-        std::fprintf(stderr, "The player ended with status %d\n", WEXITSTATUS(waitStatus));
-    else
+    if (!WIFEXITED(waitStatus))
         std::fprintf(stderr, "The player ended by signal %d\n", WTERMSIG(waitStatus));
-    if (!early || !screen) {
+    else if (!exitedWell)
+        std::fprintf(stderr, "The player ended with status %d\n", WEXITSTATUS(waitStatus));
+    if (!neverPlayed || !screen) {
         endRunLoop();
         return;
     }
+    std::fprintf(stderr, "Cannot play %s\n", QFile::encodeName(mediaName).constData());
     screen->showText(QStringLiteral("Cannot play ") + mediaName);
     QTimer::singleShot(3000, this, [] { endRunLoop(); });
 }

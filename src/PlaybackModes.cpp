@@ -2,6 +2,7 @@
 #include "PlaybackModes.h"
 
 #include "DesktopMode.h"
+#include "PlayerOutput.h"
 #include "PlayerProcess.h"
 #include "PowerProfileHold.h"
 #include "SlaveChannel.h"
@@ -11,6 +12,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <iterator>
 #include <unistd.h>
 
 namespace {
@@ -110,6 +112,7 @@ public:
     bool windowFirst() const override { return false; }
     std::vector<QByteArray> options(MyZDialog *) const override { return {}; }
     const QByteArray *home(const LaunchRequest &req) const override { return &req.home; }
+    bool followsOutput() const override { return false; }
 };
 
 // The player draws into our window and reads the user's own settings; ours come on its
@@ -126,9 +129,11 @@ public:
         const QByteArray settings = programDir + ".mplayer/";
         list.insert(list.end(),
                     {"-include", settings + "config", "-menu-cfg", settings + "menu.conf"});
+        list.insert(list.end(), std::begin(PlayerOutput::Options), std::end(PlayerOutput::Options));
         return list;
     }
     const QByteArray *home(const LaunchRequest &) const override { return nullptr; }
+    bool followsOutput() const override { return true; }
 };
 
 template <typename Interface, typename Handset, typename Desktop> Interface &chosen()

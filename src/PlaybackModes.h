@@ -48,6 +48,9 @@ public:
     virtual std::vector<QByteArray> options(MyZDialog *window) const = 0;
     // The player's HOME, or null to leave it as ours.
     virtual const QByteArray *home(const LaunchRequest &req) const = 0;
+    // True when the player's standard output comes to us (PlayerOutput), to learn whether it
+    // could play its file.
+    virtual bool followsOutput() const = 0;
 };
 
 ClockBoost &clockBoost();

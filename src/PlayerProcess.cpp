@@ -64,12 +64,16 @@ std::vector<QByteArray> PlayerProcess::arguments(const LaunchRequest &req,
     }
     args.insert(args.end(), options.begin(), options.end());
     if (!req.mfile.isEmpty())
-        args.push_back(req.mfile);
+        args.push_back(mediaArgument(req.mfile));
     if (!req.url.isEmpty())
         args.push_back(req.url);
-    args.insert(args.end(), req.moreFiles.begin(), req.moreFiles.end());
     args.insert(args.end(), req.passThrough.begin(), req.passThrough.end());
     return args;
+}
+
+QByteArray PlayerProcess::mediaArgument(const QByteArray &name)
+{
+    return name.startsWith('-') ? "./" + name : name;
 }
 
 std::vector<QByteArray> PlayerProcess::environment(const QByteArray *home)
@@ -89,7 +93,7 @@ namespace {
 // The child's whole life before exec: only calls that are safe while it shares our memory. A
 // function of its own, so that nothing of the caller's frame lives across vfork.
 __attribute__((noinline)) pid_t spawn(const char *file, char *const *argv, char *const *envp,
-                                      int input, int closeUpTo)
+                                      int input, int output, int closeUpTo)
 {
     const pid_t parent = ::getpid();
     const pid_t child = ::vfork();
@@ -101,6 +105,8 @@ __attribute__((noinline)) pid_t spawn(const char *file, char *const *argv, char 
         // A group of its own, so that whatever it starts can be ended with it.
         ::setpgid(0, 0);
         ::dup2(input, 0);
+        if (output >= 3)
+            ::dup2(output, 1);
         closeDescriptorsFrom3(closeUpTo);
         ::execve(file, argv, envp);
         ::_exit(127);
@@ -111,7 +117,7 @@ __attribute__((noinline)) pid_t spawn(const char *file, char *const *argv, char 
 } // namespace
 
 bool PlayerProcess::start(const QByteArray &path, const std::vector<QByteArray> &args,
-                          const std::vector<QByteArray> &env)
+                          const std::vector<QByteArray> &env, int output)
 {
     int pfd[2];
     if (::pipe2(pfd, O_CLOEXEC) != 0)
@@ -121,7 +127,7 @@ bool PlayerProcess::start(const QByteArray &path, const std::vector<QByteArray> 
     const std::vector<char *> envp = pointers(env);
     const long openMax = ::sysconf(_SC_OPEN_MAX);
     const int closeUpTo = openMax > 256 ? int(std::min(openMax, 65536L)) : 256;
-    m_pid = spawn(path.constData(), argv.data(), envp.data(), pfd[0], closeUpTo);
+    m_pid = spawn(path.constData(), argv.data(), envp.data(), pfd[0], output, closeUpTo);
     ::close(pfd[0]);
     // Only our end: a player that stops reading must never block us.
     ::fcntl(pfd[1], F_SETFL, ::fcntl(pfd[1], F_GETFL) | O_NONBLOCK);

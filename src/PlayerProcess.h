@@ -26,19 +26,24 @@ public:
     ~PlayerProcess() override;
 
     // "mplayer", "-slave", the fast-decoding options with req.faster, then options (the mode's
-    // own player options), the file, the address, the further files and the pass-through
-    // arguments; each present only when not empty.
+    // own player options), the file (as mediaArgument() gives it), the address and the
+    // pass-through arguments; each present only when not empty. The further files are not
+    // among them: each is played in a run of its own.
     static std::vector<QByteArray> arguments(const LaunchRequest &req,
                                              const std::vector<QByteArray> &options);
+    // A file name as the player's command line must hold it: a name that begins with "-"
+    // would be taken for an option, so it gets "./" in front; any other is unchanged.
+    static QByteArray mediaArgument(const QByteArray &name);
     // This process's environment; with a non-null home, HOME set to it (replacing any value).
     static std::vector<QByteArray> environment(const QByteArray *home);
 
     // Starts path with args and env as the leader of its own process group, standard input on
     // a new pipe whose non-blocking write end goes into mfd; pid gets the child's id (-1 when
-    // none could be created). False, with nothing started, when the pipe cannot be created.
-    // Needs no application object.
+    // none could be created). With output at 3 or above, that descriptor becomes the player's
+    // standard output; otherwise it shares ours. False, with nothing started, when the pipe
+    // cannot be created. Needs no application object.
     bool start(const QByteArray &path, const std::vector<QByteArray> &args,
-               const std::vector<QByteArray> &env);
+               const std::vector<QByteArray> &env, int output = -1);
     // Follows the started player's end from the event loop (the ended signal); needs the
     // thread's event dispatcher. Once is enough, more do nothing.
     void follow();

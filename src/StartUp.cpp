@@ -2,6 +2,7 @@
 #include "StartUp.h"
 
 #include "DesktopMode.h"
+#include "PlayerProcess.h"
 #include "Settings.h"
 #include "korvani.h"
 #include "lng.h"
@@ -27,17 +28,31 @@ QByteArray programFolder(const char *argv0)
 namespace {
 
 // The operands after the options. On the handset all of them go to the player, the file
-// among them. On the desktop the file is given once; the files right after it are played in
-// the same run and the rest goes to the player.
+// among them, written there as a file (PlayerProcess::mediaArgument). On the desktop the
+// first operand and those right after it that are not options are the files to play, each
+// in a run of its own, even a name that names nothing (its run says so); the rest goes to the
+// player of each run. With an address there is one run, the file (when one was taken)
+// before it.
 void takeOperands(const CommandLine &cmd, LaunchRequest &req)
 {
     auto operand = cmd.operands.begin();
-    if (DesktopMode::isEnabled() && cmd.fileIsFirstOperand) {
+    const auto end = cmd.operands.end();
+    if (!DesktopMode::isEnabled()) {
+        for (; operand != end; ++operand)
+            req.passThrough.push_back(*operand == cmd.file ? PlayerProcess::mediaArgument(*operand)
+                                                           : *operand);
+        return;
+    }
+    const auto isMedia = [](const QByteArray &arg) {
+        return !arg.startsWith('-') || isPlayableFile(arg);
+    };
+    if (operand != end && (cmd.fileIsFirstOperand || (req.url.isEmpty() && isMedia(*operand)))) {
+        req.mfile = *operand;
         ++operand;
-        for (; operand != cmd.operands.end() && isPlayableFile(*operand); ++operand)
+        for (; req.url.isEmpty() && operand != end && isMedia(*operand); ++operand)
             req.moreFiles.push_back(*operand);
     }
-    req.passThrough.assign(operand, cmd.operands.end());
+    req.passThrough.assign(operand, end);
 }
 
 } // namespace

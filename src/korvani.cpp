@@ -7,6 +7,7 @@
 #include "MediaControl.h"
 #include "PlaybackModes.h"
 #include "PlaybackScreen.h"
+#include "PlayerOutput.h"
 #include "PlayerProcess.h"
 #include "Settings.h"
 #include "SlaveChannel.h"
@@ -17,12 +18,12 @@
 
 #include <QAbstractEventDispatcher>
 #include <QDebug>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -92,8 +93,9 @@ MyZDialog *showWindow(ZApplication *a, const LaunchRequest &req)
 // How a run of the browser loop ended.
 struct RunEnd
 {
-    bool endsProgram = false; // the program ends rather than going back to the browser
-    QByteArray nextFile;      // a file to play at once (Next or Previous from the desktop)
+    bool endsProgram = false;       // the program ends rather than going back to the browser
+    bool playerEndedItself = false; // the player's own end ended the run, not a request
+    QByteArray nextFile;            // a file to play at once (Next or Previous from the desktop)
 };
 
 // A run's player with the clock boost that goes with it. Nothing here needs the application
@@ -129,24 +131,40 @@ public:
     {
         const PlayerSetup &setup = playerSetup();
         const std::vector<QByteArray> args = PlayerProcess::arguments(req, setup.options(window));
-        if (!player.start(req.playerPath, args, PlayerProcess::environment(setup.home(req)))) {
+        followed = setup.followsOutput();
+        if ((followed && !output.open()) ||
+            !player.start(req.playerPath, args, PlayerProcess::environment(setup.home(req)),
+                          output.playerEnd())) {
             qDebug("Cannot create the pipe to the player");
             if (boosted && maxCPU)
                 clockBoost().restore();
             return false;
         }
+        output.playerStarted();
         std::signal(SIGPIPE, SIG_IGN);
-        running.start();
         return true;
     }
 
+    // Follows the player's end and its output from the event loop.
+    void follow()
+    {
+        player.follow();
+        output.follow();
+    }
+
     PlayerProcess &process() { return player; }
-    // Milliseconds since the player started.
-    qint64 runningMs() const { return running.elapsed(); }
+    // False when the player is known to have ended without beginning to play its file (what
+    // it wrote up to now counts).
+    bool beganPlaying()
+    {
+        output.readNow();
+        return !followed || output.playbackStarted();
+    }
 
 private:
     PlayerProcess player;
-    QElapsedTimer running;
+    PlayerOutput output;
+    bool followed = false;
     bool boosted = false;
 };
 
@@ -168,17 +186,20 @@ int launch(ZApplication *a, LaunchRequest req, RunEnd *end = nullptr,
     if (!dlg)
         dlg = showWindow(a, req);
 
-    PlayerProcess &player = run->process();
-    player.follow();
-    const PlayerRun *playing = run.get();
-    QObject::connect(&player, &PlayerProcess::ended, dlg, [dlg, playing](int waitStatus) {
-        dlg->playerEnded(waitStatus, playing->runningMs() < 5000);
-    });
+    PlayerRun *playing = run.get();
+    playing->follow();
+    bool endedItself = false;
+    QObject::connect(&playing->process(), &PlayerProcess::ended, dlg,
+                     [dlg, playing, &endedItself](int waitStatus) {
+                         endedItself = !dlg->isEnding();
+                         dlg->playerEnded(waitStatus, !playing->beganPlaying());
+                     });
     std::unique_ptr<MediaControl> media = MediaControl::forRun(dlg, req);
     a->exec();
     const int result = dlg->runStatus();
     if (end) {
         end->endsProgram = dlg->endsProgram();
+        end->playerEndedItself = endedItself;
         end->nextFile = media ? media->nextFile() : QByteArray();
     }
     media.reset();
@@ -203,6 +224,32 @@ int browseAndPlay(ZApplication *a, LaunchRequest &req, const QString &installRoo
         if (!chooseFile(req, req.browserFolder, installRoot, played))
             return 0;
     }
+}
+
+// Desktop: the files of the command line one after the other, each in a run of its own with
+// its own title, media information, audio test and failure message. A name that is no file
+// we can read is reported and left out; a stop request (rather than the player's own end)
+// ends them all. The status is 1 when any of them could not be played.
+int playInTurn(ZApplication *a, LaunchRequest req)
+{
+    std::vector<QByteArray> files{req.mfile};
+    files.insert(files.end(), req.moreFiles.begin(), req.moreFiles.end());
+    req.moreFiles.clear();
+    int status = 0;
+    for (const QByteArray &file : files) {
+        if (const int error = fileReadError(file)) {
+            std::fprintf(stderr, "Cannot play %s: %s\n", file.constData(), std::strerror(error));
+            status = 1;
+            continue;
+        }
+        req.mfile = file;
+        RunEnd end;
+        if (launch(a, req, &end) != 0)
+            status = 1;
+        if (end.endsProgram || !end.playerEndedItself)
+            break;
+    }
+    return status;
 }
 
 // The launch request and the boost setting, once the mode is known.
@@ -290,6 +337,8 @@ int korvani_main(int argc, char **argv)
     }
     if (req.fromBrowser && DesktopMode::isEnabled())
         return browseAndPlay(a, req, installRoot);
+    if (!req.mfile.isEmpty() && DesktopMode::isEnabled())
+        return playInTurn(a, req);
     return launch(a, req);
 }
 

@@ -74,11 +74,12 @@ public:
     quint64 videoWindowId();
     // Desktop: the name of what plays, as the window's title and, for audio, on the window.
     void setMediaName(const QString &name, bool audio);
-    // Desktop: the player has ended by itself with waitStatus; early means within its first
-    // seconds. The end-of-run steps run; a failure shows "Cannot play NAME" until a key or
-    // a few seconds, then the application is told to quit.
-    void playerEnded(int waitStatus, bool early);
-    // The run's result: 1 when the player ended by itself with an error, else 0.
+    // Desktop: the player has ended by itself with waitStatus; neverPlayed says that it had
+    // not begun to play its file. The end-of-run steps run; a player that never played shows
+    // "Cannot play NAME" until a key or a few seconds, then the application is told to quit.
+    void playerEnded(int waitStatus, bool neverPlayed);
+    // The run's result: 1 when the player ended by itself with an error or without playing,
+    // else 0.
     int runStatus() const { return status; }
 
 signals:

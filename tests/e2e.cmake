@@ -43,8 +43,11 @@ find_program(TELVESSA_IMPORT import)
 # A second window of the test's own to take the focus; a private session bus for the light.
 find_program(TELVESSA_XMESSAGE xmessage)
 find_program(TELVESSA_DBUS_DAEMON dbus-daemon)
+# The media player interface as media widgets reach it.
+find_program(TELVESSA_PLAYERCTL playerctl)
 if(TELVESSA_FFMPEG AND EXISTS "${TELVESSA_SYSTEM_MPLAYER}" AND TELVESSA_OPENBOX
-   AND TELVESSA_WMCTRL AND TELVESSA_IMPORT AND TELVESSA_XMESSAGE AND TELVESSA_DBUS_DAEMON)
+   AND TELVESSA_WMCTRL AND TELVESSA_IMPORT AND TELVESSA_XMESSAGE AND TELVESSA_DBUS_DAEMON
+   AND TELVESSA_PLAYERCTL)
     telvessa_add_test(tst_e2e_desktop
         SOURCES e2e/tst_e2e_desktop.cpp
         LIBS e2e_support korvani_run Qt6::Gui
@@ -59,9 +62,10 @@ if(TELVESSA_FFMPEG AND EXISTS "${TELVESSA_SYSTEM_MPLAYER}" AND TELVESSA_OPENBOX
         XDOTOOL_BINARY="${TELVESSA_XDOTOOL}"
         XMESSAGE_BINARY="${TELVESSA_XMESSAGE}"
         DBUS_DAEMON_BINARY="${TELVESSA_DBUS_DAEMON}"
+        PLAYERCTL_BINARY="${TELVESSA_PLAYERCTL}"
         FAKE_SCREENSAVER="$<TARGET_FILE:fake_screensaver>")
     add_dependencies(tst_e2e_desktop fake_screensaver)
 else()
-    message(STATUS "openbox, wmctrl, import, xmessage, dbus-daemon, ffmpeg or mplayer not found: "
-                   "no desktop test")
+    message(STATUS "openbox, wmctrl, import, xmessage, dbus-daemon, playerctl, ffmpeg or mplayer "
+                   "not found: no desktop test")
 endif()

@@ -35,6 +35,21 @@ QStringList slave(const QStringList &rest)
 const QStringList fast{QStringLiteral("-lavdopts"),
                        QStringLiteral("fast=1:lowres=1:skiploopfilter=nonkey")};
 
+// The media of each player run, its own options left out.
+QList<QStringList> desktopRuns(const KorvaniRun &run)
+{
+    QList<QStringList> runs;
+    for (const QString &line : run.logLines()) {
+        if (line.startsWith(QLatin1String("ARG 0 ")))
+            runs.append(QStringList());
+        if (line.startsWith(QLatin1String("ARG ")) && !runs.isEmpty())
+            runs.last() << QString::fromUtf8(unescapeRecord(line.section(QLatin1Char(' '), 2)));
+    }
+    for (QStringList &args : runs)
+        args = withoutDesktopOptions(args);
+    return runs;
+}
+
 } // namespace
 
 class TestCommandLine : public QObject
@@ -46,6 +61,8 @@ private slots:
     void playerStart();
     void desktopPlayerStart_data();
     void desktopPlayerStart();
+    void desktopNameThatCannotBePlayed_data();
+    void desktopNameThatCannotBePlayed();
     void nameThatIsNotUtf8();
     void startedThroughSearchPath();
     void closedStandardDescriptor_data();
@@ -116,6 +133,9 @@ void TestCommandLine::playerStart_data()
         << slave({"FILE", "FILE", "-geometry", "100x100", "-title", "T"}) << bin;
     QTest::newRow("-- FILE -display :9") << QStringList{"--", "FILE", "-display", ":9"}
                                          << slave({"FILE", "FILE", "-display", ":9"}) << bin;
+    // A name that begins with "-" is given as a file both times, not as an option.
+    QTest::newRow("-- -x.avi -vo null") << QStringList{"--", "-x.avi", "-vo", "null"}
+                                        << slave({"./-x.avi", "./-x.avi", "-vo", "null"}) << bin;
 }
 
 void TestCommandLine::playerStart()
@@ -128,6 +148,7 @@ void TestCommandLine::playerStart()
     run.writeHandsetSettings("[Main]\nmaxCPU = false\n");
     const QString file = run.makeFile(QStringLiteral("media/clip.avi"));
     run.makeFile(QStringLiteral("1")); // in the working folder
+    run.makeFile(QStringLiteral("-x.avi"));
     QDir().mkpath(run.root() + QStringLiteral("/elsewhere"));
     QFile::link(QStringLiteral(FAKE_PLAYER_BINARY),
                 run.root() + QStringLiteral("/elsewhere/player"));
@@ -150,46 +171,112 @@ void TestCommandLine::playerStart()
     QCOMPARE(run.exitCode(), 0);
     const QByteArray err = run.standardError();
     QVERIFY(err.startsWith("GUI for MPlayer\n"));
-    QCOMPARE(err.contains("File exist\n"), playerArgs.count(QStringLiteral("FILE")) > 1);
+    // The file taken by the pre-check is the one the player gets twice.
+    QStringList distinct = playerArgs;
+    QCOMPARE(err.contains("File exist\n"), distinct.removeDuplicates() > 0);
 }
 
 void TestCommandLine::desktopPlayerStart_data()
 {
     QTest::addColumn<QStringList>("args");
-    QTest::addColumn<QStringList>("media");
+    QTest::addColumn<QList<QStringList>>("runs"); // each player's media and options
 
-    QTest::newRow("FILE once") << QStringList{"A"} << QStringList{"A"};
-    QTest::newRow("A B C in one run") << QStringList{"A", "B", "C"} << QStringList{"A", "B", "C"};
-    QTest::newRow("options after the files")
-        << QStringList{"A", "B", "-vo", "null", "C"} << QStringList{"A", "B", "-vo", "null", "C"};
-    QTest::newRow("-f") << QStringList{"-f", "A"} << fast + QStringList{"A"};
-    QTest::newRow("-u") << QStringList{"-u", "ADDRESS"} << QStringList{"ADDRESS"};
-    QTest::newRow("-u then a file")
-        << QStringList{"-u", "ADDRESS", "A"} << QStringList{"ADDRESS", "A"};
+    QTest::newRow("FILE once") << QStringList{"A"} << QList<QStringList>{slave({"A"})};
+    QTest::newRow("A B C: a run each")
+        << QStringList{"A", "B", "C"}
+        << QList<QStringList>{slave({"A"}), slave({"B"}), slave({"C"})};
+    QTest::newRow("options after the files go to each run")
+        << QStringList{"A", "B", "-vo", "null", "C"}
+        << QList<QStringList>{slave({"A", "-vo", "null", "C"}), slave({"B", "-vo", "null", "C"})};
+    QTest::newRow("-f in each run")
+        << QStringList{"-f", "A", "B"}
+        << QList<QStringList>{slave(fast + QStringList{"A"}), slave(fast + QStringList{"B"})};
+    QTest::newRow("-u") << QStringList{"-u", "ADDRESS"} << QList<QStringList>{slave({"ADDRESS"})};
+    QTest::newRow("-u then a file: one run")
+        << QStringList{"-u", "ADDRESS", "A"} << QList<QStringList>{slave({"ADDRESS", "A"})};
+    // Names that begin with "-" are given as files; a name never reaches the player other
+    // than as an argument of its own, whatever it holds.
+    QTest::newRow("-- -x.avi -y.avi")
+        << QStringList{"--", "-x.avi", "-y.avi"}
+        << QList<QStringList>{slave({"./-x.avi"}), slave({"./-y.avi"})};
+    QTest::newRow("names with a newline, quotes and a backslash")
+        << QStringList{"n\nquit\n.avi", "q'\"\\.avi"}
+        << QList<QStringList>{slave({"n\nquit\n.avi"}), slave({"q'\"\\.avi"})};
 }
 
 void TestCommandLine::desktopPlayerStart()
 {
     QFETCH(QStringList, args);
-    QFETCH(QStringList, media);
+    QFETCH(QList<QStringList>, runs);
 
     KorvaniRun run;
     run.writeSettings("[Main]\nmaxCPU = false\n[Desktop]\nEnabled = true\n");
+    for (const QString &arg : args) {
+        if (arg != QLatin1String("ADDRESS") && !arg.startsWith(QLatin1String("--")) &&
+            arg.contains(QLatin1Char('.')))
+            run.makeFile(arg);
+    }
     for (const char *name : {"A", "B", "C"})
         run.makeFile(QLatin1String(name));
     run.setEnv(QStringLiteral("HOME"), run.root());
+    // Each player says it plays and ends at once, as at the end of a short file.
+    run.setEnv(QStringLiteral("TELVESSA_PLAYER_MODE"), QStringLiteral("exit"));
     run.start(expand(args, run, QString()));
-    QVERIFY2(run.waitForLog(QStringLiteral("READY")), qPrintable(run.standardError()));
+    QVERIFY2(run.waitForFinished(), qPrintable(run.standardError()));
+    QCOMPARE(run.exitCode(), 0);
+    QList<QStringList> expected;
+    for (const QStringList &media : runs)
+        expected << expand(media, run, QString());
+    QCOMPARE(desktopRuns(run), expected);
+}
 
-    // The options that put the video into our window are not the command line's.
-    QStringList got = run.playerArgs();
-    for (const char *own : {"-wid", "-include", "-menu-cfg"}) {
-        const int at = int(got.indexOf(QLatin1String(own)));
-        if (at >= 0)
-            got.erase(got.begin() + at, got.begin() + qMin(at + 2, int(got.size())));
-    }
-    QCOMPARE(got, slave(expand(media, run, QString())));
-    QVERIFY(run.stop(SIGTERM));
+void TestCommandLine::desktopNameThatCannotBePlayed_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QList<QStringList>>("runs");
+    QTest::addColumn<QByteArray>("said"); // on standard error
+
+    const QByteArray missing = "Cannot play missing.avi: No such file or directory\n";
+    QTest::newRow("missing: no browser")
+        << QStringList{"missing.avi"} << QList<QStringList>{} << missing;
+    QTest::newRow("unreadable") << QStringList{"locked.avi"} << QList<QStringList>{}
+                                << QByteArray("Cannot play locked.avi: Permission denied\n");
+    QTest::newRow("missing between two files: the others play")
+        << QStringList{"A", "missing.avi", "B"} << QList<QStringList>{slave({"A"}), slave({"B"})}
+        << missing;
+    QTest::newRow("a folder among the files")
+        << QStringList{"A", "media"} << QList<QStringList>{slave({"A"})}
+        << QByteArray("Cannot play media: Is a directory\n");
+}
+
+// A name on the command line that is no file to read is reported and left out, and the
+// status says so; the browser never opens for it.
+void TestCommandLine::desktopNameThatCannotBePlayed()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QList<QStringList>, runs);
+    QFETCH(QByteArray, said);
+
+    if (!KorvaniRun::canRunUnprivileged())
+        QSKIP("no user namespace for an unprivileged run here");
+    KorvaniRun run;
+    QVERIFY(run.installData());
+    run.writeSettings("[Main]\nmaxCPU = false\n[Desktop]\nEnabled = true\n");
+    for (const char *name : {"A", "B", "media/clip.avi"})
+        run.makeFile(QLatin1String(name));
+    QFile locked(run.makeFile(QStringLiteral("locked.avi")));
+    QVERIFY(locked.setPermissions({}));
+    run.setEnv(QStringLiteral("HOME"), run.root());
+    run.setEnv(QStringLiteral("TELVESSA_PLAYER_MODE"), QStringLiteral("exit"));
+    run.setUnprivileged(true);
+    run.start(args);
+    QVERIFY2(run.waitForFinished(), qPrintable(run.standardError()));
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.exitCode(), 1);
+    const QByteArray err = run.standardError();
+    QVERIFY2(err.contains(said), err.constData());
+    QVERIFY(!err.contains("ZFileOpenDialog"));
+    QCOMPARE(desktopRuns(run), runs);
 }
 
 void TestCommandLine::nameThatIsNotUtf8()

@@ -30,16 +30,6 @@ QStringList expanded(QStringList list, const QString &root, const QString &displ
 }
 
 // The player's arguments without those that put a video into our window.
-QStringList mediaArgs(QStringList args)
-{
-    for (const char *own : {"-wid", "-include", "-menu-cfg"}) {
-        const int at = int(args.indexOf(QLatin1String(own)));
-        if (at >= 0)
-            args.erase(args.begin() + at, args.begin() + qMin(at + 2, int(args.size())));
-    }
-    return args;
-}
-
 const QStringList slave{QStringLiteral("mplayer"), QStringLiteral("-slave")};
 
 } // namespace
@@ -164,7 +154,7 @@ void TestStartupX11::browserFolder()
     QVERIFY(xdo.key({QStringLiteral("Return")}));
     QVERIFY2(run.waitForLog(QStringLiteral("READY"), Patience), qPrintable(run.standardError()));
     const QString path = expanded({picked}, root, QString()).first();
-    QCOMPARE(mediaArgs(run.playerArgs()), slave + QStringList{path});
+    QCOMPARE(withoutDesktopOptions(run.playerArgs()), slave + QStringList{path});
     QVERIFY(run.stop(SIGTERM));
     QCOMPARE(run.exitCode(), 0);
 

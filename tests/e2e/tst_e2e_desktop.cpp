@@ -15,10 +15,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -117,6 +119,61 @@ int brightPixels(const QImage &image)
     return count;
 }
 
+// Pixels of a strong colour, as the test picture has them and text in white on black has not.
+int colouredPixels(const QImage &image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            const int high = std::max({qRed(p), qGreen(p), qBlue(p)});
+            const int low = std::min({qRed(p), qGreen(p), qBlue(p)});
+            count += high - low > 80 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// A session bus of the test's own: dbus-daemon printing its address once it listens.
+bool startSessionBus(QProcess &bus, QByteArray *address)
+{
+    return startAndReadLine(bus, QStringLiteral(DBUS_DAEMON_BINARY),
+                            {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                             QStringLiteral("--print-address=1")},
+                            address);
+}
+
+// playerctl on that bus, for the player of our name; its output, trimmed.
+QString playerctl(const QByteArray &address, const QStringList &args)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(address));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(PLAYERCTL_BINARY),
+                  QStringList{QStringLiteral("--player=telvessa")} + args);
+    if (!process.waitForFinished(10000))
+        process.kill();
+    process.waitForFinished(5000);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// Makes file with ffmpeg from a lavfi source and the codec options; empty when it worked, else
+// what ffmpeg said.
+QString makeClip(const QString &file, const QString &source, const QStringList &codec)
+{
+    QProcess ffmpeg;
+    ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
+    ffmpeg.start(QStringLiteral(FFMPEG_BINARY),
+                 QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                             QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                             QStringLiteral("-i"), source} +
+                     codec + QStringList{file});
+    if (!ffmpeg.waitForFinished(120000))
+        return QStringLiteral("ffmpeg did not finish");
+    return ffmpeg.exitCode() == 0 ? QString() : QString::fromUtf8(ffmpeg.readAll());
+}
+
 } // namespace
 
 class TestE2eDesktop : public QObject
@@ -129,10 +186,14 @@ private slots:
     void cleanup();
 
     void playsInsideOurWindow();
+    void runsToTheEndAndEnds_data();
     void runsToTheEndAndEnds();
     void browserRunKeepsOneWindow();
+    void eachFileOfAListShowsItsOwnName();
     void playerThatCannotStartLeavesAMessage_data();
     void playerThatCannotStartLeavesAMessage();
+    void pickThatCannotBePlayedSaysSo_data();
+    void pickThatCannotBePlayedSaysSo();
     void closeButtonOnEachWindow_data();
     void closeButtonOnEachWindow();
     void realFocusLossPausesOnce();
@@ -157,6 +218,8 @@ private:
     QTemporaryDir m_home;
     QString m_clip;
     QString m_longClip;
+    QString m_longSong;
+    QString m_random; // random bytes under a video's name
     QString m_folder; // a.avi, b.avi and c.avi, short clips
 };
 
@@ -181,17 +244,22 @@ void TestE2eDesktop::initTestCase()
     m_clip = m_media.filePath(QStringLiteral("short.avi"));
     m_longClip = m_media.filePath(QStringLiteral("long.avi"));
     for (const auto &[file, seconds] : {std::pair{m_clip, 2}, std::pair{m_longClip, 60}}) {
-        QProcess ffmpeg;
-        ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
-        ffmpeg.start(
-            QStringLiteral(FFMPEG_BINARY),
-            {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-             QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-             QStringLiteral("testsrc=duration=%1:size=160x120:rate=25").arg(seconds),
-             QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-an"), file});
-        QVERIFY(ffmpeg.waitForFinished(120000));
-        QVERIFY2(ffmpeg.exitCode() == 0, ffmpeg.readAll().constData());
+        const QString error =
+            makeClip(file, QStringLiteral("testsrc=duration=%1:size=160x120:rate=25").arg(seconds),
+                     {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-an")});
+        QVERIFY2(error.isEmpty(), qPrintable(error));
     }
+    m_longSong = m_media.filePath(QStringLiteral("song.mp3"));
+    const QString error = makeClip(m_longSong, QStringLiteral("sine=duration=60"), {});
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    m_random = m_media.filePath(QStringLiteral("random.avi"));
+    QFile random(m_random);
+    QVERIFY(random.open(QIODevice::WriteOnly));
+    QByteArray noise(256 * 1024, Qt::Uninitialized);
+    QRandomGenerator generator(16);
+    generator.fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+    random.write(noise);
+    random.close();
     m_folder = m_media.filePath(QStringLiteral("folder"));
     QVERIFY(QDir().mkpath(m_folder));
     for (const char *name : {"a.avi", "b.avi", "c.avi"})
@@ -207,8 +275,9 @@ void TestE2eDesktop::cleanupTestCase()
 void TestE2eDesktop::cleanup()
 {
     for (const QString &clip :
-         {m_clip, m_longClip, m_folder + QStringLiteral("/a.avi"),
-          m_folder + QStringLiteral("/b.avi"), m_folder + QStringLiteral("/c.avi")}) {
+         {m_clip, m_longClip, m_longSong, m_media.filePath(QStringLiteral("other.avi")),
+          m_folder + QStringLiteral("/a.avi"), m_folder + QStringLiteral("/b.avi"),
+          m_folder + QStringLiteral("/c.avi")}) {
         for (const auto &player : players(clip))
             ::kill(pid_t(player.first), SIGKILL);
     }
@@ -301,14 +370,26 @@ void TestE2eDesktop::playsInsideOurWindow()
     QTRY_VERIFY_WITH_TIMEOUT(!processIsRunning(player.first), Patience);
 }
 
+void TestE2eDesktop::runsToTheEndAndEnds_data()
+{
+    QTest::addColumn<QStringList>("args"); // in the media folder; "CLIP" for the clip's path
+    QTest::newRow("FILE") << QStringList{"CLIP"};
+    QTest::newRow("-- -short.avi: a name like an option") << QStringList{"--", "-short.avi"};
+}
+
 void TestE2eDesktop::runsToTheEndAndEnds()
 {
+    QFETCH(QStringList, args);
     KorvaniRun run;
     prepare(run, true, m_x.display());
     if (QTest::currentTestFailed())
         return;
+    const QString dashed = m_media.filePath(QStringLiteral("-short.avi"));
+    QVERIFY(QFile::exists(dashed) || QFile::copy(m_clip, dashed));
     const QStringList before = listing(run.root());
-    run.start({m_clip});
+    run.setWorkingDirectory(m_media.path());
+    args.replaceInStrings(QStringLiteral("CLIP"), m_clip);
+    run.start(args);
     QVERIFY(run.waitForFinished(Patience));
     QCOMPARE(run.exitStatus(), QProcess::NormalExit);
     QCOMPARE(run.exitCode(), 0);
@@ -367,16 +448,75 @@ void TestE2eDesktop::browserRunKeepsOneWindow()
     QCOMPARE(run.logLines(), QStringList());
 }
 
+// korvani A B C: a run for each file, each with its own title and media information; an audio
+// file after a video shows its name, not the last frame. Each file is sent to its end through
+// the media player interface (a seek past it), as a media widget would.
+void TestE2eDesktop::eachFileOfAListShowsItsOwnName()
+{
+    QProcess bus;
+    QByteArray address;
+    QVERIFY(startSessionBus(bus, &address));
+    const auto stopBus = qScopeGuard([&] {
+        bus.kill();
+        bus.waitForFinished(5000);
+    });
+    const QString other = m_media.filePath(QStringLiteral("other.avi"));
+    QVERIFY(QFile::exists(other) || QFile::copy(m_longClip, other));
+
+    KorvaniRun run;
+    prepare(run, true, m_x.display());
+    if (QTest::currentTestFailed())
+        return;
+    run.setEnv(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(address));
+    run.start({m_longClip, m_longSong, other});
+    const QString window = ourWindow(run);
+    QVERIFY(!window.isEmpty());
+    const QString shot = m_media.filePath(QStringLiteral("list.png"));
+    const auto screen = [&] {
+        runTool(m_x.display(), QStringLiteral(IMPORT_BINARY),
+                {QStringLiteral("-window"), window, shot});
+        return QImage(shot);
+    };
+
+    for (const QString &file : {m_longClip, m_longSong, other}) {
+        const QString name = QFileInfo(file).fileName();
+        QTRY_VERIFY_WITH_TIMEOUT(!players(file).isEmpty(), Patience);
+        QTRY_COMPARE_WITH_TIMEOUT(windowName(m_x.display(), window),
+                                  name + QStringLiteral(" - Telvessa"), Patience);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            playerctl(address, {QStringLiteral("metadata"), QStringLiteral("xesam:title")}), name,
+            Patience);
+        if (file == m_longSong) {
+            // The name in white on black, and nothing of the picture before.
+            QTRY_VERIFY_WITH_TIMEOUT(brightPixels(screen()) > 20, Patience);
+            const QImage image = screen();
+            QVERIFY2(colouredPixels(image) < 50,
+                     qPrintable(QString::number(colouredPixels(image))));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(colouredPixels(screen()) > 1000, Patience);
+        }
+        QCOMPARE(managedWindows().size(), 1);
+        playerctl(address, {QStringLiteral("position"), QStringLiteral("90+")});
+        QTRY_VERIFY_WITH_TIMEOUT(players(file).isEmpty(), Patience);
+    }
+    QVERIFY(run.waitForFinished(Patience));
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.exitCode(), 0);
+}
+
 void TestE2eDesktop::playerThatCannotStartLeavesAMessage_data()
 {
     QTest::addColumn<bool>("pressKey");
-    QTest::newRow("the message goes by itself") << false;
-    QTest::newRow("the message goes on a key") << true;
+    QTest::addColumn<bool>("random"); // the real player, given random bytes, instead of none
+    QTest::newRow("no player: the message goes by itself") << false << false;
+    QTest::newRow("no player: the message goes on a key") << true << false;
+    QTest::newRow("random bytes: the player gives up with status 0") << false << true;
 }
 
 void TestE2eDesktop::playerThatCannotStartLeavesAMessage()
 {
     QFETCH(bool, pressKey);
+    QFETCH(bool, random);
     // The window shows "Cannot play NAME" for 3 s. A test held up for longer than that (a
     // sanitized build on a loaded machine) finds the program gone and tries again; a program
     // that never shows the message fails every attempt.
@@ -385,12 +525,17 @@ void TestE2eDesktop::playerThatCannotStartLeavesAMessage()
         prepare(run, true, m_x.display());
         if (QTest::currentTestFailed())
             return;
-        run.setPlayer(QString()); // no player in the install tree
-        run.start({m_clip});
+        if (!random)
+            run.setPlayer(QString()); // no player in the install tree
+        const QString file = random ? m_random : m_clip;
+        const QString name = QFileInfo(file).fileName();
+        run.start({file});
         const QString window = ourWindow(run);
         QVERIFY(!window.isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(run.standardError().contains("The player ended with status"),
-                                 Patience);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            run.standardError().contains("Cannot play " + QFile::encodeName(name) + '\n'),
+            Patience);
+        QCOMPARE(run.standardError().contains("The player ended with status"), !random);
         QElapsedTimer shown;
         shown.start();
         const XDoTool xdo(m_x.display());
@@ -406,8 +551,71 @@ void TestE2eDesktop::playerThatCannotStartLeavesAMessage()
         QCOMPARE(run.exitCode(), 1);
         if (!inTime)
             continue;
-        QCOMPARE(title, QStringLiteral("short.avi - Telvessa"));
+        QCOMPARE(title, name + QStringLiteral(" - Telvessa"));
         QCOMPARE(run.standardOutput().contains("KEY: 20\n"), pressKey);
+        return;
+    }
+    QFAIL("the window never stayed to show the message");
+}
+
+void TestE2eDesktop::pickThatCannotBePlayedSaysSo_data()
+{
+    QTest::addColumn<bool>("unreadable"); // else random bytes
+    QTest::newRow("random bytes") << false;
+    QTest::newRow("unreadable") << true;
+}
+
+// A file the real player rejects, picked in the browser: "Cannot play NAME" in the window, then
+// the browser again. As with a FILE, a test held up past the message's 3 s tries again.
+void TestE2eDesktop::pickThatCannotBePlayedSaysSo()
+{
+    QFETCH(bool, unreadable);
+    if (unreadable && !KorvaniRun::canRunUnprivileged())
+        QSKIP("no user namespace for an unprivileged run here");
+    const QString folder =
+        m_media.filePath(unreadable ? QStringLiteral("locked") : QStringLiteral("noise"));
+    const QString file = folder + QStringLiteral("/bad.avi");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::exists(file) || QFile::copy(m_random, file));
+    if (unreadable)
+        QVERIFY(QFile(file).setPermissions({}));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        KorvaniRun run;
+        prepare(run, true, m_x.display());
+        if (QTest::currentTestFailed())
+            return;
+        run.setUnprivileged(unreadable);
+        run.start({QStringLiteral("-d"), folder});
+        const QString window = ourWindow(run);
+        QVERIFY(!window.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(windowName(m_x.display(), window), QStringLiteral("Telvessa"),
+                                  Patience);
+        const XDoTool xdo(m_x.display());
+        QVERIFY(xdo.focus(window));
+        QVERIFY(xdo.key({QStringLiteral("Return")}));
+        QTRY_VERIFY_WITH_TIMEOUT(run.standardError().contains("Cannot play bad.avi\n"), Patience);
+        QElapsedTimer shown;
+        shown.start();
+        const QString title = windowName(m_x.display(), window);
+        const QString shot = m_media.filePath(QStringLiteral("cannot.png"));
+        runTool(m_x.display(), QStringLiteral(IMPORT_BINARY),
+                {QStringLiteral("-window"), window, shot});
+        const bool inTime = shown.elapsed() < 2000;
+        // The browser comes back and takes keys; F2 leaves it.
+        QTRY_COMPARE_WITH_TIMEOUT(windowName(m_x.display(), window), QStringLiteral("Telvessa"),
+                                  Patience);
+        QVERIFY(processIsRunning(run.processId()));
+        QVERIFY(xdo.focus(window));
+        QVERIFY(xdo.key({QStringLiteral("F2")}));
+        QVERIFY(run.waitForFinished(Patience));
+        QCOMPARE(run.exitCode(), 0);
+        if (!inTime)
+            continue;
+        QCOMPARE(title, QStringLiteral("bad.avi - Telvessa"));
+        // White text on black: the browser's light page is gone.
+        const QImage image(shot);
+        QVERIFY(brightPixels(image) > 20);
+        QVERIFY(brightPixels(image) < image.width() * image.height() / 10);
         return;
     }
     QFAIL("the window never stayed to show the message");
@@ -535,10 +743,7 @@ void TestE2eDesktop::lostXServerGivesClockAndLightBack()
     const QTemporaryDir dir;
     QProcess bus;
     QByteArray address;
-    QVERIFY(startAndReadLine(bus, QStringLiteral(DBUS_DAEMON_BINARY),
-                             {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                              QStringLiteral("--print-address=1")},
-                             &address));
+    QVERIFY(startSessionBus(bus, &address));
     const QString serviceLog = dir.filePath(QStringLiteral("service"));
     QProcess service;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

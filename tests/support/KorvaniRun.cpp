@@ -126,8 +126,20 @@ void KorvaniRun::start(const QStringList &args, const QString &argv0, const QStr
                              .arg(program(), shellWords, redirections),
                          argv0.isEmpty() ? program() : argv0};
     bashArgs += args;
-    m_process.start(QStringLiteral("/bin/bash"), bashArgs);
+    if (m_unprivileged)
+        m_process.start(QStringLiteral("unshare"),
+                        QStringList{QStringLiteral("-U"), QStringLiteral("/bin/bash")} + bashArgs);
+    else
+        m_process.start(QStringLiteral("/bin/bash"), bashArgs);
     m_process.waitForStarted(5000);
+}
+
+bool KorvaniRun::canRunUnprivileged()
+{
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"), {QStringLiteral("-U"), QStringLiteral("true")});
+    return probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit &&
+           probe.exitCode() == 0;
 }
 
 bool KorvaniRun::waitForLog(const QString &line, int timeoutMs, bool prefix)
@@ -237,6 +249,16 @@ QByteArray unescapeRecord(const QString &text)
             out += c;
     }
     return out;
+}
+
+QStringList withoutDesktopOptions(QStringList args)
+{
+    for (const char *own : {"-wid", "-include", "-menu-cfg", "-msglevel"}) {
+        const int at = int(args.indexOf(QLatin1String(own)));
+        if (at >= 0)
+            args.erase(args.begin() + at, args.begin() + qMin(at + 2, int(args.size())));
+    }
+    return args;
 }
 
 bool processIsRunning(qint64 pid)

@@ -44,6 +44,12 @@ public:
     void setEnv(const QString &name, const QString &value);
     void unsetEnv(const QString &name);
     void setWorkingDirectory(const QString &dir) { m_process.setWorkingDirectory(dir); }
+    // From the next start on, runs the program in a user namespace of its own (unshare -U),
+    // where it holds no privilege over the test's files: a file without read permission is
+    // unreadable to it even when the test runs as root.
+    void setUnprivileged(bool unprivileged) { m_unprivileged = unprivileged; }
+    // True when this machine lets a test run a program so.
+    static bool canRunUnprivileged();
 
     // Starts the program with argv[0] = argv0 (the full program path when empty). shellWords
     // are appended to the command line in the shell's syntax (for bytes that are not UTF-8:
@@ -76,6 +82,7 @@ private:
     QProcessEnvironment m_env;
     QByteArray m_stdout;
     QByteArray m_stderr;
+    bool m_unprivileged = false;
 };
 
 // True while a process of that id exists and is not a zombie.
@@ -83,5 +90,9 @@ bool processIsRunning(qint64 pid);
 
 // Undoes the fake player's escaping.
 QByteArray unescapeRecord(const QString &text);
+
+// A player's arguments without the desktop mode's own options (its video window, its
+// settings, the messages it is asked for), each of which comes with one value.
+QStringList withoutDesktopOptions(QStringList args);
 
 #endif // KORVANIRUN_H

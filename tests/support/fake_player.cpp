@@ -13,11 +13,15 @@
 //   IN <bytes>                 one per read from standard input
 //   EOF
 // Texts are escaped: backslash, and bytes outside printable ASCII as \n, \t or \xHH.
+// After READY it says "Starting playback..." on standard output, as the real player does once
+// it plays its file, when its command line asks for those messages ("-msglevel cplayer=4").
 // TELVESSA_PLAYER_MODE chooses what it does after READY:
 //   read (default)  read standard input until end of file, then exit 0
 //   linger          read until end of file, then wait to be killed
 //   exit            exit 0 at once
+//   reject          exit 0 at once without a word of a start, as with a file it cannot open
 //   closestdin      close standard input, then wait to be killed
+// SIGUSR1 ends it with status 0 in every mode, as the end of its file would.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -60,6 +64,20 @@ void record(const std::string &line)
     const std::string text = line + "\n";
     ssize_t written = ::write(logFd, text.data(), text.size());
     (void)written;
+}
+
+void endOfFile(int)
+{
+    ::_exit(0);
+}
+
+bool asksForStartMessages(int argc, char **argv)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "-msglevel") == 0 && std::strstr(argv[i + 1], "cplayer"))
+            return true;
+    }
+    return false;
 }
 
 void waitToBeKilled()
@@ -105,10 +123,18 @@ int main(int argc, char **argv)
         if (fd != logFd && ::fcntl(fd, F_GETFD) != -1)
             record("FD " + std::to_string(fd));
     }
+    std::signal(SIGUSR1, endOfFile);
     record("READY");
 
     const char *modeValue = std::getenv("TELVESSA_PLAYER_MODE");
     const std::string mode = modeValue ? modeValue : "read";
+    if (mode == "reject")
+        return 0;
+    if (asksForStartMessages(argc, argv)) {
+        const char started[] = "Starting playback...\n";
+        ssize_t written = ::write(1, started, sizeof started - 1);
+        (void)written;
+    }
     if (mode == "exit")
         return 0;
     if (mode == "closestdin") {

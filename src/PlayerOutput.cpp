@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "PlayerOutput.h"
+
+#include <QSocketNotifier>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char StartLine[] = "Starting playback...";
+constexpr qsizetype StartLength = qsizetype(sizeof StartLine - 1);
+
+// A copy of fd at 3 or above, closed on exec; fd itself is closed. -1 on failure.
+int aboveStandard(int fd)
+{
+    if (fd >= 3)
+        return fd;
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    ::close(fd);
+    return moved;
+}
+
+// Writes what standard output takes at once; a pipe that nobody reads or a closed descriptor
+// costs the rest, never a wait.
+void passOn(const char *data, qsizetype size)
+{
+    while (size > 0) {
+        pollfd out{1, POLLOUT, 0};
+        if (::poll(&out, 1, 0) != 1 || !(out.revents & POLLOUT))
+            return;
+        // Up to PIPE_BUF at a time: a pipe with room takes that much without blocking.
+        const ssize_t written = ::write(1, data, size_t(std::min<qsizetype>(size, PIPE_BUF)));
+        if (written <= 0)
+            return;
+        data += written;
+        size -= written;
+    }
+}
+
+} // namespace
+
+PlayerOutput::PlayerOutput(QObject *parent) : QObject(parent) {}
+
+PlayerOutput::~PlayerOutput()
+{
+    delete m_notifier;
+    for (int fd : {m_read, m_write}) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
+bool PlayerOutput::open()
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+    m_read = aboveStandard(fds[0]);
+    m_write = aboveStandard(fds[1]);
+    if (m_read < 0 || m_write < 0)
+        return false;
+    ::fcntl(m_read, F_SETFL, ::fcntl(m_read, F_GETFL) | O_NONBLOCK);
+    return true;
+}
+
+void PlayerOutput::playerStarted()
+{
+    if (m_write >= 0)
+        ::close(m_write);
+    m_write = -1;
+}
+
+void PlayerOutput::follow()
+{
+    if (m_read < 0 || m_notifier)
+        return;
+    m_notifier = new QSocketNotifier(m_read, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &PlayerOutput::readNow);
+}
+
+void PlayerOutput::readNow()
+{
+    if (m_read < 0)
+        return;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t got = ::read(m_read, buffer, sizeof buffer);
+        if (got > 0) {
+            take(buffer, got);
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got == 0) {
+            // The player and all it started have gone: nothing more will come.
+            if (m_notifier)
+                m_notifier->setEnabled(false);
+            ::close(m_read);
+            m_read = -1;
+        }
+        return;
+    }
+}
+
+void PlayerOutput::take(const char *data, qsizetype size)
+{
+    passOn(data, size);
+    if (m_started)
+        return;
+    m_tail.append(data, size);
+    m_started = m_tail.contains(StartLine);
+    // Only what could begin the line next time is kept.
+    if (m_tail.size() > StartLength)
+        m_tail.remove(0, m_tail.size() - (StartLength - 1));
+    if (m_started)
+        m_tail.clear();
+}

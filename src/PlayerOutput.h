@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#ifndef PLAYEROUTPUT_H
+#define PLAYEROUTPUT_H
+
+#include <QByteArray>
+#include <QObject>
+
+class QSocketNotifier;
+
+// The player's standard output, where the player says whether it could play its file: it
+// writes "Starting playback..." once it has opened the file and its decoders, and nothing of
+// the kind when it gives up, with status 0 either way. What it writes is passed on to our own
+// standard output as it comes, never waiting for it: what cannot be written at once is
+// dropped.
+class PlayerOutput final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PlayerOutput)
+
+public:
+    // The player's own messages that tell of the start, whatever its settings file silences.
+    static constexpr const char *Options[] = {"-msglevel", "cplayer=4"};
+
+    explicit PlayerOutput(QObject *parent = nullptr);
+    ~PlayerOutput() override;
+
+    // Creates the pipe, both ends above the standard descriptors and closed on exec. False
+    // when it cannot be created.
+    bool open();
+    // The end the player writes to (its standard output), -1 before open().
+    int playerEnd() const { return m_write; }
+    // Once the player has it: closes our copy of its end, so that the pipe ends with the
+    // player (and whatever it started).
+    void playerStarted();
+    // Reads from the event loop from now on; needs the thread's event dispatcher.
+    void follow();
+    // Reads what the pipe holds now, without waiting.
+    void readNow();
+
+    // True once the player has said that it plays its file.
+    bool playbackStarted() const { return m_started; }
+
+private:
+    void take(const char *data, qsizetype size);
+
+    int m_read = -1;
+    int m_write = -1;
+    bool m_started = false;
+    QByteArray m_tail; // the end of what came, for a line split between two reads
+    QSocketNotifier *m_notifier = nullptr;
+};
+
+#endif // PLAYEROUTPUT_H
