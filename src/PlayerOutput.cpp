@@ -12,7 +12,8 @@
 
 namespace {
 
-constexpr char StartLine[] = "Starting playback...";
+// At the start of a line: a file's name in "Playing NAME." may hold the words.
+constexpr char StartLine[] = "\nStarting playback...";
 constexpr qsizetype StartLength = qsizetype(sizeof StartLine - 1);
 
 // A copy of fd at 3 or above, closed on exec; fd itself is closed. -1 on failure.
@@ -44,7 +45,8 @@ void passOn(const char *data, qsizetype size)
 
 } // namespace
 
-PlayerOutput::PlayerOutput(QObject *parent) : QObject(parent) {}
+// What came before the first byte counts as the end of a line.
+PlayerOutput::PlayerOutput(QObject *parent) : QObject(parent), m_tail(1, '\n') {}
 
 PlayerOutput::~PlayerOutput()
 {

@@ -13,6 +13,7 @@ target_compile_definitions(korvani_run PUBLIC
 add_dependencies(korvani_run korvani fake_player)
 
 telvessa_add_test(tst_cmdline SOURCES tst_cmdline.cpp LIBS korvani_run TIMEOUT 300)
+telvessa_add_test(tst_playeroutput SOURCES tst_playeroutput.cpp LIBS telvessa_core)
 # Tests that drive the playback window in-process take its kill() calls (support/KillRecorder).
 telvessa_add_test(tst_keymap SOURCES tst_keymap.cpp support/KillRecorder.cpp
                   LIBS telvessa_core korvani_run OFFSCREEN)

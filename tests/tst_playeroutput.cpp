@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The player's output as the desktop mode reads it: its start of playback seen wherever the
+// line falls in what it writes, and everything passed on to our standard output when that
+// takes it, dropped without a wait when it does not.
+#include "PlayerOutput.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Standard output on a file, or on a pipe that nobody reads and that is already full.
+class StdoutRedirect
+{
+public:
+    explicit StdoutRedirect(const QString &file)
+    {
+        m_saved = ::dup(1);
+        int fd = -1;
+        if (file.isEmpty()) {
+            int fds[2];
+            if (::pipe2(fds, O_NONBLOCK) == 0) {
+                m_unread = fds[0];
+                fd = fds[1];
+                const char fill[4096] = {};
+                while (::write(fd, fill, sizeof fill) > 0) {
+                }
+            }
+        } else {
+            fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        }
+        ::dup2(fd, 1);
+        ::close(fd);
+    }
+    ~StdoutRedirect()
+    {
+        ::dup2(m_saved, 1);
+        ::close(m_saved);
+        if (m_unread >= 0)
+            ::close(m_unread);
+    }
+    StdoutRedirect(const StdoutRedirect &) = delete;
+    StdoutRedirect &operator=(const StdoutRedirect &) = delete;
+
+private:
+    int m_saved = -1;
+    int m_unread = -1;
+};
+
+} // namespace
+
+class TstPlayerOutput : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startAndPassingOn_data();
+    void startAndPassingOn();
+};
+
+void TstPlayerOutput::startAndPassingOn_data()
+{
+    QTest::addColumn<QList<QByteArray>>("writes"); // each read by us before the next
+    QTest::addColumn<bool>("stdoutRead");          // else a full pipe nobody reads
+    QTest::addColumn<bool>("started");
+
+    const QByteArray banner = "MPlayer\n\nPlaying clip.avi.\n";
+    const QByteArray noise(1 << 20, 'x');
+    QTest::newRow("the line in one piece")
+        << QList<QByteArray>{banner + "Starting playback...\nA: 0.1\r"} << true << true;
+    QTest::newRow("the line split between two reads")
+        << QList<QByteArray>{banner + "Starting pla", "yback...\n"} << true << true;
+    QTest::newRow("a file the player gives up on")
+        << QList<QByteArray>{banner + "\n\nExiting... (End of file)\n"} << true << false;
+    QTest::newRow("the words in a file's name do not count")
+        << QList<QByteArray>{"Playing Starting playback....avi.\n"} << true << false;
+    QTest::newRow("the line first of all")
+        << QList<QByteArray>{"Starting playback...\n"} << true << true;
+    QTest::newRow("after 1 MB, standard output not read: dropped, seen all the same")
+        << QList<QByteArray>{noise.left(40000), noise.mid(40000) + "\nStarting playback...\n"}
+        << false << true;
+}
+
+void TstPlayerOutput::startAndPassingOn()
+{
+    QFETCH(QList<QByteArray>, writes);
+    QFETCH(bool, stdoutRead);
+    QFETCH(bool, started);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString copy = dir.filePath(QStringLiteral("stdout"));
+    bool seen = false;
+    {
+        const StdoutRedirect redirect(stdoutRead ? copy : QString());
+        PlayerOutput output;
+        QVERIFY(output.open());
+        QVERIFY(output.playerEnd() >= 3);
+        for (const QByteArray &chunk : writes) {
+            // In pieces that the pipe holds, each read before the next is written.
+            for (qsizetype at = 0; at < chunk.size(); at += 32768) {
+                const QByteArray piece = chunk.mid(at, 32768);
+                if (::write(output.playerEnd(), piece.constData(), size_t(piece.size())) !=
+                    ssize_t(piece.size()))
+                    break;
+                output.readNow();
+            }
+        }
+        output.playerStarted();
+        output.readNow();
+        seen = output.playbackStarted();
+    }
+    QCOMPARE(seen, started);
+    if (stdoutRead) {
+        QFile file(copy);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), writes.join());
+    }
+}
+
+QTEST_GUILESS_MAIN(TstPlayerOutput)
+#include "tst_playeroutput.moc"
