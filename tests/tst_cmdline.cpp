@@ -435,6 +435,8 @@ void TestCommandLine::fileChoiceRuns_data()
     // A folder as the operand opens the browser in it and is not the player's.
     QTest::newRow("FOLDER") << QStringList{"ROOT/media"};
     QTest::newRow("-f FOLDER -vo null") << QStringList{"-f", "ROOT/media", "-vo", "null"};
+    // The pre-check takes only what exists; the name goes on to the player.
+    QTest::newRow("a name that names nothing") << QStringList{"ROOT/missing.avi"};
 }
 
 void TestCommandLine::fileChoiceRuns()
@@ -442,6 +444,7 @@ void TestCommandLine::fileChoiceRuns()
     QFETCH(QStringList, args);
     KorvaniRun run;
     QVERIFY(run.installData());
+    run.writeHandsetSettings(QByteArray());
     const QString file = run.makeFile(QStringLiteral("media/clip.avi"));
     run.makeFile(QStringLiteral("m\u00e9dia \u0444/clip.avi"));
     run.start(expand(args, run, file));
