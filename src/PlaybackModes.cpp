@@ -74,7 +74,8 @@ public:
     void endAfterFailure() override { PlayerProcess::signalPlayer(SIGKILL); }
 };
 
-// Only our own player, asked first, then told, then killed, and always taken in.
+// Only our own player, asked first, then told, then killed, and always taken in (which ends
+// whatever it started in its group).
 class DesktopEnding final : public PlayerEnding
 {
 public:
@@ -89,12 +90,10 @@ public:
         }
         for (int sig : {SIGTERM, SIGKILL}) {
             if (player->waitForEnd(1000))
-                break;
+                return;
             player->signal(sig);
         }
         player->waitForEnd(5000);
-        // Whatever it started goes with it.
-        player->signal(SIGKILL);
     }
     void endAfterFailure() override
     {

@@ -17,6 +17,11 @@ target_link_libraries(tst_faults_player PRIVATE Qt6::GuiPrivate)
 telvessa_add_test(tst_faults_run SOURCES tst_faults_run.cpp LIBS korvani_run
                   ENVIRONMENT ${faults_env} LABELS faults TIMEOUT 300)
 
+# The player's process against the rest of the machine: an ended player's id taken by another
+# process (in a process-id namespace of the test's own), a child the player leaves running.
+telvessa_add_test(tst_faults_processes SOURCES tst_faults_processes.cpp LIBS korvani_run
+                  ENVIRONMENT ${faults_env} LABELS faults TIMEOUT 300)
+
 # Broken language and settings files through the program's units; a read-only settings file.
 telvessa_add_test(tst_faults_settings SOURCES tst_faults_settings.cpp support/SelectionSupport.h
                   LIBS telvessa_core OFFSCREEN ENVIRONMENT ${faults_env}

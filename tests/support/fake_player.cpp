@@ -18,6 +18,8 @@
 //   linger          read until end of file, then wait to be killed
 //   exit            exit 0 at once
 //   closestdin      close standard input, then wait to be killed
+//   background      leave a child in its process group (which records CHILD <n> and waits to
+//                   be killed), then exit 0
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -111,6 +113,23 @@ int main(int argc, char **argv)
     const std::string mode = modeValue ? modeValue : "read";
     if (mode == "exit")
         return 0;
+    if (mode == "background") {
+        // The player exits once the child has said who it is.
+        int told[2];
+        if (::pipe(told) != 0)
+            return 1;
+        const pid_t child = ::fork();
+        if (child == 0) {
+            record("CHILD " + std::to_string(::getpid()));
+            ::close(told[1]);
+            waitToBeKilled();
+        }
+        ::close(told[1]);
+        char byte;
+        while (::read(told[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+        return child > 0 ? 0 : 1;
+    }
     if (mode == "closestdin") {
         ::close(0);
         waitToBeKilled();
