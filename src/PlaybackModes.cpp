@@ -8,6 +8,7 @@
 #include "korvani.h"
 
 #include <QDebug>
+#include <QGuiApplication>
 
 #include <csignal>
 #include <cstdlib>
@@ -120,7 +121,8 @@ public:
     std::vector<QByteArray> options(MyZDialog *window) const override
     {
         std::vector<QByteArray> list;
-        if (window)
+        // Only an X window can take the picture; elsewhere the player opens its own.
+        if (window && QGuiApplication::platformName() == QLatin1String("xcb"))
             list = {"-wid", QByteArray::number(quint64(window->videoWindowId()))};
         const QByteArray settings = programDir + ".mplayer/";
         list.insert(list.end(),

@@ -256,14 +256,14 @@ int korvani_main(int argc, char **argv)
     if (Settings::wantsXcb(choice, cmd.platformGiven))
         qputenv("QT_QPA_PLATFORM", "xcb");
     const bool onHandset = QFileInfo::exists(QLatin1String(DesktopMode::CardFolder));
+    DesktopMode::setEnabled(DesktopMode::resolve(choice, onHandset));
 
     // A handset run of a named file needs nothing of the window system before its player, so
     // the player starts first and the window system comes up while it opens the file.
-    const bool handsetKnown = DesktopMode::resolveWithoutPlatform(choice, onHandset) == false;
+    const bool handset = !DesktopMode::isEnabled();
     LaunchRequest req;
     std::unique_ptr<PlayerRun> started;
-    if (handsetKnown) {
-        DesktopMode::setEnabled(false);
+    if (handset) {
         req = requestFor(cmd, folder);
         if (!req.mfile.isEmpty() || !req.url.isEmpty()) {
             started = std::make_unique<PlayerRun>(req);
@@ -276,12 +276,10 @@ int korvani_main(int argc, char **argv)
     qtArgc = int(cmd.qtArgv.size()) - 1;
     giveBackOnFatalMessages();
     auto *a = new ZMyApplication(qtArgc, cmd.qtArgv.data(), ZApplication::GuiClient);
-    DesktopMode::setEnabled(
-        DesktopMode::resolve(choice, QGuiApplication::platformName(), onHandset));
     if (started)
         return launch(a, req, nullptr, std::move(started));
 
-    if (!handsetKnown)
+    if (!handset)
         req = requestFor(cmd, folder);
     if (req.mfile.isEmpty() && req.url.isEmpty() && !chooseFile(req, cmd.base, installRoot)) {
         a->quit();

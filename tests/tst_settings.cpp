@@ -7,7 +7,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -68,8 +67,8 @@ private slots:
     void desktopChoice();
     void xcbOnWayland_data();
     void xcbOnWayland();
-    void modeBeforeThePlatform_data();
-    void modeBeforeThePlatform();
+    void modeOfTheRun_data();
+    void modeOfTheRun();
 
 private:
     QString installRoot() const { return m_dir->path() + QStringLiteral("/inst/"); }
@@ -293,38 +292,27 @@ void TestSettings::xcbOnWayland()
     QCOMPARE(Settings::wantsXcb(DesktopMode::Choice(choice), platformOption), xcb);
 }
 
-void TestSettings::modeBeforeThePlatform_data()
+void TestSettings::modeOfTheRun_data()
 {
     QTest::addColumn<int>("choice");
     QTest::addColumn<bool>("card");
-    QTest::addColumn<int>("known"); // -1: the platform decides; else the mode
+    QTest::addColumn<bool>("desktop");
 
     const int on = int(DesktopMode::Choice::On);
     const int autoChoice = int(DesktopMode::Choice::Auto);
     const int off = int(DesktopMode::Choice::Off);
-    QTest::newRow("true") << on << false << 1;
-    QTest::newRow("true, on a handset") << on << true << 1;
-    QTest::newRow("false") << off << false << 0;
-    QTest::newRow("auto, on a handset") << autoChoice << true << 0;
-    QTest::newRow("auto elsewhere") << autoChoice << false << -1;
+    QTest::newRow("true, on a handset") << on << true << true;
+    QTest::newRow("false elsewhere") << off << false << false;
+    QTest::newRow("auto, on a handset") << autoChoice << true << false;
+    QTest::newRow("auto elsewhere, whatever the platform") << autoChoice << false << true;
 }
 
-// A mode known before the application object must be the one the platform would give.
-void TestSettings::modeBeforeThePlatform()
+void TestSettings::modeOfTheRun()
 {
     QFETCH(int, choice);
     QFETCH(bool, card);
-    QFETCH(int, known);
-
-    const auto mode = DesktopMode::Choice(choice);
-    const std::optional<bool> early = DesktopMode::resolveWithoutPlatform(mode, card);
-    QCOMPARE(early.has_value() ? int(*early) : -1, known);
-    QSet<bool> modes;
-    for (const char *platform : {"xcb", "wayland", "wayland-egl", "offscreen", "minimal"})
-        modes.insert(DesktopMode::resolve(mode, QLatin1String(platform), card));
-    QCOMPARE(modes.size(), early ? 1 : 2);
-    if (early)
-        QCOMPARE(*modes.begin(), *early);
+    QFETCH(bool, desktop);
+    QCOMPARE(DesktopMode::resolve(DesktopMode::Choice(choice), card), desktop);
 }
 
 QTEST_GUILESS_MAIN(TestSettings)
