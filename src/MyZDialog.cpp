@@ -304,6 +304,22 @@ void MyZDialog::playerEnded(int waitStatus, bool early)
         endRunLoop();
         return;
     }
+    showCannotPlay();
+}
+
+void MyZDialog::cannotPlay()
+{
+    ending = true;
+    status = 1;
+    lightOff();
+    if (screen)
+        showCannotPlay();
+    else
+        endRunLoop();
+}
+
+void MyZDialog::showCannotPlay()
+{
     screen->showText(QStringLiteral("Cannot play ") + mediaName);
     QTimer::singleShot(3000, this, [] { endRunLoop(); });
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "PlayerProcess.h"
 
+#include "DescriptorRoom.h"
 #include "RunState.h"
 
 #include <QSocketNotifier>
@@ -116,6 +117,15 @@ bool PlayerProcess::start(const QByteArray &path, const std::vector<QByteArray> 
     int pfd[2];
     if (::pipe2(pfd, O_CLOEXEC) != 0)
         return false;
+    // A run that starts its player with no room left for what it opens next could not end
+    // well: the window system, for one, waits for ever for a descriptor it cannot receive.
+    if (DescriptorRoom::freeDescriptors(DescriptorRoom::AfterPlayerStart) <
+        DescriptorRoom::AfterPlayerStart) {
+        ::close(pfd[0]);
+        ::close(pfd[1]);
+        errno = EMFILE;
+        return false;
+    }
     // Everything the child uses is ready before it exists: it shares our memory until exec.
     const std::vector<char *> argv = pointers(args);
     const std::vector<char *> envp = pointers(env);

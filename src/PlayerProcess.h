@@ -35,8 +35,9 @@ public:
 
     // Starts path with args and env as the leader of its own process group, standard input on
     // a new pipe whose non-blocking write end goes into mfd; pid gets the child's id (-1 when
-    // none could be created). False, with nothing started, when the pipe cannot be created.
-    // Needs no application object.
+    // none could be created). False, with nothing started, when the pipe cannot be created or
+    // would leave too few descriptors for the rest of the run (errno says why). Needs no
+    // application object.
     bool start(const QByteArray &path, const std::vector<QByteArray> &args,
                const std::vector<QByteArray> &env);
     // Follows the started player's end from the event loop (the ended signal); needs the

@@ -2,6 +2,7 @@
 #include "korvani.h"
 
 #include "CommandLine.h"
+#include "DescriptorRoom.h"
 #include "DesktopMode.h"
 #include "LightManager.h"
 #include "MediaControl.h"
@@ -23,6 +24,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -130,7 +132,7 @@ public:
         const PlayerSetup &setup = playerSetup();
         const std::vector<QByteArray> args = PlayerProcess::arguments(req, setup.options(window));
         if (!player.start(req.playerPath, args, PlayerProcess::environment(setup.home(req)))) {
-            qDebug("Cannot create the pipe to the player");
+            qDebug("Cannot create the pipe to the player: %s", std::strerror(errno));
             if (boosted && maxCPU)
                 clockBoost().restore();
             return false;
@@ -161,6 +163,12 @@ int launch(ZApplication *a, LaunchRequest req, RunEnd *end = nullptr,
         if (playerSetup().windowFirst())
             dlg = showWindow(a, req);
         if (!run->start(req, dlg)) {
+            if (!dlg)
+                return 1;
+            dlg->cannotPlay();
+            a->exec();
+            if (end)
+                end->endsProgram = dlg->endsProgram();
             delete dlg;
             return 1;
         }
@@ -247,6 +255,12 @@ int korvani_main(int argc, char **argv)
         return status;
     if (!cmd.file.isEmpty())
         qDebug("File exist");
+    // Below this nothing of the run can be sure to work, not even its message on the screen.
+    if (DescriptorRoom::freeDescriptors() < DescriptorRoom::Least) {
+        std::fprintf(stderr, "Too few free descriptors: the program needs %d\n",
+                     DescriptorRoom::Least);
+        return 1;
+    }
 
     const QByteArray folder = programFolder(argv[0]);
     programDir = folder;
@@ -275,6 +289,7 @@ int korvani_main(int argc, char **argv)
     static int qtArgc;
     qtArgc = int(cmd.qtArgv.size()) - 1;
     giveBackOnFatalMessages();
+    DescriptorRoom::spareTheWindowSystem();
     auto *a = new ZMyApplication(qtArgc, cmd.qtArgv.data(), ZApplication::GuiClient);
     if (started)
         return launch(a, req, nullptr, std::move(started));

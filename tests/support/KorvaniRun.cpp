@@ -120,10 +120,13 @@ void KorvaniRun::start(const QStringList &args, const QString &argv0, const QStr
     // bash's exec -a sets argv[0] to exactly what the test asks for.
     // Descriptors 7 and 300 stand for whatever a desktop hands its programs: the player must
     // not inherit them.
+    // A descriptor limit is set once they are open, as a limit does not close what is open.
+    const QString limit =
+        m_descriptorLimit > 0 ? QStringLiteral("ulimit -n %1; ").arg(m_descriptorLimit) : QString();
     QStringList bashArgs{QStringLiteral("-c"),
-                         QStringLiteral("exec 7</dev/null 300</dev/null; "
+                         QStringLiteral("exec 7</dev/null 300</dev/null; %4"
                                         "exec -a \"$0\" '%1' \"$@\" %2 %3")
-                             .arg(program(), shellWords, redirections),
+                             .arg(program(), shellWords, redirections, limit),
                          argv0.isEmpty() ? program() : argv0};
     bashArgs += args;
     m_process.start(QStringLiteral("/bin/bash"), bashArgs);

@@ -44,6 +44,9 @@ public:
     void setEnv(const QString &name, const QString &value);
     void unsetEnv(const QString &name);
     void setWorkingDirectory(const QString &dir) { m_process.setWorkingDirectory(dir); }
+    // The program runs with at most this many open descriptors (soft and hard limit); 0, the
+    // default, leaves the limit as it is.
+    void setDescriptorLimit(int limit) { m_descriptorLimit = limit; }
 
     // Starts the program with argv[0] = argv0 (the full program path when empty). shellWords
     // are appended to the command line in the shell's syntax (for bytes that are not UTF-8:
@@ -76,6 +79,7 @@ private:
     QProcessEnvironment m_env;
     QByteArray m_stdout;
     QByteArray m_stderr;
+    int m_descriptorLimit = 0;
 };
 
 // True while a process of that id exists and is not a zombie.
