@@ -5,7 +5,7 @@
 #include <QString>
 
 // Whether the program runs as a desktop application or as it does on the handset. The choice
-// is made once at start-up, from the settings file's [Desktop] Enabled and the environment;
+// is made once at start-up, from the settings file's [Desktop] Enabled and the handset's card;
 // every part that behaves differently asks isEnabled() and nothing else.
 namespace DesktopMode {
 

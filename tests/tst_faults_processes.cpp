@@ -47,8 +47,8 @@ void reenterInPidNamespace(int argc, char **argv)
     self[length] = '\0';
     // Any user where user namespaces are allowed; root also where they are not.
     const std::vector<std::vector<const char *>> ways = {
-        {"unshare", "--pid", "--fork", "--mount-proc", "--map-root-user"},
-        {"unshare", "--pid", "--fork", "--mount-proc"}};
+        {"unshare", "--pid", "--fork", "--kill-child", "--mount-proc", "--map-root-user"},
+        {"unshare", "--pid", "--fork", "--kill-child", "--mount-proc"}};
     for (std::vector<const char *> way : ways) {
         std::vector<const char *> probe = way;
         probe.insert(probe.end(), {"true", nullptr});
