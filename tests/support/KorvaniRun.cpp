@@ -32,9 +32,13 @@ KorvaniRun::~KorvaniRun()
         m_process.kill();
         m_process.waitForFinished(5000);
     }
-    // A player left behind must not outlive the test.
+    // A player left behind must not outlive the test; its id may be another's by now, so only
+    // a process of this run's environment is killed.
     const qint64 player = playerPid();
-    if (player > 0)
+    QFile environment(QStringLiteral("/proc/%1/environ").arg(player));
+    const QByteArray ours = "TELVESSA_STANDIN_LOG=" + QFile::encodeName(logPath());
+    if (player > 0 && environment.open(QIODevice::ReadOnly) &&
+        environment.readAll().split('\0').contains(ours))
         ::kill(pid_t(player), SIGKILL);
 }
 
