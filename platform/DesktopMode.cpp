@@ -17,7 +17,7 @@ Choice parseChoice(const QString &value)
     return Choice::Auto;
 }
 
-bool resolve(Choice choice, const QString &qpaPlatform, bool cardFolderExists)
+bool resolve(Choice choice, bool cardFolderExists)
 {
     switch (choice) {
     case Choice::On:
@@ -27,16 +27,7 @@ bool resolve(Choice choice, const QString &qpaPlatform, bool cardFolderExists)
     case Choice::Auto:
         break;
     }
-    const bool windowSystem =
-        qpaPlatform == QLatin1String("xcb") || qpaPlatform.startsWith(QLatin1String("wayland"));
-    return windowSystem && !cardFolderExists;
-}
-
-std::optional<bool> resolveWithoutPlatform(Choice choice, bool cardFolderExists)
-{
-    if (choice == Choice::Auto && !cardFolderExists)
-        return std::nullopt;
-    return resolve(choice, QString(), cardFolderExists);
+    return !cardFolderExists;
 }
 
 void setEnabled(bool enabled)

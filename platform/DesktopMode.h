@@ -4,10 +4,8 @@
 
 #include <QString>
 
-#include <optional>
-
 // Whether the program runs as a desktop application or as it does on the handset. The choice
-// is made once at start-up, from the settings file's [Desktop] Enabled and the environment;
+// is made once at start-up, from the settings file's [Desktop] Enabled and the handset's card;
 // every part that behaves differently asks isEnabled() and nothing else.
 namespace DesktopMode {
 
@@ -17,13 +15,10 @@ enum class Choice { Auto, On, Off };
 // value and anything else are Auto.
 Choice parseChoice(const QString &value);
 
-// Auto is on when the Qt platform is a desktop window system (xcb or wayland) and the
-// handset's card folder does not exist, off otherwise.
-bool resolve(Choice choice, const QString &qpaPlatform, bool cardFolderExists);
-
-// The mode when it does not depend on the Qt platform (On, Off, or Auto on a handset with its
-// card), so that it is known before the application object exists; empty otherwise.
-std::optional<bool> resolveWithoutPlatform(Choice choice, bool cardFolderExists);
+// Auto is off on the handset (its card folder exists) and on everywhere else, whatever the Qt
+// platform: the handset's own commands for the clock, the light and the player's end belong
+// on the handset only. Needs no application object.
+bool resolve(Choice choice, bool cardFolderExists);
 
 // The handset's memory card; its presence means we run on a handset.
 inline constexpr char CardFolder[] = "/mmc/mmca1";

@@ -306,6 +306,22 @@ void MyZDialog::playerEnded(int waitStatus, bool neverPlayed)
         return;
     }
     std::fprintf(stderr, "Cannot play %s\n", QFile::encodeName(mediaName).constData());
+    showCannotPlay();
+}
+
+void MyZDialog::cannotPlay()
+{
+    ending = true;
+    status = 1;
+    lightOff();
+    if (screen)
+        showCannotPlay();
+    else
+        endRunLoop();
+}
+
+void MyZDialog::showCannotPlay()
+{
     screen->showText(QStringLiteral("Cannot play ") + mediaName);
     QTimer::singleShot(3000, this, [] { endRunLoop(); });
 }

@@ -9,6 +9,7 @@
 #include "korvani.h"
 
 #include <QDebug>
+#include <QGuiApplication>
 
 #include <csignal>
 #include <cstdlib>
@@ -76,7 +77,8 @@ public:
     void endAfterFailure() override { PlayerProcess::signalPlayer(SIGKILL); }
 };
 
-// Only our own player, asked first, then told, then killed, and always taken in.
+// Only our own player, asked first, then told, then killed, and always taken in (which ends
+// whatever it started in its group).
 class DesktopEnding final : public PlayerEnding
 {
 public:
@@ -91,12 +93,10 @@ public:
         }
         for (int sig : {SIGTERM, SIGKILL}) {
             if (player->waitForEnd(1000))
-                break;
+                return;
             player->signal(sig);
         }
         player->waitForEnd(5000);
-        // Whatever it started goes with it.
-        player->signal(SIGKILL);
     }
     void endAfterFailure() override
     {
@@ -124,7 +124,8 @@ public:
     std::vector<QByteArray> options(MyZDialog *window) const override
     {
         std::vector<QByteArray> list;
-        if (window)
+        // Only an X window can take the picture; elsewhere the player opens its own.
+        if (window && QGuiApplication::platformName() == QLatin1String("xcb"))
             list = {"-wid", QByteArray::number(quint64(window->videoWindowId()))};
         const QByteArray settings = programDir + ".mplayer/";
         list.insert(list.end(),

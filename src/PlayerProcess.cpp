@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "PlayerProcess.h"
 
+#include "DescriptorRoom.h"
 #include "RunState.h"
 
 #include <QSocketNotifier>
@@ -122,6 +123,15 @@ bool PlayerProcess::start(const QByteArray &path, const std::vector<QByteArray> 
     int pfd[2];
     if (::pipe2(pfd, O_CLOEXEC) != 0)
         return false;
+    // A run that starts its player with no room left for what it opens next could not end
+    // well: the window system, for one, waits for ever for a descriptor it cannot receive.
+    if (DescriptorRoom::freeDescriptors(DescriptorRoom::AfterPlayerStart) <
+        DescriptorRoom::AfterPlayerStart) {
+        ::close(pfd[0]);
+        ::close(pfd[1]);
+        errno = EMFILE;
+        return false;
+    }
     // Everything the child uses is ready before it exists: it shares our memory until exec.
     const std::vector<char *> argv = pointers(args);
     const std::vector<char *> envp = pointers(env);
@@ -144,23 +154,39 @@ void PlayerProcess::follow()
     m_pidfd = int(::syscall(SYS_pidfd_open, m_pid, 0));
     if (m_pidfd >= 0) {
         m_notifier = new QSocketNotifier(m_pidfd, QSocketNotifier::Read, this);
-        connect(m_notifier, &QSocketNotifier::activated, this, [this] { reap(); });
+        connect(m_notifier, &QSocketNotifier::activated, this, [this] { collect(); });
         return;
     }
     // Kernels without process descriptors: look now and then.
     m_poll = new QTimer(this);
-    connect(m_poll, &QTimer::timeout, this, [this] { reap(); });
+    connect(m_poll, &QTimer::timeout, this, [this] { collect(); });
     m_poll->start(200);
 }
 
-bool PlayerProcess::reap()
+bool PlayerProcess::collect()
 {
     if (m_ended)
         return true;
-    int status = 0;
-    const pid_t got = ::waitpid(m_pid, &status, WNOHANG);
-    if (got != m_pid && !(got < 0 && errno == ECHILD))
+    // Looked at without taking it in: until it is, its process id and the number of its group
+    // cannot go to another process.
+    siginfo_t info{};
+    if (::waitid(P_PID, id_t(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+        // Taken in elsewhere: its number may already be another's, so it gets no signal.
+        if (errno != ECHILD)
+            return false;
+        return finish(0);
+    }
+    if (info.si_pid != m_pid)
         return false;
+    // What it left running in its group goes with it, while the number is still its own.
+    ::kill(-m_pid, SIGKILL);
+    int status = 0;
+    ::waitpid(m_pid, &status, WNOHANG);
+    return finish(status);
+}
+
+bool PlayerProcess::finish(int status)
+{
     m_ended = true;
     m_status = status;
     if (m_notifier)
@@ -176,7 +202,7 @@ bool PlayerProcess::waitForEnd(int timeoutMs)
     if (m_pid <= 0)
         return true;
     constexpr int Step = 20;
-    for (int waited = 0; !reap(); waited += Step) {
+    for (int waited = 0; !collect(); waited += Step) {
         if (waited >= timeoutMs)
             return false;
         if (m_pidfd >= 0) {
@@ -191,10 +217,9 @@ bool PlayerProcess::waitForEnd(int timeoutMs)
 
 void PlayerProcess::signal(int sig)
 {
-    if (m_pid <= 0)
+    if (m_pid <= 0 || collect())
         return;
-    if (!m_ended)
-        ::kill(m_pid, sig);
+    ::kill(m_pid, sig);
     // What it started may outlive it; the group id stays taken while any of them runs.
     ::kill(-m_pid, sig);
 }
@@ -210,6 +235,9 @@ void PlayerProcess::signalPlayer(int sig)
         running->signal(sig);
         return;
     }
-    if (pid > 0)
+    // Without its process object, only a child of ours not yet taken in: any other process
+    // may have been given that number since.
+    siginfo_t info{};
+    if (pid > 0 && ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0)
         ::kill(pid, sig);
 }

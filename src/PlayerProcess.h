@@ -41,7 +41,8 @@ public:
     // a new pipe whose non-blocking write end goes into mfd; pid gets the child's id (-1 when
     // none could be created). With output at 3 or above, that descriptor becomes the player's
     // standard output; otherwise it shares ours. False, with nothing started, when the pipe
-    // cannot be created. Needs no application object.
+    // cannot be created or would leave too few descriptors for the rest of the run (errno says
+    // why). Needs no application object.
     bool start(const QByteArray &path, const std::vector<QByteArray> &args,
                const std::vector<QByteArray> &env, int output = -1);
     // Follows the started player's end from the event loop (the ended signal); needs the
@@ -54,22 +55,27 @@ public:
     // Waits up to timeoutMs for the player's end, taking it in; true once it has ended.
     bool waitForEnd(int timeoutMs);
 
-    // Sends sig to the player and to every process of its group, unless it has already been
-    // taken in (its id may then belong to another process).
+    // Sends sig to the player and to every process of its group while it runs. Once it has
+    // ended nothing is sent: its id and its group's may then belong to other processes.
     void signal(int sig);
 
     // The player of this run, or null.
     static PlayerProcess *current();
 
-    // Sends sig to pid (when greater than 0) and, for the current player, to its group.
+    // Sends sig to pid (when greater than 0) and, for the current player, to its group; never
+    // to a process that has ended and been taken in.
     static void signalPlayer(int sig);
 
 signals:
-    // The player has ended and been taken in (no defunct process stays).
+    // The player has ended and been taken in (no defunct process stays); whatever was left
+    // running in its process group was killed first.
     void ended(int waitStatus);
 
 private:
-    bool reap();
+    // Takes in the ended player: kills the rest of its group while its ended process still
+    // holds the id, then reaps it. False while it runs.
+    bool collect();
+    bool finish(int status);
 
     int m_pidfd = -1;
     int m_pid = -1;

@@ -3,6 +3,7 @@
 
 #include "ZConfig.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -46,8 +47,15 @@ QString installFile()
 
 QString userFile()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QLatin1Char('/') + latin1(UserFolder) + QLatin1Char('/') + latin1(FileName);
+    // As the XDG base-directory rules have it: a relative value counts as none.
+    QString folder = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (!folder.startsWith(QLatin1Char('/'))) {
+        const QString home = qEnvironmentVariable("HOME");
+        if (!home.startsWith(QLatin1Char('/')))
+            return QString();
+        folder = home + QStringLiteral("/.config");
+    }
+    return folder + QLatin1Char('/') + latin1(UserFolder) + QLatin1Char('/') + latin1(FileName);
 }
 
 Store::Store(const QString &installRoot) : installFile(installRoot + latin1(FileName)) {}
@@ -97,6 +105,10 @@ QString Store::writableFile() const
     if (!DesktopMode::isEnabled())
         return installFile;
     const QString path = userFile();
+    if (path.isEmpty()) {
+        qDebug("No home folder: the setting is not stored");
+        return QString();
+    }
     if (QFileInfo::exists(path))
         return path;
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))

@@ -34,7 +34,8 @@ inline constexpr char HandsetStartFolder[] = "/mmc/mmca1";
 // The install root, ending in "/"; set once at start-up before any other call.
 void setInstallRoot(const QString &installRoot);
 QString installFile();
-// The user's own file (whether or not it exists).
+// The user's own file (whether or not it exists): under $XDG_CONFIG_HOME when that is an
+// absolute path, else under $HOME/.config; empty when HOME is not an absolute path either.
 QString userFile();
 
 // The settings of one install tree (whose file is installRoot + "Telvessa.ini") together with

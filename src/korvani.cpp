@@ -2,6 +2,7 @@
 #include "korvani.h"
 
 #include "CommandLine.h"
+#include "DescriptorRoom.h"
 #include "DesktopMode.h"
 #include "LightManager.h"
 #include "MediaControl.h"
@@ -135,7 +136,7 @@ public:
         if ((followed && !output.open()) ||
             !player.start(req.playerPath, args, PlayerProcess::environment(setup.home(req)),
                           output.playerEnd())) {
-            qDebug("Cannot create the pipe to the player");
+            qDebug("Cannot create the pipe to the player: %s", std::strerror(errno));
             if (boosted && maxCPU)
                 clockBoost().restore();
             return false;
@@ -179,6 +180,12 @@ int launch(ZApplication *a, LaunchRequest req, RunEnd *end = nullptr,
         if (playerSetup().windowFirst())
             dlg = showWindow(a, req);
         if (!run->start(req, dlg)) {
+            if (!dlg)
+                return 1;
+            dlg->cannotPlay();
+            a->exec();
+            if (end)
+                end->endsProgram = dlg->endsProgram();
             delete dlg;
             return 1;
         }
@@ -294,6 +301,12 @@ int korvani_main(int argc, char **argv)
         return status;
     if (!cmd.file.isEmpty())
         qDebug("File exist");
+    // Below this nothing of the run can be sure to work, not even its message on the screen.
+    if (DescriptorRoom::freeDescriptors() < DescriptorRoom::Least) {
+        std::fprintf(stderr, "Too few free descriptors: the program needs %d\n",
+                     DescriptorRoom::Least);
+        return 1;
+    }
 
     const QByteArray folder = programFolder(argv[0]);
     programDir = folder;
@@ -303,14 +316,14 @@ int korvani_main(int argc, char **argv)
     if (Settings::wantsXcb(choice, cmd.platformGiven))
         qputenv("QT_QPA_PLATFORM", "xcb");
     const bool onHandset = QFileInfo::exists(QLatin1String(DesktopMode::CardFolder));
+    DesktopMode::setEnabled(DesktopMode::resolve(choice, onHandset));
 
     // A handset run of a named file needs nothing of the window system before its player, so
     // the player starts first and the window system comes up while it opens the file.
-    const bool handsetKnown = DesktopMode::resolveWithoutPlatform(choice, onHandset) == false;
+    const bool handset = !DesktopMode::isEnabled();
     LaunchRequest req;
     std::unique_ptr<PlayerRun> started;
-    if (handsetKnown) {
-        DesktopMode::setEnabled(false);
+    if (handset) {
         req = requestFor(cmd, folder);
         if (!req.mfile.isEmpty() || !req.url.isEmpty()) {
             started = std::make_unique<PlayerRun>(req);
@@ -322,13 +335,12 @@ int korvani_main(int argc, char **argv)
     static int qtArgc;
     qtArgc = int(cmd.qtArgv.size()) - 1;
     giveBackOnFatalMessages();
+    DescriptorRoom::spareTheWindowSystem();
     auto *a = new ZMyApplication(qtArgc, cmd.qtArgv.data(), ZApplication::GuiClient);
-    DesktopMode::setEnabled(
-        DesktopMode::resolve(choice, QGuiApplication::platformName(), onHandset));
     if (started)
         return launch(a, req, nullptr, std::move(started));
 
-    if (!handsetKnown)
+    if (!handset)
         req = requestFor(cmd, folder);
     if (req.mfile.isEmpty() && req.url.isEmpty() && !chooseFile(req, cmd.base, installRoot)) {
         a->quit();

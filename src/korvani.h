@@ -78,8 +78,11 @@ public:
     // not begun to play its file. The end-of-run steps run; a player that never played shows
     // "Cannot play NAME" until a key or a few seconds, then the application is told to quit.
     void playerEnded(int waitStatus, bool neverPlayed);
+    // The player could not be started: the end-of-run steps run, the desktop shows "Cannot
+    // play NAME" as above, and the application is told to quit; the run's result is 1.
+    void cannotPlay();
     // The run's result: 1 when the player ended by itself with an error or without playing,
-    // else 0.
+    // or could not be started, else 0.
     int runStatus() const { return status; }
 
 signals:
@@ -101,6 +104,7 @@ private:
     bool keyRelease(int key, bool autoRepeat);
     void pauseOnce();
     void writeFailure();
+    void showCannotPlay();
 
     bool lightOn = false;
     int fd = -1;

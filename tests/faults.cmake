@@ -17,6 +17,22 @@ target_link_libraries(tst_faults_player PRIVATE Qt6::GuiPrivate)
 telvessa_add_test(tst_faults_run SOURCES tst_faults_run.cpp LIBS korvani_run
                   ENVIRONMENT ${faults_env} LABELS faults TIMEOUT 300)
 
+# The player's process against the rest of the machine: an ended player's id taken by another
+# process (in a process-id namespace of the test's own), a child the player leaves running.
+telvessa_add_test(tst_faults_processes SOURCES tst_faults_processes.cpp LIBS korvani_run
+                  ENVIRONMENT ${faults_env} LABELS faults TIMEOUT 300)
+
+# The installed program under low limits of open descriptors, the desktop mode on an X server.
+if(TARGET e2e_support AND TELVESSA_IMPORT)
+    telvessa_add_test(tst_faults_descriptors SOURCES tst_faults_descriptors.cpp
+                      LIBS e2e_support korvani_run Qt6::Gui
+                      ENVIRONMENT ${faults_env} LABELS faults TIMEOUT 400)
+    target_compile_definitions(tst_faults_descriptors PRIVATE
+        IMPORT_BINARY="${TELVESSA_IMPORT}")
+else()
+    message(STATUS "Xvfb, xdotool or import not found: no descriptor limit test")
+endif()
+
 # Broken language and settings files through the program's units; a read-only settings file.
 telvessa_add_test(tst_faults_settings SOURCES tst_faults_settings.cpp support/SelectionSupport.h
                   LIBS telvessa_core OFFSCREEN ENVIRONMENT ${faults_env}

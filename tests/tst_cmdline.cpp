@@ -63,6 +63,8 @@ private slots:
     void desktopPlayerStart();
     void desktopNameThatCannotBePlayed_data();
     void desktopNameThatCannotBePlayed();
+    void autoOffTheHandset_data();
+    void autoOffTheHandset();
     void nameThatIsNotUtf8();
     void startedThroughSearchPath();
     void closedStandardDescriptor_data();
@@ -279,6 +281,36 @@ void TestCommandLine::desktopNameThatCannotBePlayed()
     QCOMPARE(desktopRuns(run), runs);
 }
 
+void TestCommandLine::autoOffTheHandset_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QByteArray>("desktopGroup");
+    QTest::newRow("offscreen, no Desktop group") << "offscreen" << QByteArray();
+    QTest::newRow("minimal, Enabled = auto")
+        << "minimal" << QByteArray("[Desktop]\nEnabled = auto\n");
+}
+
+// Without the handset's card folder, auto never runs the handset's shell commands, whatever
+// the platform; without an X window the player opens its own.
+void TestCommandLine::autoOffTheHandset()
+{
+    QFETCH(QString, platform);
+    QFETCH(QByteArray, desktopGroup);
+
+    KorvaniRun run;
+    run.writeSettings("[Main]\nmaxCPU = true\n" + desktopGroup);
+    run.setEnv(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    run.setEnv(QStringLiteral("HOME"), run.root());
+    run.start({run.makeFile(QStringLiteral("clip.avi"))});
+    QVERIFY2(run.waitForLog(QStringLiteral("READY")), qPrintable(run.standardError()));
+    QVERIFY(!run.playerArgs().contains(QStringLiteral("-wid")));
+    QVERIFY(run.stop(SIGTERM));
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.exitCode(), 0);
+    QCOMPARE(run.logLines().filter(QRegularExpression(QStringLiteral("^(busybox|pmtool) "))),
+             QStringList());
+}
+
 void TestCommandLine::nameThatIsNotUtf8()
 {
     KorvaniRun run;
@@ -471,7 +503,7 @@ void TestCommandLine::playerThatCannotRun()
 {
     QFETCH(bool, present);
     KorvaniRun run;
-    run.writeSettings("[Main]\nmaxCPU = false\n");
+    run.writeHandsetSettings("[Main]\nmaxCPU = false\n");
     const QString file = run.makeFile(QStringLiteral("clip.avi"));
     run.setPlayer(present ? run.makeFile(QStringLiteral("not-a-player"), "#!/bin/sh\n")
                           : QString());
@@ -497,7 +529,7 @@ void TestCommandLine::terminationSignalsEndTheRun()
 {
     QFETCH(int, sig);
     KorvaniRun run;
-    run.writeSettings("[Main]\nmaxCPU = true\n");
+    run.writeHandsetSettings("[Main]\nmaxCPU = true\n");
     run.setEnv(QStringLiteral("TELVESSA_PLAYER_MODE"), QStringLiteral("linger"));
     const QString file = run.makeFile(QStringLiteral("clip.avi"));
     run.start({file});
@@ -538,8 +570,7 @@ void TestCommandLine::clock()
     QFETCH(QStringList, after);
 
     KorvaniRun run;
-    if (!maxCPU.isNull())
-        run.writeSettings("[Main]\nmaxCPU = " + maxCPU + "\n");
+    run.writeHandsetSettings(maxCPU.isNull() ? QByteArray() : "[Main]\nmaxCPU = " + maxCPU + "\n");
     run.start({run.makeFile(fileName)});
     QVERIFY(run.waitForLog(QStringLiteral("READY")));
     QVERIFY(run.stop(SIGTERM));

@@ -16,6 +16,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -23,6 +24,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <poll.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -126,6 +128,8 @@ private slots:
     void keyBurstArrivesWholeAndInOrder();
     void stoppedPlayerStillEndsTheRun_data();
     void stoppedPlayerStillEndsTheRun();
+    void endedPlayerIsNeverSignalled_data();
+    void endedPlayerIsNeverSignalled();
 
 private:
     QString logPath() const { return m_dir.filePath(QStringLiteral("log")); }
@@ -341,6 +345,42 @@ void TestFaultsPlayer::stoppedPlayerStillEndsTheRun()
     for (const KillCall &call : killCalls)
         groupSignalled = groupSignalled || (call.pid == -pid_t(pid) && call.sig == SIGKILL);
     QVERIFY(groupSignalled);
+}
+
+void TestFaultsPlayer::endedPlayerIsNeverSignalled_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("processObjectGone");
+    QTest::newRow("F2: the exit sequence") << int(HandsetKey::F2) << false;
+    QTest::newRow("Left: the failed write's path") << int(HandsetKey::Left) << false;
+    QTest::newRow("F2 once the process object is gone") << int(HandsetKey::F2) << true;
+}
+
+// Once the player has ended and been taken in, its id and its group's may be another's: no
+// way of ending the run signals either.
+void TestFaultsPlayer::endedPlayerIsNeverSignalled()
+{
+    QFETCH(int, key);
+    QFETCH(bool, processObjectGone);
+
+    auto player = std::make_unique<PlayerProcess>();
+    QSignalSpy ended(player.get(), &PlayerProcess::ended);
+    QVERIFY(ended.isValid());
+    const QByteArray log = "TELVESSA_STANDIN_LOG=" + QFile::encodeName(logPath());
+    QVERIFY(player->start(FAKE_PLAYER_BINARY, {"mplayer", "-slave"},
+                          {"TELVESSA_PLAYER_MODE=exit", log}));
+    const pid_t id = pid_t(pid);
+    QVERIFY(id > 0);
+    player->follow();
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 10000);
+    QCOMPARE(::syscall(SYS_kill, id, 0), -1L); // nothing holds the id now
+    if (processObjectGone)
+        player.reset();
+
+    killCalls.clear();
+    QVERIFY(quitsWithin([this, key] { release(m_window, key); }));
+    for (const KillCall &call : killCalls)
+        QVERIFY2(call.pid != id && call.pid != -id, qPrintable(QString::number(call.pid)));
 }
 
 int main(int argc, char **argv)

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <csignal>
@@ -103,9 +104,11 @@ void TestFaultsRun::brokenSettingsFile_data()
     QTest::addColumn<bool>("boost");
     QTest::addColumn<bool>("audio");
 
-    QTest::newRow("missing: boost on, *.mp3 is audio")
+    // Without a file to say Enabled = false, the mode is auto: off the handset the desktop's,
+    // whose boost is no handset command.
+    QTest::newRow("missing: boost on, *.mp3 is audio, no handset command")
         << "missing" << QByteArray() << "clip.mp3" << true << true;
-    QTest::newRow("a folder in its place: the defaults")
+    QTest::newRow("a folder in its place: the defaults, no handset command")
         << "folder" << QByteArray() << "clip.mp3" << true << true;
 
     QByteArray garbage(64 * 1024, Qt::Uninitialized);
@@ -151,10 +154,11 @@ void TestFaultsRun::brokenSettingsFile()
     QFETCH(bool, audio);
 
     KorvaniRun run;
-    // The file under test is written as it is; its mode is the handset's all the same, as auto
-    // (or a broken file) on KorvaniRun's offscreen platform resolves to it.
-    if (kind == QLatin1String("file"))
-        run.writeSettings(content);
+    // The file under test is written as it is, with the handset mode chosen at its end.
+    const bool handset = kind == QLatin1String("file");
+    const QByteArray written = content + "\n[Desktop]\nEnabled = false\n";
+    if (handset)
+        run.writeSettings(written);
     else if (kind == QLatin1String("folder"))
         QVERIFY(QDir(run.root()).mkdir(QStringLiteral("Telvessa.ini")));
 
@@ -165,17 +169,20 @@ void TestFaultsRun::brokenSettingsFile()
     QCOMPARE(run.exitCode(), 0);
 
     const QStringList log = run.logLines();
-    QCOMPARE(beforePlayer(log).contains(QStringLiteral("pmtool -d 0")), boost);
+    QCOMPARE(beforePlayer(log).contains(QStringLiteral("pmtool -d 0")), boost && handset);
     // The boost's second half writes the clock file, which no test machine has: the shell says so.
-    QCOMPARE(run.standardError().contains("/sys/mpm/op"), boost);
+    QCOMPARE(run.standardError().contains("/sys/mpm/op"), boost && handset);
+    if (!handset)
+        QCOMPARE(log.filter(QRegularExpression(QStringLiteral("^(busybox|pmtool) "))),
+                 QStringList());
     QCOMPARE(run.standardError().contains("########audio\n"), audio);
     // SIGKILL has been sent; on a loaded machine the player may take a moment to go.
     QTRY_VERIFY_WITH_TIMEOUT(!processIsRunning(run.playerPid()), 10000);
     // The program only reads the settings file.
-    if (kind == QLatin1String("file")) {
+    if (handset) {
         QFile file(run.root() + QStringLiteral("/Telvessa.ini"));
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(file.readAll() == content);
+        QVERIFY(file.readAll() == written);
     }
 }
 
@@ -185,7 +192,7 @@ void TestFaultsRun::windowSystemOutOfReach_data()
     // The handset mode starts a named file's player before it connects to the window system;
     // the desktop mode needs its window first.
     QTest::newRow("handset mode: boosted, then given back") << true;
-    QTest::newRow("mode decided by the platform: nothing started") << false;
+    QTest::newRow("desktop mode (auto off the handset): nothing started") << false;
 }
 
 void TestFaultsRun::windowSystemOutOfReach()

@@ -110,7 +110,7 @@ void TestLight::overrideByCommandLine()
     KorvaniRun run;
     run.setEnv(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
-    run.writeSettings("[Main]\nmaxCPU = false\n");
+    run.writeHandsetSettings("[Main]\nmaxCPU = false\n");
     run.start(options + QStringList{run.makeFile(fileName)});
     QVERIFY2(run.waitForLog(QStringLiteral("READY")), qPrintable(run.standardError()));
     if (held)
@@ -153,7 +153,7 @@ void TestLight::releasedAtTheQuitKey()
 void TestLight::noSessionBus()
 {
     KorvaniRun run; // its environment names a bus that does not exist
-    run.writeSettings("[Main]\nmaxCPU = false\n");
+    run.writeHandsetSettings("[Main]\nmaxCPU = false\n");
     run.start({run.makeFile(QStringLiteral("clip.avi"))});
     QVERIFY2(run.waitForLog(QStringLiteral("READY")), qPrintable(run.standardError()));
     QVERIFY(run.stop(SIGTERM));

@@ -7,7 +7,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -62,14 +61,16 @@ private slots:
     void startFolder();
     void userFileWins_data();
     void userFileWins();
+    void userFileFolder_data();
+    void userFileFolder();
     void desktopWritesLeaveTheInstallTree();
     void handsetWritesTheInstallFile();
     void desktopChoice_data();
     void desktopChoice();
     void xcbOnWayland_data();
     void xcbOnWayland();
-    void modeBeforeThePlatform_data();
-    void modeBeforeThePlatform();
+    void modeOfTheRun_data();
+    void modeOfTheRun();
 
 private:
     QString installRoot() const { return m_dir->path() + QStringLiteral("/inst/"); }
@@ -172,6 +173,71 @@ void TestSettings::userFileWins()
     QCOMPARE(Settings::readEntry(Settings::MainGroup, Settings::AudioKey, QStringLiteral("x")),
              audio);
     QCOMPARE(Settings::readBool(Settings::MainGroup, Settings::MaxCpuKey, true), maxCPU);
+}
+
+void TestSettings::userFileFolder_data()
+{
+    QTest::addColumn<QByteArray>("xdgConfigHome"); // null: unset; TMP: the temporary folder
+    QTest::addColumn<QByteArray>("home");
+    QTest::addColumn<QString>("written"); // under the temporary folder; empty: nowhere
+
+    const QByteArray home = "TMP/home";
+    const QString underHome = QStringLiteral("home/.config/telvessa/Telvessa.ini");
+    QTest::newRow("absolute XDG_CONFIG_HOME")
+        << QByteArray("TMP/xdg") << home << "xdg/telvessa/Telvessa.ini";
+    QTest::newRow("relative XDG_CONFIG_HOME: ignored") << QByteArray("relcfg") << home << underHome;
+    QTest::newRow("empty XDG_CONFIG_HOME: ignored") << QByteArray("") << home << underHome;
+    QTest::newRow("no XDG_CONFIG_HOME") << QByteArray() << home << underHome;
+    QTest::newRow("no HOME: nothing written") << QByteArray() << QByteArray() << QString();
+    QTest::newRow("empty HOME: nothing written") << QByteArray() << QByteArray("") << QString();
+    QTest::newRow("relative HOME: nothing written")
+        << QByteArray("relcfg") << QByteArray("home") << QString();
+}
+
+// Where the desktop's writes go, by the XDG base-directory rules; relative folders would be
+// taken from wherever the program was started.
+void TestSettings::userFileFolder()
+{
+    QFETCH(QByteArray, xdgConfigHome);
+    QFETCH(QByteArray, home);
+    QFETCH(QString, written);
+
+    const QByteArray tmp = QFile::encodeName(m_dir->path());
+    const auto set = [&tmp](const char *name, QByteArray value) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value.replace("TMP", tmp));
+    };
+    set("XDG_CONFIG_HOME", xdgConfigHome);
+    set("HOME", home);
+    const QString working = m_dir->path() + QStringLiteral("/working");
+    QVERIFY(QDir().mkpath(working));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(working));
+
+    static int notStored = 0;
+    notStored = 0;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+            if (text.startsWith(QLatin1String("No home folder")))
+                ++notStored;
+        });
+    const bool first = Settings::writeBool(Settings::MainGroup, Settings::MaxCpuKey, false);
+    const bool second = Settings::writeBool(Settings::MainGroup, Settings::MaxCpuKey, true);
+    qInstallMessageHandler(previous);
+    QDir::setCurrent(before);
+
+    QCOMPARE(first, !written.isEmpty());
+    QCOMPARE(second, !written.isEmpty());
+    QCOMPARE(QDir(working).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    if (written.isEmpty()) {
+        QCOMPARE(notStored, 2); // one line for each write
+        QCOMPARE(Settings::userFile(), QString());
+    } else {
+        QCOMPARE(notStored, 0);
+        QVERIFY(readFile(m_dir->path() + QLatin1Char('/') + written).contains("maxCPU = true\n"));
+    }
 }
 
 // A read-only install tree: the boost choice and the last folder go to the user's file, which
@@ -293,38 +359,27 @@ void TestSettings::xcbOnWayland()
     QCOMPARE(Settings::wantsXcb(DesktopMode::Choice(choice), platformOption), xcb);
 }
 
-void TestSettings::modeBeforeThePlatform_data()
+void TestSettings::modeOfTheRun_data()
 {
     QTest::addColumn<int>("choice");
     QTest::addColumn<bool>("card");
-    QTest::addColumn<int>("known"); // -1: the platform decides; else the mode
+    QTest::addColumn<bool>("desktop");
 
     const int on = int(DesktopMode::Choice::On);
     const int autoChoice = int(DesktopMode::Choice::Auto);
     const int off = int(DesktopMode::Choice::Off);
-    QTest::newRow("true") << on << false << 1;
-    QTest::newRow("true, on a handset") << on << true << 1;
-    QTest::newRow("false") << off << false << 0;
-    QTest::newRow("auto, on a handset") << autoChoice << true << 0;
-    QTest::newRow("auto elsewhere") << autoChoice << false << -1;
+    QTest::newRow("true, on a handset") << on << true << true;
+    QTest::newRow("false elsewhere") << off << false << false;
+    QTest::newRow("auto, on a handset") << autoChoice << true << false;
+    QTest::newRow("auto elsewhere, whatever the platform") << autoChoice << false << true;
 }
 
-// A mode known before the application object must be the one the platform would give.
-void TestSettings::modeBeforeThePlatform()
+void TestSettings::modeOfTheRun()
 {
     QFETCH(int, choice);
     QFETCH(bool, card);
-    QFETCH(int, known);
-
-    const auto mode = DesktopMode::Choice(choice);
-    const std::optional<bool> early = DesktopMode::resolveWithoutPlatform(mode, card);
-    QCOMPARE(early.has_value() ? int(*early) : -1, known);
-    QSet<bool> modes;
-    for (const char *platform : {"xcb", "wayland", "wayland-egl", "offscreen", "minimal"})
-        modes.insert(DesktopMode::resolve(mode, QLatin1String(platform), card));
-    QCOMPARE(modes.size(), early ? 1 : 2);
-    if (early)
-        QCOMPARE(*modes.begin(), *early);
+    QFETCH(bool, desktop);
+    QCOMPARE(DesktopMode::resolve(DesktopMode::Choice(choice), card), desktop);
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

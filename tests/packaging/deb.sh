@@ -109,6 +109,9 @@ grep -qxF "exec $prefix/bin/korvani \"\$@\"" "$launcher" || fail "launcher: $(ca
 sed "s#$prefix/#$root$prefix/#" "$launcher" >"$work/korvani"
 chmod +x "$work/korvani"
 ln -sfn "$fake_player" "$root$prefix/bin/mplayer"
+# The handset mode, whose player arguments and HOME are fixed, in this copy of the tree only.
+sed -i 's/^Enabled = auto$/Enabled = false/' "$root$prefix/Telvessa.ini"
+grep -qx 'Enabled = false' "$root$prefix/Telvessa.ini" || fail "no Enabled = auto in Telvessa.ini"
 
 export PATH="$source/tests/standins:$PATH"
 export QT_QPA_PLATFORM=offscreen

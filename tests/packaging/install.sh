@@ -33,9 +33,9 @@ group=nogroup
 if ! getent passwd "$user" >/dev/null || ! getent group "$group" >/dev/null; then
     skip_test "no user $user or group $group to run the program as"
 fi
-# The runs keep the shipped Enabled = auto (the installed file must stay as packaged), so the
-# mode is pinned by what auto looks at: each run names its platform (offscreen: handset mode,
-# xcb: desktop mode), and a machine with the handset's card folder is skipped.
+# The runs keep the shipped Enabled = auto (the installed file must stay as packaged), which
+# off the handset is the desktop mode on every platform; a machine with the handset's card
+# folder is skipped.
 [ ! -e /mmc/mmca1 ] || skip_test "/mmc/mmca1 exists: this machine counts as a handset"
 
 rm -rf "$work"
@@ -232,15 +232,15 @@ out=$(setpriv --reuid="$user" --regid="$group" --clear-groups env -i PATH=/usr/b
 [ "$out" = "korvani $version" ] || fail "korvani --version printed: $out"
 
 for name in root "$user"; do
-    log=$tmp/log-$name/handset
-    echo "== $name, as on the handset (offscreen): korvani FILE"
+    log=$tmp/log-$name/offscreen
+    echo "== $name, without a window system (offscreen): korvani FILE"
     start_korvani "$name" offscreen "$log" "$media"
     wait_for_ready "$log"
-    # The handset form: the file twice, the player's HOME beside the program.
-    [ "$(player_args "$log")" = "mplayer -slave $media $media " ] ||
-        { show_run "$log"; fail "player arguments: $(player_args "$log")"; }
-    grep -qxF "HOME $prefix/bin/" "$log" || { show_run "$log"; fail "the player's HOME"; }
+    # Still the desktop form, with no window to draw into and no handset command.
+    check_desktop_player "$log" "$name"
+    ! grep -q -- -wid "$log" || { show_run "$log"; fail "the player was given a window"; }
     stop_korvani "$log"
+    ! grep -qE '^(busybox|pmtool) ' "$log" || { show_run "$log"; fail "a handset command ran"; }
 
     log=$tmp/log-$name/desktop
     echo "== $name, as a desktop application (xcb): korvani FILE"

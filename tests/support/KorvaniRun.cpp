@@ -32,9 +32,13 @@ KorvaniRun::~KorvaniRun()
         m_process.kill();
         m_process.waitForFinished(5000);
     }
-    // A player left behind must not outlive the test.
+    // A player left behind must not outlive the test; its id may be another's by now, so only
+    // a process of this run's environment is killed.
     const qint64 player = playerPid();
-    if (player > 0)
+    QFile environment(QStringLiteral("/proc/%1/environ").arg(player));
+    const QByteArray ours = "TELVESSA_STANDIN_LOG=" + QFile::encodeName(logPath());
+    if (player > 0 && environment.open(QIODevice::ReadOnly) &&
+        environment.readAll().split('\0').contains(ours))
         ::kill(pid_t(player), SIGKILL);
 }
 
@@ -120,10 +124,13 @@ void KorvaniRun::start(const QStringList &args, const QString &argv0, const QStr
     // bash's exec -a sets argv[0] to exactly what the test asks for.
     // Descriptors 7 and 300 stand for whatever a desktop hands its programs: the player must
     // not inherit them.
+    // A descriptor limit is set once they are open, as a limit does not close what is open.
+    const QString limit =
+        m_descriptorLimit > 0 ? QStringLiteral("ulimit -n %1; ").arg(m_descriptorLimit) : QString();
     QStringList bashArgs{QStringLiteral("-c"),
-                         QStringLiteral("exec 7</dev/null 300</dev/null; "
+                         QStringLiteral("exec 7</dev/null 300</dev/null; %4"
                                         "exec -a \"$0\" '%1' \"$@\" %2 %3")
-                             .arg(program(), shellWords, redirections),
+                             .arg(program(), shellWords, redirections, limit),
                          argv0.isEmpty() ? program() : argv0};
     bashArgs += args;
     if (m_unprivileged)

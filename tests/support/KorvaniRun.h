@@ -50,6 +50,9 @@ public:
     void setUnprivileged(bool unprivileged) { m_unprivileged = unprivileged; }
     // True when this machine lets a test run a program so.
     static bool canRunUnprivileged();
+    // The program runs with at most this many open descriptors (soft and hard limit); 0, the
+    // default, leaves the limit as it is.
+    void setDescriptorLimit(int limit) { m_descriptorLimit = limit; }
 
     // Starts the program with argv[0] = argv0 (the full program path when empty). shellWords
     // are appended to the command line in the shell's syntax (for bytes that are not UTF-8:
@@ -83,6 +86,7 @@ private:
     QByteArray m_stdout;
     QByteArray m_stderr;
     bool m_unprivileged = false;
+    int m_descriptorLimit = 0;
 };
 
 // True while a process of that id exists and is not a zombie.

@@ -21,6 +21,8 @@
 //   exit            exit 0 at once
 //   reject          exit 0 at once without a word of a start, as with a file it cannot open
 //   closestdin      close standard input, then wait to be killed
+//   background      leave a child in its process group (which records CHILD <n> and waits to
+//                   be killed), then exit 0
 // SIGUSR1 ends it with status 0 in every mode, as the end of its file would.
 #include <cerrno>
 #include <csignal>
@@ -137,6 +139,23 @@ int main(int argc, char **argv)
     }
     if (mode == "exit")
         return 0;
+    if (mode == "background") {
+        // The player exits once the child has said who it is.
+        int told[2];
+        if (::pipe(told) != 0)
+            return 1;
+        const pid_t child = ::fork();
+        if (child == 0) {
+            record("CHILD " + std::to_string(::getpid()));
+            ::close(told[1]);
+            waitToBeKilled();
+        }
+        ::close(told[1]);
+        char byte;
+        while (::read(told[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+        return child > 0 ? 0 : 1;
+    }
     if (mode == "closestdin") {
         ::close(0);
         waitToBeKilled();
