@@ -17,15 +17,17 @@
 
 namespace {
 
-// True when the window shows light pixels across its middle, where a message stands on the
-// black playback page.
-bool showsMessage(const QString &display, const QString &window, const QString &shot)
+// True when the screen shows light pixels across its middle, where a message stands on the
+// black playback page that fills it (the screen is black elsewhere). The picture is of the
+// whole screen: a picture of the window itself can wait long for a window that goes meanwhile.
+bool showsMessage(const QString &display, const QString &shot)
 {
     QProcess import;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display);
     import.setProcessEnvironment(env);
-    import.start(QStringLiteral(IMPORT_BINARY), {QStringLiteral("-window"), window, shot});
+    import.start(QStringLiteral(IMPORT_BINARY),
+                 {QStringLiteral("-window"), QStringLiteral("root"), shot});
     if (!import.waitForFinished(20000) || import.exitCode() != 0)
         return false;
     const QImage image(shot);
@@ -106,10 +108,8 @@ void TestFaultsDescriptors::lowDescriptorLimit()
         bool message = false;
         for (QDeadlineTimer deadline(30000); !started() && !run.waitForFinished(0);) {
             QVERIFY2(!deadline.hasExpired(), qPrintable(row));
-            const QStringList windows =
-                desktop ? xdo.visibleWindows(run.processId()) : QStringList();
-            message = message ||
-                      (!windows.isEmpty() && showsMessage(m_x.display(), windows.first(), shot));
+            const bool shown = desktop && !xdo.visibleWindows(run.processId()).isEmpty();
+            message = message || (shown && showsMessage(m_x.display(), shot));
             QThread::msleep(50);
         }
         Outcome outcome = Outcome::Plays;

@@ -15,11 +15,12 @@ bool XServer::start(int timeoutMs)
     // -displayfd 1: the server writes the display number it took to its standard output once
     // it accepts connections. -noreset: by default the server resets when its last client
     // leaves, and a program that connects during the reset fails ("could not connect to
-    // display"); between two xdotool calls there is often no client at all.
+    // display"); between two xdotool calls there is often no client at all. -br: a black root
+    // window, so that a picture of the screen is black wherever no window is.
     m_process.start(QStringLiteral(XVFB_BINARY),
                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
-                     QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
-                     QStringLiteral("0"), QStringLiteral("640x480x24")});
+                     QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-br"),
+                     QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("640x480x24")});
     if (!m_process.waitForStarted(timeoutMs)) {
         m_error = QStringLiteral("Xvfb did not start: ") + m_process.errorString();
         return false;
