@@ -48,9 +48,15 @@ find_program(TELVESSA_PLAYERCTL playerctl)
 if(TELVESSA_FFMPEG AND EXISTS "${TELVESSA_SYSTEM_MPLAYER}" AND TELVESSA_OPENBOX
    AND TELVESSA_WMCTRL AND TELVESSA_IMPORT AND TELVESSA_XMESSAGE AND TELVESSA_DBUS_DAEMON
    AND TELVESSA_PLAYERCTL)
+    add_library(e2e_desktop_support STATIC e2e/WindowManager.cpp e2e/WindowManager.h)
+    target_link_libraries(e2e_desktop_support PUBLIC e2e_support)
+    target_compile_definitions(e2e_desktop_support PRIVATE
+        OPENBOX_BINARY="${TELVESSA_OPENBOX}"
+        WMCTRL_BINARY="${TELVESSA_WMCTRL}")
+
     telvessa_add_test(tst_e2e_desktop
         SOURCES e2e/tst_e2e_desktop.cpp
-        LIBS e2e_support korvani_run Qt6::Gui
+        LIBS e2e_desktop_support korvani_run Qt6::Gui
         LABELS e2e
         TIMEOUT 400)
     target_compile_definitions(tst_e2e_desktop PRIVATE
