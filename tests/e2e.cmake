@@ -48,8 +48,10 @@ find_program(TELVESSA_PLAYERCTL playerctl)
 if(TELVESSA_FFMPEG AND EXISTS "${TELVESSA_SYSTEM_MPLAYER}" AND TELVESSA_OPENBOX
    AND TELVESSA_WMCTRL AND TELVESSA_IMPORT AND TELVESSA_XMESSAGE AND TELVESSA_DBUS_DAEMON
    AND TELVESSA_PLAYERCTL)
-    add_library(e2e_desktop_support STATIC e2e/WindowManager.cpp e2e/WindowManager.h)
-    target_link_libraries(e2e_desktop_support PUBLIC e2e_support)
+    find_package(X11 REQUIRED)
+    add_library(e2e_desktop_support STATIC e2e/WindowManager.cpp e2e/WindowManager.h
+                                           e2e/KeyBindings.cpp e2e/KeyBindings.h)
+    target_link_libraries(e2e_desktop_support PUBLIC e2e_support PRIVATE X11::X11)
     target_compile_definitions(e2e_desktop_support PRIVATE
         OPENBOX_BINARY="${TELVESSA_OPENBOX}"
         WMCTRL_BINARY="${TELVESSA_WMCTRL}")
@@ -71,6 +73,15 @@ if(TELVESSA_FFMPEG AND EXISTS "${TELVESSA_SYSTEM_MPLAYER}" AND TELVESSA_OPENBOX
         PLAYERCTL_BINARY="${TELVESSA_PLAYERCTL}"
         FAKE_SCREENSAVER="$<TARGET_FILE:fake_screensaver>")
     add_dependencies(tst_e2e_desktop fake_screensaver)
+
+    # Every playback key typed into the desktop window, with the recording player.
+    telvessa_add_test(tst_e2e_keys
+        SOURCES e2e/tst_e2e_keys.cpp
+        LIBS e2e_desktop_support korvani_run
+        LABELS e2e
+        TIMEOUT 600)
+    target_include_directories(tst_e2e_keys PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support
+                                                    ${PROJECT_SOURCE_DIR}/platform)
 else()
     message(STATUS "openbox, wmctrl, import, xmessage, dbus-daemon, playerctl, ffmpeg or mplayer "
                    "not found: no desktop test")
