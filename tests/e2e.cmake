@@ -74,7 +74,8 @@ if(TELVESSA_FFMPEG AND EXISTS "${TELVESSA_SYSTEM_MPLAYER}" AND TELVESSA_OPENBOX
         FAKE_SCREENSAVER="$<TARGET_FILE:fake_screensaver>")
     add_dependencies(tst_e2e_desktop fake_screensaver)
 
-    # Every playback key typed into the desktop window, with the recording player.
+    # Every playback key typed into the desktop window, with the recording player; what keys
+    # have the real player show on the picture.
     telvessa_add_test(tst_e2e_keys
         SOURCES e2e/tst_e2e_keys.cpp
         LIBS e2e_desktop_support korvani_run
@@ -82,6 +83,11 @@ if(TELVESSA_FFMPEG AND EXISTS "${TELVESSA_SYSTEM_MPLAYER}" AND TELVESSA_OPENBOX
         TIMEOUT 600)
     target_include_directories(tst_e2e_keys PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support
                                                     ${PROJECT_SOURCE_DIR}/platform)
+    target_link_libraries(tst_e2e_keys PRIVATE Qt6::Gui)
+    target_compile_definitions(tst_e2e_keys PRIVATE
+        FFMPEG_BINARY="${TELVESSA_FFMPEG}"
+        MPLAYER_BINARY="${TELVESSA_SYSTEM_MPLAYER}"
+        IMPORT_BINARY="${TELVESSA_IMPORT}")
 else()
     message(STATUS "openbox, wmctrl, import, xmessage, dbus-daemon, playerctl, ffmpeg or mplayer "
                    "not found: no desktop test")

@@ -3,7 +3,8 @@
 // window that the window manager manages, under openbox on a private X server, with the
 // recording player taking down the bytes each key sends. Each row runs from both starts: a
 // file picked in the browser with keys, and korvani FILE. Also: full screen is the video's,
-// and the browser after it comes back in the window's normal size.
+// and the browser after it comes back in the window's normal size; with the real player, what
+// a key has it show appears on the picture.
 //
 // Flaky only through the timeouts on a heavily loaded machine; they are generous.
 #include "KeyBindings.h"
@@ -13,6 +14,8 @@
 #include "XDoTool.h"
 #include "XServer.h"
 
+#include <QDeadlineTimer>
+#include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -60,6 +63,8 @@ private slots:
     void keysSendTheirCommands();
     void fullScreenBelongsToThePlayback_data();
     void fullScreenBelongsToThePlayback();
+    void keysShowOnThePicture_data();
+    void keysShowOnThePicture();
 
 private:
     // Starts the program in desktop mode with the recording player and has it play the clip,
@@ -74,6 +79,7 @@ private:
     WindowManager m_wm;
     QTemporaryDir m_media;
     QString m_folder;
+    QString m_blueClip; // plain blue: whatever is white on it is the player's on-screen display
 };
 
 void TestE2eKeys::initTestCase()
@@ -94,6 +100,24 @@ void TestE2eKeys::initTestCase()
     QVERIFY(QDir().mkpath(m_folder));
     QFile clip(m_folder + QStringLiteral("/clip.avi"));
     QVERIFY(clip.open(QIODevice::WriteOnly));
+
+    // The real player's settings of the user: a picture through X11, no sound device.
+    QVERIFY(QDir(m_media.path()).mkpath(QStringLiteral(".mplayer")));
+    QFile config(m_media.filePath(QStringLiteral(".mplayer/config")));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write("vo=x11\nao=null\n");
+    config.close();
+    m_blueClip = m_media.filePath(QStringLiteral("blue.avi"));
+    QProcess ffmpeg;
+    ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
+    ffmpeg.start(QStringLiteral(FFMPEG_BINARY),
+                 {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                  QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                  QStringLiteral("-i"), QStringLiteral("color=c=blue:size=320x240:duration=60"),
+                  QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-an"),
+                  m_blueClip});
+    QVERIFY(ffmpeg.waitForFinished(120000));
+    QVERIFY2(ffmpeg.exitCode() == 0, ffmpeg.readAll().constData());
 }
 
 QString TestE2eKeys::startPlayback(KorvaniRun &run, bool fromBrowser)
@@ -240,6 +264,70 @@ void TestE2eKeys::fullScreenBelongsToThePlayback()
     }
     finish(run, fromBrowser, window);
     QCOMPARE(run.playerInput(), QByteArray("quit\n"));
+}
+
+void TestE2eKeys::keysShowOnThePicture_data()
+{
+    QTest::addColumn<QStringList>("keys");
+
+    // The player draws a bar of its own in the middle of the picture after a seek; what the
+    // keys have it show is text at the top. The clip has no sound: no volume bar of its own.
+    QTest::newRow("a seek shows where the file is") << QStringList{QStringLiteral("Up")};
+    QTest::newRow("a volume key shows the volume") << QStringList{QStringLiteral("Next")};
+    QTest::newRow("playing on shows where the file is")
+        << QStringList{QStringLiteral("space"), QStringLiteral("space")};
+}
+
+void TestE2eKeys::keysShowOnThePicture()
+{
+    QFETCH(QStringList, keys);
+
+    KorvaniRun run;
+    QVERIFY(run.installData());
+    run.setPlayer(QStringLiteral(MPLAYER_BINARY));
+    run.writeSettings("[Main]\nmaxCPU = false\n[Desktop]\nEnabled = true\n");
+    run.setEnv(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    run.setEnv(QStringLiteral("DISPLAY"), m_x.display());
+    run.setEnv(QStringLiteral("HOME"), m_media.path());
+    run.start({m_blueClip});
+    const QString window = m_wm.waitForNewWindow(run.processId(), {}, Patience);
+    QVERIFY(!window.isEmpty());
+    const XDoTool xdo(m_x.display());
+    QVERIFY(xdo.focus(window));
+
+    const QString shot = m_media.filePath(QStringLiteral("shot.png"));
+    // Pixels of the upper part of the window: (blue, white).
+    const auto upperPixels = [&] {
+        runOnDisplay(m_x.display(), QStringLiteral(IMPORT_BINARY),
+                     {QStringLiteral("-window"), window, shot});
+        const QImage image(shot);
+        int blue = 0;
+        int white = 0;
+        for (int y = 0; y < image.height() * 2 / 5; ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                blue += qBlue(pixel) > 200 && qRed(pixel) < 60 ? 1 : 0;
+                white += qGray(pixel) > 200 ? 1 : 0;
+            }
+        }
+        return std::pair{blue, white};
+    };
+    // Playing, with nothing over the picture.
+    QTRY_VERIFY_WITH_TIMEOUT(upperPixels().first > 1000 && upperPixels().second == 0, Patience);
+    // The display goes after a second or so: each try types the keys again.
+    const QDeadlineTimer deadline(Patience);
+    int tries = 0;
+    bool shown = false;
+    while (!shown && !deadline.hasExpired()) {
+        ++tries;
+        QVERIFY(xdo.key(keys));
+        shown = upperPixels().second > 50;
+    }
+    QVERIFY2(shown, qPrintable(QStringLiteral("not shown in %1 tries").arg(tries)));
+
+    QVERIFY(xdo.key({QStringLiteral("q")}));
+    QVERIFY(run.waitForFinished(Patience));
+    QCOMPARE(run.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestE2eKeys)
