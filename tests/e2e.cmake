@@ -50,9 +50,11 @@ if(TELVESSA_FFMPEG AND EXISTS "${TELVESSA_SYSTEM_MPLAYER}" AND TELVESSA_OPENBOX
    AND TELVESSA_PLAYERCTL)
     find_package(X11 REQUIRED)
     add_library(e2e_desktop_support STATIC e2e/WindowManager.cpp e2e/WindowManager.h
-                                           e2e/KeyBindings.cpp e2e/KeyBindings.h)
+                                           e2e/KeyBindings.cpp e2e/KeyBindings.h
+                                           e2e/MediaClip.cpp e2e/MediaClip.h)
     target_link_libraries(e2e_desktop_support PUBLIC e2e_support PRIVATE X11::X11)
     target_compile_definitions(e2e_desktop_support PRIVATE
+        FFMPEG_BINARY="${TELVESSA_FFMPEG}"
         OPENBOX_BINARY="${TELVESSA_OPENBOX}"
         WMCTRL_BINARY="${TELVESSA_WMCTRL}")
 
@@ -85,7 +87,6 @@ if(TELVESSA_FFMPEG AND EXISTS "${TELVESSA_SYSTEM_MPLAYER}" AND TELVESSA_OPENBOX
                                                     ${PROJECT_SOURCE_DIR}/platform)
     target_link_libraries(tst_e2e_keys PRIVATE Qt6::Gui)
     target_compile_definitions(tst_e2e_keys PRIVATE
-        FFMPEG_BINARY="${TELVESSA_FFMPEG}"
         MPLAYER_BINARY="${TELVESSA_SYSTEM_MPLAYER}"
         IMPORT_BINARY="${TELVESSA_IMPORT}")
 else()

@@ -7,6 +7,7 @@
 //
 // Flaky only through the timeouts on a heavily loaded machine; they are generous.
 #include "KorvaniRun.h"
+#include "MediaClip.h"
 #include "WindowManager.h"
 #include "XDoTool.h"
 #include "XServer.h"
@@ -137,22 +138,6 @@ QString playerctl(const QByteArray &address, const QStringList &args)
         process.kill();
     process.waitForFinished(5000);
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-// Makes file with ffmpeg from a lavfi source and the codec options; empty when it worked, else
-// what ffmpeg said.
-QString makeClip(const QString &file, const QString &source, const QStringList &codec)
-{
-    QProcess ffmpeg;
-    ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
-    ffmpeg.start(QStringLiteral(FFMPEG_BINARY),
-                 QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
-                             QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-                             QStringLiteral("-i"), source} +
-                     codec + QStringList{file});
-    if (!ffmpeg.waitForFinished(120000))
-        return QStringLiteral("ffmpeg did not finish");
-    return ffmpeg.exitCode() == 0 ? QString() : QString::fromUtf8(ffmpeg.readAll());
 }
 
 } // namespace

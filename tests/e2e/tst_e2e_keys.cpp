@@ -10,6 +10,7 @@
 #include "KeyBindings.h"
 #include "KeyCommands.h"
 #include "KorvaniRun.h"
+#include "MediaClip.h"
 #include "WindowManager.h"
 #include "XDoTool.h"
 #include "XServer.h"
@@ -108,16 +109,10 @@ void TestE2eKeys::initTestCase()
     config.write("vo=x11\nao=null\n");
     config.close();
     m_blueClip = m_media.filePath(QStringLiteral("blue.avi"));
-    QProcess ffmpeg;
-    ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
-    ffmpeg.start(QStringLiteral(FFMPEG_BINARY),
-                 {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
-                  QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-                  QStringLiteral("-i"), QStringLiteral("color=c=blue:size=320x240:duration=60"),
-                  QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-an"),
-                  m_blueClip});
-    QVERIFY(ffmpeg.waitForFinished(120000));
-    QVERIFY2(ffmpeg.exitCode() == 0, ffmpeg.readAll().constData());
+    const QString error =
+        makeClip(m_blueClip, QStringLiteral("color=c=blue:size=320x240:duration=60"),
+                 {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-an")});
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 QString TestE2eKeys::startPlayback(KorvaniRun &run, bool fromBrowser)
