@@ -202,6 +202,10 @@ void DesktopHost::raiseTop()
     ZMainWidget *top = currentPage();
     if (!top)
         return;
+    // Full screen is the video's: a page that does not fill the window by itself (the
+    // browser after a video) comes back in the window's normal size.
+    if (!top->wantsWholeWindow())
+        setFullScreen(false);
     top->raise();
     // The page on top gets the keyboard back where it left it.
     QWidget *focus = top->m_pageFocus;

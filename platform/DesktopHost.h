@@ -19,7 +19,8 @@ class ZMainWidget;
 // " - Telvessa" ("Telvessa" alone when that title is empty or is the program's name).
 // The window manager's close button calls the top page's windowCloseRequested(); minimising
 // calls its windowMinimized() once. A double click that no page takes toggles full screen
-// when the top page fills the whole window (ZMainWidget::wantsWholeWindow()).
+// when the top page fills the whole window (ZMainWidget::wantsWholeWindow()); a page that does
+// not coming on top ends full screen.
 class DesktopHost final : public QWidget
 {
     Q_OBJECT

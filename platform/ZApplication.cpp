@@ -15,6 +15,7 @@ ZApplication::ZApplication(int &argc, char **argv, int type) : QApplication(argc
     setQuitOnLastWindowClosed(false);
     // Docks and task bars match the window to telvessa.desktop by this name.
     setDesktopFileName(QStringLiteral("telvessa"));
+    installEventFilter(this);
 }
 
 ZApplication::~ZApplication()
@@ -27,24 +28,52 @@ ZApplication *ZApplication::instance()
     return qobject_cast<ZApplication *>(QCoreApplication::instance());
 }
 
+namespace {
+
+bool isKeyEvent(const QEvent *event)
+{
+    return event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+}
+
+// The same key event with the handset's key code, delivered to receiver.
+void deliverAsHandsetKey(QObject *receiver, QKeyEvent *key, int handsetKey)
+{
+    QKeyEvent handset(key->type(), handsetKey, key->modifiers(), key->nativeScanCode(),
+                      key->nativeVirtualKey(), key->nativeModifiers(), key->text(),
+                      key->isAutoRepeat(), ushort(key->count()), key->device());
+    handset.setAccepted(key->isAccepted());
+    QCoreApplication::sendEvent(receiver, &handset);
+    key->setAccepted(handset.isAccepted());
+}
+
+} // namespace
+
 bool ZApplication::notify(QObject *receiver, QEvent *event)
 {
-    const QEvent::Type type = event->type();
-    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && receiver->isWidgetType() &&
-        qobject_cast<ZKbMainWidget *>(receiver)) {
+    // Keys that reach the desktop window itself, with no widget of a page holding the focus,
+    // are the top page's: on the handset there is nothing around the main widget.
+    if (auto *host = isKeyEvent(event) ? qobject_cast<DesktopHost *>(receiver) : nullptr) {
+        if (ZMainWidget *page = host->currentPage())
+            receiver = page;
+    }
+    return QApplication::notify(receiver, event);
+}
+
+bool ZApplication::eventFilter(QObject *watched, QEvent *event)
+{
+    // Every step of a key event's way up the widget tree passes here, so a handset main
+    // widget gets the handset code also for a key that a child of it left unaccepted.
+    if (isKeyEvent(event) && qobject_cast<ZKbMainWidget *>(watched)) {
         auto *key = static_cast<QKeyEvent *>(event);
         const int handsetKey = KeyCodes::toHandset(key->key());
         if (handsetKey != key->key()) {
-            QKeyEvent handset(type, handsetKey, key->modifiers(), key->nativeScanCode(),
-                              key->nativeVirtualKey(), key->nativeModifiers(), key->text(),
-                              key->isAutoRepeat(), ushort(key->count()), key->device());
-            handset.setAccepted(key->isAccepted());
-            const bool result = QApplication::notify(receiver, &handset);
-            key->setAccepted(handset.isAccepted());
-            return result;
+            deliverAsHandsetKey(watched, key, handsetKey);
+            // The copy has gone on up from here: the original stops.
+            key->accept();
+            return true;
         }
     }
-    return QApplication::notify(receiver, event);
+    return QApplication::eventFilter(watched, event);
 }
 
 void ZApplication::setMainWidget(QWidget *widget)

@@ -12,8 +12,11 @@ class QEventLoop;
 // The handset framework's application object over QApplication.
 //
 // It delivers key events to handset main windows (ZKbMainWidget and its subclasses) with the
-// handset's key codes (see KeyCodes), and keeps the Qt 2 notions the program relies on: a main
-// widget, and enter_loop()/exit_loop() for the nested event loops of modal dialogs.
+// handset's key codes (see KeyCodes), whether a window is the event's receiver or gets it from
+// a child that did not take it; the widgets inside get Qt's own codes. In desktop mode a key
+// that reaches the desktop window itself goes to its top page. It also keeps the Qt 2 notions
+// the program relies on: a main widget, and enter_loop()/exit_loop() for the nested event
+// loops of modal dialogs.
 class ZApplication : public QApplication
 {
     Q_OBJECT
@@ -27,6 +30,8 @@ public:
     ~ZApplication() override;
 
     bool notify(QObject *receiver, QEvent *event) override;
+    // Installed on the application: sees each widget a key event reaches (see above).
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     // The main widget: the window whose dialog base quits the application in done().
     void setMainWidget(QWidget *widget);

@@ -3,6 +3,7 @@
 
 #include "DesktopMode.h"
 #include "HandsetKeys.h"
+#include "PlaybackModes.h"
 #include "StartUp.h"
 #include "korvani.h"
 
@@ -99,6 +100,7 @@ void MediaControl::seek(int seconds)
     char command[48];
     std::snprintf(command, sizeof command, "pausing_keep seek %+d\n", seconds);
     m_window->sendCommand(command);
+    m_window->showOnScreen(PlayerChange::Seek);
 }
 
 void MediaControl::goTo(int step)

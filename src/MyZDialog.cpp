@@ -25,27 +25,29 @@ struct KeyCommand
 {
     int key;
     const char *plain;
-    const char *menu; // while the player's menu is open; null means the plain command
+    const char *menu;   // while the player's menu is open; null means the plain command
+    PlayerChange shows; // what the plain command changes, for the picture to show
 };
 
 using namespace HandsetKey;
+using Change = PlayerChange;
 
 const KeyCommand keyMap[] = {
-    {Digit1, "pausing_keep sub_delay -0.1\n", nullptr},
-    {Digit2, "pausing_keep sub_delay 0.1\n", nullptr},
-    {Digit3, "pausing_keep audio_delay -0.1\n", nullptr},
-    {Digit4, "pausing_keep audio_delay 0.1\n", nullptr},
-    {Enter, "pausing_keep osd\n", nullptr},
-    {Left, "pausing_keep seek -60\n", "pausing_keep menu down\n"},
-    {Up, "pausing_keep seek -10\n", "pausing_keep menu left\n"},
-    {Right, "pausing_keep seek +60\n", "pausing_keep menu up\n"},
-    {Down, "pausing_keep seek +10\n", "pausing_keep menu right\n"},
-    {PageUp, "pausing_keep volume -1\n", nullptr},
-    {PageDown, "pausing_keep volume 1\n", nullptr},
-    {F3, "pausing_keep frame_step\n", nullptr},
-    {F9, "pausing_keep seek -600\n", "pausing_keep menu ok\n"},
-    {F11, "pausing_keep seek +600\n", "pausing_keep menu cancel\n"},
-    {F25, "pausing_keep mute\n", nullptr},
+    {Digit1, "pausing_keep sub_delay -0.1\n", nullptr, Change::Nothing},
+    {Digit2, "pausing_keep sub_delay 0.1\n", nullptr, Change::Nothing},
+    {Digit3, "pausing_keep audio_delay -0.1\n", nullptr, Change::Nothing},
+    {Digit4, "pausing_keep audio_delay 0.1\n", nullptr, Change::Nothing},
+    {Enter, "pausing_keep osd\n", nullptr, Change::Nothing},
+    {Left, "pausing_keep seek -60\n", "pausing_keep menu down\n", Change::Seek},
+    {Up, "pausing_keep seek -10\n", "pausing_keep menu left\n", Change::Seek},
+    {Right, "pausing_keep seek +60\n", "pausing_keep menu up\n", Change::Seek},
+    {Down, "pausing_keep seek +10\n", "pausing_keep menu right\n", Change::Seek},
+    {PageUp, "pausing_keep volume -1\n", nullptr, Change::Volume},
+    {PageDown, "pausing_keep volume 1\n", nullptr, Change::Volume},
+    {F3, "pausing_keep frame_step\n", nullptr, Change::Nothing},
+    {F9, "pausing_keep seek -600\n", "pausing_keep menu ok\n", Change::Seek},
+    {F11, "pausing_keep seek +600\n", "pausing_keep menu cancel\n", Change::Seek},
+    {F25, "pausing_keep mute\n", nullptr, Change::Nothing},
 };
 
 constexpr int KeyPause = Return;
@@ -102,7 +104,9 @@ void clockRaisedForRun()
     giveBackAtAnyExit(registeredForClock);
 }
 
-MyZDialog::MyZDialog(bool audio) : ZKbMainWidget(3, nullptr, "ZMainWidget", 0), rules(windowRules())
+MyZDialog::MyZDialog(bool audio)
+    : ZKbMainWidget(3, nullptr, "ZMainWidget", 0), rules(windowRules()),
+      feedback(onScreenFeedback())
 {
     lightOn = false;
     setFullScreenMode(true, false);
@@ -192,6 +196,20 @@ void MyZDialog::sendCommand(const char *command)
         writeFailure();
 }
 
+void MyZDialog::showOnScreen(PlayerChange change)
+{
+    if (!ending && shown(0, change) < 0)
+        writeFailure();
+}
+
+int MyZDialog::shown(int err, PlayerChange change)
+{
+    const char *command = feedback.command(change);
+    if (err < 0 || !command)
+        return err;
+    return int(SlaveChannel::send(command));
+}
+
 void MyZDialog::windowMinimized()
 {
     if (rules.pauseOnMinimise)
@@ -223,7 +241,7 @@ int MyZDialog::sendKey(int key)
         const int err = int(SlaveChannel::send("pause\n"));
         paused = paused ? 0 : 1;
         emit pausedChanged();
-        return err;
+        return shown(err, paused ? PlayerChange::Paused : PlayerChange::PlayingOn);
     }
     case KeyMenu: {
         const int err = int(SlaveChannel::send(menu_mode ? "pausing_keep menu hide\n"
@@ -241,8 +259,11 @@ int MyZDialog::sendKey(int key)
         break;
     }
     for (const KeyCommand &entry : keyMap) {
-        if (entry.key == key)
-            return int(SlaveChannel::send(menu_mode && entry.menu ? entry.menu : entry.plain));
+        if (entry.key != key)
+            continue;
+        if (menu_mode && entry.menu)
+            return int(SlaveChannel::send(entry.menu));
+        return shown(int(SlaveChannel::send(entry.plain)), entry.shows);
     }
     return 0;
 }

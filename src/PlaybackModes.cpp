@@ -137,6 +137,36 @@ public:
     bool followsOutput() const override { return true; }
 };
 
+// The handset sends the key map's commands and nothing else.
+class HandsetFeedback final : public OnScreenFeedback
+{
+public:
+    const char *command(PlayerChange) const override { return nullptr; }
+};
+
+// The player's own on-screen display: the pause, the volume level, and the position after a
+// seek or when playing on. "pausing_keep" leaves a pause as it is.
+class DesktopFeedback final : public OnScreenFeedback
+{
+public:
+    const char *command(PlayerChange change) const override
+    {
+        switch (change) {
+        case PlayerChange::Paused:
+            return "pausing_keep osd_show_text Paused 1500\n";
+        case PlayerChange::PlayingOn:
+        case PlayerChange::Seek:
+            return "pausing_keep osd_show_progression\n";
+        case PlayerChange::Volume:
+            // The level only where there is sound to have one.
+            return "pausing_keep osd_show_property_text \"Volume ?(volume:${volume}%)\" 1500\n";
+        case PlayerChange::Nothing:
+            break;
+        }
+        return nullptr;
+    }
+};
+
 template <typename Interface, typename Handset, typename Desktop> Interface &chosen()
 {
     static Handset handset;
@@ -161,4 +191,9 @@ PlayerEnding &playerEnding()
 const PlayerSetup &playerSetup()
 {
     return chosen<PlayerSetup, HandsetSetup, DesktopSetup>();
+}
+
+const OnScreenFeedback &onScreenFeedback()
+{
+    return chosen<OnScreenFeedback, HandsetFeedback, DesktopFeedback>();
 }

@@ -53,8 +53,22 @@ public:
     virtual bool followsOutput() const = 0;
 };
 
+// What a key changed in the player, for the user to see on the picture.
+enum class PlayerChange { Nothing, Paused, PlayingOn, Volume, Seek };
+
+// Feedback on the picture after a key has acted.
+class OnScreenFeedback
+{
+public:
+    virtual ~OnScreenFeedback() = default;
+    // The slave command that shows change briefly on the picture and keeps the pause state
+    // as it is, or null when the mode shows nothing.
+    virtual const char *command(PlayerChange change) const = 0;
+};
+
 ClockBoost &clockBoost();
 PlayerEnding &playerEnding();
 const PlayerSetup &playerSetup();
+const OnScreenFeedback &onScreenFeedback();
 
 #endif // PLAYBACKMODES_H

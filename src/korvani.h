@@ -9,8 +9,10 @@
 #include <QSet>
 #include <QString>
 
+class OnScreenFeedback;
 class PlaybackScreen;
 struct WindowRules;
+enum class PlayerChange;
 
 // The process entry: parses the command line, chooses or takes the file, starts the player
 // and runs the playback window until the quit key. Returns the exit status.
@@ -65,6 +67,9 @@ public:
     // Sends command to the player, with the keys' path for a failed write. Nothing once
     // isEnding().
     void sendCommand(const char *command);
+    // Has the player show change on its picture, in the modes that do. Nothing once
+    // isEnding().
+    void showOnScreen(PlayerChange change);
 
     bool lightIsOn() const { return lightOn; }
     // True once the exit sequence or the write failure path has begun: nothing more is sent.
@@ -101,6 +106,8 @@ private:
     void lightOverride();
     // Sends the key's command; returns the write's result, 0 when nothing was written.
     int sendKey(int key);
+    // After a command whose write gave err: what it changed, shown. Returns the worse result.
+    int shown(int err, PlayerChange change);
     bool keyRelease(int key, bool autoRepeat);
     void pauseOnce();
     void writeFailure();
@@ -112,6 +119,7 @@ private:
     bool leaving = false;
     int status = 0;
     const WindowRules &rules;
+    const OnScreenFeedback &feedback;
     PlaybackScreen *screen = nullptr;
     QString mediaName;
     QSet<int> pressed;

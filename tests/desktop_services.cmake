@@ -9,6 +9,8 @@ if(TELVESSA_DBUS_RUN_SESSION AND TELVESSA_XVFB AND TELVESSA_XDOTOOL)
     target_compile_definitions(tst_desktop_services PRIVATE
         FAKE_POWERPROFILES="$<TARGET_FILE:fake_powerprofiles>")
     add_dependencies(tst_desktop_services fake_powerprofiles)
+    # The key tables' expected bytes (KeyCommands.h) name keys by HandsetKeys.h.
+    target_include_directories(tst_desktop_services PRIVATE ${PROJECT_SOURCE_DIR}/platform)
 else()
     message(WARNING "dbus-run-session, Xvfb or xdotool not found: no desktop services test")
 endif()

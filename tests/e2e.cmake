@@ -48,9 +48,19 @@ find_program(TELVESSA_PLAYERCTL playerctl)
 if(TELVESSA_FFMPEG AND EXISTS "${TELVESSA_SYSTEM_MPLAYER}" AND TELVESSA_OPENBOX
    AND TELVESSA_WMCTRL AND TELVESSA_IMPORT AND TELVESSA_XMESSAGE AND TELVESSA_DBUS_DAEMON
    AND TELVESSA_PLAYERCTL)
+    find_package(X11 REQUIRED)
+    add_library(e2e_desktop_support STATIC e2e/WindowManager.cpp e2e/WindowManager.h
+                                           e2e/KeyBindings.cpp e2e/KeyBindings.h
+                                           e2e/MediaClip.cpp e2e/MediaClip.h)
+    target_link_libraries(e2e_desktop_support PUBLIC e2e_support PRIVATE X11::X11)
+    target_compile_definitions(e2e_desktop_support PRIVATE
+        FFMPEG_BINARY="${TELVESSA_FFMPEG}"
+        OPENBOX_BINARY="${TELVESSA_OPENBOX}"
+        WMCTRL_BINARY="${TELVESSA_WMCTRL}")
+
     telvessa_add_test(tst_e2e_desktop
         SOURCES e2e/tst_e2e_desktop.cpp
-        LIBS e2e_support korvani_run Qt6::Gui
+        LIBS e2e_desktop_support korvani_run Qt6::Gui
         LABELS e2e
         TIMEOUT 400)
     target_compile_definitions(tst_e2e_desktop PRIVATE
@@ -65,6 +75,20 @@ if(TELVESSA_FFMPEG AND EXISTS "${TELVESSA_SYSTEM_MPLAYER}" AND TELVESSA_OPENBOX
         PLAYERCTL_BINARY="${TELVESSA_PLAYERCTL}"
         FAKE_SCREENSAVER="$<TARGET_FILE:fake_screensaver>")
     add_dependencies(tst_e2e_desktop fake_screensaver)
+
+    # Every playback key typed into the desktop window, with the recording player; what keys
+    # have the real player show on the picture.
+    telvessa_add_test(tst_e2e_keys
+        SOURCES e2e/tst_e2e_keys.cpp
+        LIBS e2e_desktop_support korvani_run
+        LABELS e2e
+        TIMEOUT 600)
+    target_include_directories(tst_e2e_keys PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support
+                                                    ${PROJECT_SOURCE_DIR}/platform)
+    target_link_libraries(tst_e2e_keys PRIVATE Qt6::Gui)
+    target_compile_definitions(tst_e2e_keys PRIVATE
+        MPLAYER_BINARY="${TELVESSA_SYSTEM_MPLAYER}"
+        IMPORT_BINARY="${TELVESSA_IMPORT}")
 else()
     message(STATUS "openbox, wmctrl, import, xmessage, dbus-daemon, playerctl, ffmpeg or mplayer "
                    "not found: no desktop test")

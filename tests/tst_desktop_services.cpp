@@ -5,6 +5,7 @@
 // recording fake; the browser runs on a private X server and takes its keys through xdotool.
 //
 // Can be flaky on a heavily loaded machine only through the timeouts, which are generous.
+#include "KeyCommands.h"
 #include "KorvaniRun.h"
 #include "PrivateSystemBus.h"
 #include "XDoTool.h"
@@ -229,19 +230,23 @@ void TstDesktopServices::requests_data()
     QTest::addColumn<QStringList>("statuses"); // PlaybackStatus changes announced, Stop's too
     QTest::addColumn<QByteArray>("input");     // what the player read, Stop's quit included
 
+    // What the desktop has the player show follows each pause and seek.
+    const QByteArray pauses = PauseAndShow;
+    const QByteArray playsOn = PlayOnAndShow;
+    const QByteArray shown = OnScreen::Position;
     QTest::newRow("PlayPause") << QStringList{"PlayPause"} << QStringList{"Paused", "Stopped"}
-                               << QByteArray("pause\nquit\n");
+                               << pauses + "quit\n";
     QTest::newRow("PlayPause twice")
         << QStringList{"PlayPause", "PlayPause"} << QStringList{"Paused", "Playing", "Stopped"}
-        << QByteArray("pause\npause\nquit\n");
+        << pauses + playsOn + "quit\n";
     QTest::newRow("Play while playing: nothing")
         << QStringList{"Play"} << QStringList{"Stopped"} << QByteArray("quit\n");
     QTest::newRow("Pause twice, then Play twice")
         << QStringList{"Pause", "Pause", "Play", "Play"}
-        << QStringList{"Paused", "Playing", "Stopped"} << QByteArray("pause\npause\nquit\n");
+        << QStringList{"Paused", "Playing", "Stopped"} << pauses + playsOn + "quit\n";
     QTest::newRow("Seek back and forward")
         << QStringList{"Seek:-5", "Seek:10"} << QStringList{"Stopped"}
-        << QByteArray("pausing_keep seek -5\npausing_keep seek +10\nquit\n");
+        << "pausing_keep seek -5\n" + shown + "pausing_keep seek +10\n" + shown + "quit\n";
     QTest::newRow("Next and Previous of a FILE run: nothing")
         << QStringList{"Next", "Previous"} << QStringList{"Stopped"} << QByteArray("quit\n");
 }
@@ -315,7 +320,7 @@ void TstDesktopServices::nextAndPrevious()
     QCOMPARE(mpris(QStringLiteral("Previous")).type(), QDBusMessage::ReplyMessage);
     QTRY_COMPARE_WITH_TIMEOUT(title(), QStringLiteral("a.avi"), Patience);
     QCOMPARE(playedFiles(run), (QStringList{"a.avi", "b.avi", "a.avi"}));
-    QCOMPARE(run.playerInput(), QByteArray("pause\nquit\nquit\n"));
+    QCOMPARE(run.playerInput(), QByteArray(PauseAndShow) + "quit\nquit\n");
 
     // Back in the browser the name is gone, and the program still runs.
     QCOMPARE(mpris(QStringLiteral("Stop")).type(), QDBusMessage::ReplyMessage);

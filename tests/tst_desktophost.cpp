@@ -79,6 +79,8 @@ private slots:
     void minimisingTellsTheTopPageOnce();
     void doubleClickTogglesFullScreen_data();
     void doubleClickTogglesFullScreen();
+    void fullScreenEndsWithTheVideo_data();
+    void fullScreenEndsWithTheVideo();
     void nativeChildKeepsItsWindowId();
     void handsetModeHasNoHost();
 };
@@ -277,6 +279,37 @@ void TstDesktopHost::doubleClickTogglesFullScreen()
     QTRY_VERIFY(host()->isFullScreen());
     page.setWindowFullScreen(false);
     QTRY_VERIFY(!host()->isFullScreen());
+}
+
+void TstDesktopHost::fullScreenEndsWithTheVideo_data()
+{
+    QTest::addColumn<bool>("nextIsVideo");
+    QTest::addColumn<bool>("fullScreenAfter");
+
+    QTest::newRow("the browser after a video: normal size") << false << false;
+    QTest::newRow("the next video of a list: still full screen") << true << true;
+}
+
+void TstDesktopHost::fullScreenEndsWithTheVideo()
+{
+    QFETCH(bool, nextIsVideo);
+    QFETCH(bool, fullScreenAfter);
+
+    auto *video = new ZKbMainWidget(3, nullptr, "ZMainWidget", 0);
+    video->setFullScreenMode(true, false);
+    QVERIFY(shownInHost(video));
+    const QSize normal = host()->size();
+    video->toggleWindowFullScreen();
+    QTRY_VERIFY(host()->isFullScreen());
+
+    // A run goes from the playback window to the next page without the event loop between.
+    delete video;
+    ZKbMainWidget next(3, nullptr, "ZMainWidget", 0);
+    next.setFullScreenMode(nextIsVideo, false);
+    next.show();
+    QTRY_COMPARE(host()->isFullScreen(), fullScreenAfter);
+    if (!fullScreenAfter)
+        QTRY_COMPARE(host()->size(), normal);
 }
 
 void TstDesktopHost::nativeChildKeepsItsWindowId()

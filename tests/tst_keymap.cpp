@@ -4,6 +4,7 @@
 #include "DesktopHost.h"
 #include "DesktopMode.h"
 #include "HandsetKeys.h"
+#include "KeyCodes.h"
 #include "KeyCommands.h"
 #include "KillRecorder.h"
 #include "WindowDriver.h"
@@ -52,8 +53,11 @@ private slots:
     void desktopKeys_data();
     void desktopKeys();
     void desktopReleaseWithoutPressDoesNothing();
+    void desktopKeysFromAnyWidgetOfTheWindow_data();
+    void desktopKeysFromAnyWidgetOfTheWindow();
 
 private:
+    void useDesktopWindow();
     QByteArray readChannel();
     QStringList standinLog() const;
 
@@ -116,27 +120,70 @@ QStringList TestKeyMap::standinLog() const
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+void TestKeyMap::useDesktopWindow()
+{
+    delete m_window;
+    DesktopMode::setEnabled(true);
+    m_window = new MyZDialog(true);
+}
+
+namespace {
+
+bool isDesktopKey(int key)
+{
+    for (const DesktopKeyCommand &row : desktopKeyCommands) {
+        if (row.key == key)
+            return true;
+    }
+    return false;
+}
+
+// A key pressed and released with code, as a keyboard gives it.
+void pressAndRelease(QWidget *receiver, int code)
+{
+    // Media keys have no text, which QTest's key helpers insist on.
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent event(type, code, Qt::NoModifier);
+        QApplication::sendEvent(receiver, &event);
+    }
+}
+
+} // namespace
+
 void TestKeyMap::keyMap_data()
 {
+    QTest::addColumn<bool>("desktop");
     QTest::addColumn<int>("menuMode");
     QTest::addColumn<int>("key");
     QTest::addColumn<QByteArray>("command");
 
-    for (const KeyCommand &row : keyCommands) {
-        QTest::addRow("%s in plain mode", row.name) << 0 << row.key << QByteArray(row.plain);
-        QTest::addRow("%s in menu mode", row.name)
-            << 1 << row.key << QByteArray(row.menu ? row.menu : row.plain);
+    // The handset gets its own codes; a desktop keyboard gives Qt's, which the handset window
+    // gets as the handset's. Only the desktop adds what the player shows.
+    for (const bool desktop : {false, true}) {
+        const char *mode = desktop ? "desktop" : "handset";
+        for (const KeyCommand &row : keyCommands) {
+            if (desktop && isDesktopKey(row.key))
+                continue;
+            const int key = desktop ? KeyCodes::toQt(row.key) : row.key;
+            QTest::addRow("%s in plain mode, %s", row.name, mode)
+                << desktop << 0 << key << keyBytes(row, false, desktop);
+            QTest::addRow("%s in menu mode, %s", row.name, mode)
+                << desktop << 1 << key << keyBytes(row, true, desktop);
+        }
     }
 }
 
 void TestKeyMap::keyMap()
 {
+    QFETCH(bool, desktop);
     QFETCH(int, menuMode);
     QFETCH(int, key);
     QFETCH(QByteArray, command);
 
+    if (desktop)
+        useDesktopWindow();
     menu_mode = menuMode;
-    release(m_window, key);
+    pressAndRelease(m_window, key);
     QCOMPARE(readChannel(), command);
 }
 
@@ -368,22 +415,11 @@ void TestKeyMap::desktopKeys_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("endsRun");
 
-    QTest::newRow("Space pauses") << int(Qt::Key_Space) << 0 << QByteArray("pause\n") << false;
-    QTest::newRow("Space plays on") << int(Qt::Key_Space) << 1 << QByteArray("pause\n") << false;
-    QTest::newRow("Escape stops") << int(Qt::Key_Escape) << 0 << QByteArray("quit\n") << true;
-    QTest::newRow("q stops") << int(Qt::Key_Q) << 0 << QByteArray("quit\n") << true;
-    QTest::newRow("Play/Pause pauses")
-        << int(Qt::Key_MediaTogglePlayPause) << 0 << QByteArray("pause\n") << false;
-    QTest::newRow("Play while playing") << int(Qt::Key_MediaPlay) << 0 << QByteArray() << false;
-    QTest::newRow("Play while paused")
-        << int(Qt::Key_MediaPlay) << 1 << QByteArray("pause\n") << false;
-    QTest::newRow("Pause while paused") << int(Qt::Key_MediaPause) << 1 << QByteArray() << false;
-    QTest::newRow("Pause while playing")
-        << int(Qt::Key_MediaPause) << 0 << QByteArray("pause\n") << false;
-    QTest::newRow("Stop") << int(Qt::Key_MediaStop) << 0 << QByteArray("quit\n") << true;
-    QTest::newRow("F2 as on the handset") << int(Qt::Key_F2) << 0 << QByteArray("quit\n") << true;
-    QTest::newRow("Left as on the handset")
-        << int(Qt::Key_Left) << 0 << QByteArray("pausing_keep seek -60\n") << false;
+    for (const DesktopKeyCommand &row : desktopKeyCommands) {
+        const QByteArray bytes(row.bytes);
+        QTest::newRow(row.name) << KeyCodes::toQt(row.key) << int(row.pausedBefore) << bytes
+                                << (bytes == "quit\n");
+    }
 }
 
 void TestKeyMap::desktopKeys()
@@ -393,19 +429,10 @@ void TestKeyMap::desktopKeys()
     QFETCH(QByteArray, bytes);
     QFETCH(bool, endsRun);
 
-    delete m_window;
-    DesktopMode::setEnabled(true);
-    m_window = new MyZDialog(true);
+    useDesktopWindow();
     paused = pausedBefore;
-    const bool ended = quitsWithin(
-        [this, qtKey] {
-            // Media keys have no text, which QTest's key helpers insist on.
-            for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-                QKeyEvent event(type, qtKey, Qt::NoModifier);
-                QApplication::sendEvent(m_window, &event);
-            }
-        },
-        endsRun ? 10000 : 300);
+    const bool ended =
+        quitsWithin([this, qtKey] { pressAndRelease(m_window, qtKey); }, endsRun ? 10000 : 300);
     QCOMPARE(ended, endsRun);
     QCOMPARE(readChannel(), bytes);
     // The desktop ends nothing but its own player: no shell command.
@@ -414,16 +441,60 @@ void TestKeyMap::desktopKeys()
 
 void TestKeyMap::desktopReleaseWithoutPressDoesNothing()
 {
-    delete m_window;
-    DesktopMode::setEnabled(true);
-    m_window = new MyZDialog(true);
+    useDesktopWindow();
     StdoutCapture capture;
     QTest::keyRelease(m_window, Qt::Key_Return); // pressed in the browser
     QTest::keyPress(m_window, Qt::Key_Down);
     QTest::keyRelease(m_window, Qt::Key_Down);
     QCOMPARE(capture.text(), QByteArray("KEY: 1015\n"));
-    QCOMPARE(readChannel(), QByteArray("pausing_keep seek +10\n"));
+    QCOMPARE(readChannel(), QByteArray("pausing_keep seek +10\n") + OnScreen::Position);
     QCOMPARE(paused, 0);
+}
+
+void TestKeyMap::desktopKeysFromAnyWidgetOfTheWindow_data()
+{
+    QTest::addColumn<QString>("receiver");
+    QTest::addColumn<int>("qtKey");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("trace");
+
+    // The keyboard focus may sit on the video area, or on no widget of the window at all.
+    for (const char *receiver : {"video area", "desktop window"}) {
+        const QString name = QString::fromLatin1(receiver);
+        QTest::addRow("Right to the %s", receiver)
+            << name << int(Qt::Key_Right)
+            << QByteArray("pausing_keep seek +60\n") + OnScreen::Position
+            << QByteArray("KEY: 1014\n");
+        QTest::addRow("Return to the %s", receiver)
+            << name << int(Qt::Key_Return) << QByteArray(PauseAndShow) << QByteArray("KEY: 1004\n");
+        QTest::addRow("F9 to the %s", receiver)
+            << name << int(Qt::Key_F9)
+            << QByteArray("pausing_keep seek -600\n") + OnScreen::Position
+            << QByteArray("KEY: 1038\n");
+        QTest::addRow("digit 1 to the %s", receiver)
+            << name << int(Qt::Key_1) << QByteArray("pausing_keep sub_delay -0.1\n")
+            << QByteArray("KEY: 31\n");
+    }
+}
+
+void TestKeyMap::desktopKeysFromAnyWidgetOfTheWindow()
+{
+    QFETCH(QString, receiver);
+    QFETCH(int, qtKey);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, trace);
+
+    useDesktopWindow();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window->window()));
+    QWidget *target = receiver == QLatin1String("video area")
+                          ? m_window->getContentWidget()
+                          : static_cast<QWidget *>(DesktopHost::existing());
+    QVERIFY(target && target != m_window);
+    StdoutCapture capture;
+    pressAndRelease(target, qtKey);
+    QCOMPARE(capture.text(), trace);
+    QCOMPARE(readChannel(), bytes);
 }
 
 int main(int argc, char **argv)

@@ -58,6 +58,28 @@ bool XDoTool::activate(const QString &window) const
     return run({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
 }
 
+QString XDoTool::windowName(const QString &window) const
+{
+    QByteArray output;
+    run({QStringLiteral("getwindowname"), window}, &output);
+    return QString::fromUtf8(output).trimmed();
+}
+
+QSize XDoTool::windowSize(const QString &window) const
+{
+    QByteArray output;
+    if (!run({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}, &output))
+        return QSize();
+    QSize size;
+    for (const QByteArray &line : output.split('\n')) {
+        if (line.startsWith("WIDTH="))
+            size.setWidth(line.mid(6).toInt());
+        else if (line.startsWith("HEIGHT="))
+            size.setHeight(line.mid(7).toInt());
+    }
+    return size;
+}
+
 bool XDoTool::key(const QStringList &keys) const
 {
     // 100 ms apart, as a person types; the X server keeps their order either way.

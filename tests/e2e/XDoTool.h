@@ -2,6 +2,7 @@
 #ifndef XDOTOOL_H
 #define XDOTOOL_H
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -33,6 +34,10 @@ public:
     // Asks the window manager to activate the window (_NET_ACTIVE_WINDOW), as a click on it
     // would, and waits until it is the active one.
     bool activate(const QString &window) const;
+    // The window's title (_NET_WM_NAME or WM_NAME), "" when it has none or cannot be read.
+    QString windowName(const QString &window) const;
+    // The window's size as the X server has it; empty when it cannot be read.
+    QSize windowSize(const QString &window) const;
     // Types the keys (xdotool key names such as "Return", "Down", "F1") one after the other.
     bool key(const QStringList &keys) const;
 

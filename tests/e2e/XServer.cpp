@@ -3,7 +3,7 @@
 
 #include <QDeadlineTimer>
 
-XServer::XServer() = default;
+XServer::XServer(QSize screen) : m_screen(screen) {}
 
 XServer::~XServer()
 {
@@ -20,7 +20,8 @@ bool XServer::start(int timeoutMs)
     m_process.start(QStringLiteral(XVFB_BINARY),
                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
                      QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-br"),
-                     QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("640x480x24")});
+                     QStringLiteral("-screen"), QStringLiteral("0"),
+                     QStringLiteral("%1x%2x24").arg(m_screen.width()).arg(m_screen.height())});
     if (!m_process.waitForStarted(timeoutMs)) {
         m_error = QStringLiteral("Xvfb did not start: ") + m_process.errorString();
         return false;

@@ -3,6 +3,7 @@
 #define XSERVER_H
 
 #include <QProcess>
+#include <QSize>
 #include <QString>
 
 // A private X server (Xvfb) for one test. The server picks a free display number itself and
@@ -12,7 +13,8 @@
 class XServer final
 {
 public:
-    XServer();
+    // screen: the size of the server's one screen.
+    explicit XServer(QSize screen = QSize(640, 480));
     ~XServer();
 
     XServer(const XServer &) = delete;
@@ -28,6 +30,7 @@ public:
     QString error() const { return m_error; }
 
 private:
+    QSize m_screen;
     QProcess m_process;
     QString m_display;
     QString m_error;

@@ -7,6 +7,8 @@
 //
 // Flaky only through the timeouts on a heavily loaded machine; they are generous.
 #include "KorvaniRun.h"
+#include "MediaClip.h"
+#include "WindowManager.h"
 #include "XDoTool.h"
 #include "XServer.h"
 
@@ -26,19 +28,6 @@
 namespace {
 
 constexpr int Patience = 60000;
-
-QByteArray runTool(const QString &display, const QString &tool, const QStringList &args)
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    process.setProcessEnvironment(env);
-    process.start(tool, args);
-    if (!process.waitForFinished(10000))
-        process.kill();
-    process.waitForFinished(5000);
-    return process.exitCode() == 0 ? process.readAllStandardOutput() : QByteArray();
-}
 
 // The players whose command line holds argument, with their argument lists.
 QList<QPair<qint64, QList<QByteArray>>> players(const QString &argument)
@@ -81,13 +70,6 @@ QStringList listing(const QString &root)
     names.removeAll(root + QStringLiteral("/log"));
     names.sort();
     return names;
-}
-
-QString windowName(const QString &display, const QString &window)
-{
-    return QString::fromUtf8(runTool(display, QStringLiteral(XDOTOOL_BINARY),
-                                     {QStringLiteral("getwindowname"), window}))
-        .trimmed();
 }
 
 QStringList linesOf(const QString &path)
@@ -158,22 +140,6 @@ QString playerctl(const QByteArray &address, const QStringList &args)
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
-// Makes file with ffmpeg from a lavfi source and the codec options; empty when it worked, else
-// what ffmpeg said.
-QString makeClip(const QString &file, const QString &source, const QStringList &codec)
-{
-    QProcess ffmpeg;
-    ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
-    ffmpeg.start(QStringLiteral(FFMPEG_BINARY),
-                 QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
-                             QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-                             QStringLiteral("-i"), source} +
-                     codec + QStringList{file});
-    if (!ffmpeg.waitForFinished(120000))
-        return QStringLiteral("ffmpeg did not finish");
-    return ffmpeg.exitCode() == 0 ? QString() : QString::fromUtf8(ffmpeg.readAll());
-}
-
 } // namespace
 
 class TestE2eDesktop : public QObject
@@ -182,7 +148,6 @@ class TestE2eDesktop : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void cleanup();
 
     void playsInsideOurWindow();
@@ -207,13 +172,9 @@ private:
     // window, the search can see its native child without it. The child ignores the close
     // button.
     QString newManagedWindow(qint64 pid, const QStringList &known) const;
-    QStringList managedWindows() const;
-    // The windows of process pid that the window manager manages, as decimal ids. Native
-    // child windows (the video area) carry the pid too, but are not managed.
-    QStringList managedWindowsOf(qint64 pid) const;
 
     XServer m_x;
-    QProcess m_wm;
+    WindowManager m_wm;
     QTemporaryDir m_media;
     QTemporaryDir m_home;
     QString m_clip;
@@ -226,14 +187,7 @@ private:
 void TestE2eDesktop::initTestCase()
 {
     QVERIFY2(m_x.start(), qPrintable(m_x.error()));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), m_x.display());
-    m_wm.setProcessEnvironment(env);
-    m_wm.start(QStringLiteral(OPENBOX_BINARY), {});
-    QVERIFY(m_wm.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(
-        !runTool(m_x.display(), QStringLiteral(WMCTRL_BINARY), {QStringLiteral("-m")}).isEmpty(),
-        Patience);
+    QVERIFY(m_wm.start(m_x.display(), Patience));
     QVERIFY(m_media.isValid() && m_home.isValid());
     // The user's own player settings: a picture through X11, no sound device.
     QVERIFY(QDir(m_home.path()).mkpath(QStringLiteral(".mplayer")));
@@ -264,12 +218,6 @@ void TestE2eDesktop::initTestCase()
     QVERIFY(QDir().mkpath(m_folder));
     for (const char *name : {"a.avi", "b.avi", "c.avi"})
         QVERIFY(QFile::copy(m_clip, m_folder + QLatin1Char('/') + QLatin1String(name)));
-}
-
-void TestE2eDesktop::cleanupTestCase()
-{
-    m_wm.kill();
-    m_wm.waitForFinished(5000);
 }
 
 void TestE2eDesktop::cleanup()
@@ -307,27 +255,7 @@ QString TestE2eDesktop::ourWindow(const KorvaniRun &run) const
 
 QString TestE2eDesktop::newManagedWindow(qint64 pid, const QStringList &known) const
 {
-    return XDoTool::waitForNew([this, pid] { return managedWindowsOf(pid); }, known, Patience);
-}
-
-QStringList TestE2eDesktop::managedWindowsOf(qint64 pid) const
-{
-    const QByteArray list = runTool(m_x.display(), QStringLiteral(WMCTRL_BINARY),
-                                    {QStringLiteral("-l"), QStringLiteral("-p")});
-    QStringList ids;
-    for (const QString &line : QString::fromLatin1(list).split(QLatin1Char('\n'))) {
-        const QStringList fields = line.simplified().split(QLatin1Char(' '));
-        if (fields.size() > 2 && fields.at(2) == QString::number(pid))
-            ids << QString::number(fields.at(0).toULongLong(nullptr, 16));
-    }
-    return ids;
-}
-
-QStringList TestE2eDesktop::managedWindows() const
-{
-    const QByteArray list =
-        runTool(m_x.display(), QStringLiteral(WMCTRL_BINARY), {QStringLiteral("-l")});
-    return QString::fromLatin1(list).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return m_wm.waitForNewWindow(pid, known, Patience);
 }
 
 void TestE2eDesktop::playsInsideOurWindow()
@@ -346,18 +274,18 @@ void TestE2eDesktop::playsInsideOurWindow()
     const qsizetype wid = player.second.indexOf("-wid");
     QVERIFY(wid > 0 && wid + 1 < player.second.size());
     const QString child = QStringLiteral("0x%1").arg(player.second[wid + 1].toULongLong(), 0, 16);
-    const QByteArray tree = runTool(m_x.display(), QStringLiteral("xwininfo"),
-                                    {QStringLiteral("-tree"), QStringLiteral("-id"), window});
+    const QByteArray tree = runOnDisplay(m_x.display(), QStringLiteral("xwininfo"),
+                                         {QStringLiteral("-tree"), QStringLiteral("-id"), window});
     QVERIFY2(tree.contains(child.toLatin1()), qPrintable(child + QLatin1Char(' ') + tree));
     QCOMPARE(environmentValue(player.first, "HOME"), QFile::encodeName(m_home.path()));
     const QString shot = m_media.filePath(QStringLiteral("shot.png"));
     const auto videoShown = [&] {
-        runTool(m_x.display(), QStringLiteral(IMPORT_BINARY),
-                {QStringLiteral("-window"), window, shot});
+        runOnDisplay(m_x.display(), QStringLiteral(IMPORT_BINARY),
+                     {QStringLiteral("-window"), window, shot});
         return brightPixels(QImage(shot)) > 1000;
     };
     QTRY_VERIFY_WITH_TIMEOUT(videoShown(), Patience);
-    QCOMPARE(managedWindows().size(), 1);
+    QCOMPARE(m_wm.windows().size(), 1);
     QVERIFY(!run.standardOutput().contains("FOCUS LOST"));
     QVERIFY(!run.standardOutput().contains("=====  PAUSE  ====="));
 
@@ -414,7 +342,7 @@ void TestE2eDesktop::browserRunKeepsOneWindow()
     QVERIFY(!window.isEmpty());
     const XDoTool xdo(m_x.display());
     const QString browserTitle = QStringLiteral("Telvessa");
-    QTRY_COMPARE_WITH_TIMEOUT(windowName(m_x.display(), window), browserTitle, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(xdo.windowName(window), browserTitle, Patience);
 
     // The list reads "..", a.avi, b.avi, c.avi with a.avi current: Down Return plays b.avi.
     QVERIFY(xdo.focus(window));
@@ -423,23 +351,23 @@ void TestE2eDesktop::browserRunKeepsOneWindow()
     const QList<QByteArray> args = players(b).first().second;
     QVERIFY(args.contains("-wid"));
     QVERIFY(!args.contains(QFile::encodeName(a)) && !args.contains(QFile::encodeName(c)));
-    QCOMPARE(managedWindowsOf(run.processId()), QStringList{window});
-    QCOMPARE(managedWindows().size(), 1);
+    QCOMPARE(m_wm.windowsOf(run.processId()), QStringList{window});
+    QCOMPARE(m_wm.windows().size(), 1);
 
     // The clip ends: the same window shows the browser again, on the entry just played, so
     // Down Return now plays c.avi (from a.avi, where a new list starts, it would be b.avi).
     QTRY_VERIFY_WITH_TIMEOUT(players(b).isEmpty(), Patience);
-    QTRY_COMPARE_WITH_TIMEOUT(windowName(m_x.display(), window), browserTitle, Patience);
-    QCOMPARE(managedWindowsOf(run.processId()), QStringList{window});
+    QTRY_COMPARE_WITH_TIMEOUT(xdo.windowName(window), browserTitle, Patience);
+    QCOMPARE(m_wm.windowsOf(run.processId()), QStringList{window});
     QVERIFY(xdo.focus(window));
     QVERIFY(xdo.key({QStringLiteral("Down"), QStringLiteral("Return")}));
     QTRY_VERIFY_WITH_TIMEOUT(!players(c).isEmpty(), Patience);
     QVERIFY(players(b).isEmpty());
-    QCOMPARE(managedWindowsOf(run.processId()), QStringList{window});
+    QCOMPARE(m_wm.windowsOf(run.processId()), QStringList{window});
 
     // Back once more; Exit (F2) in the browser ends the program.
     QTRY_VERIFY_WITH_TIMEOUT(players(c).isEmpty(), Patience);
-    QTRY_COMPARE_WITH_TIMEOUT(windowName(m_x.display(), window), browserTitle, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(xdo.windowName(window), browserTitle, Patience);
     QVERIFY(xdo.focus(window));
     QVERIFY(xdo.key({QStringLiteral("F2")}));
     QVERIFY(run.waitForFinished(Patience));
@@ -473,15 +401,15 @@ void TestE2eDesktop::eachFileOfAListShowsItsOwnName()
     QVERIFY(!window.isEmpty());
     const QString shot = m_media.filePath(QStringLiteral("list.png"));
     const auto screen = [&] {
-        runTool(m_x.display(), QStringLiteral(IMPORT_BINARY),
-                {QStringLiteral("-window"), window, shot});
+        runOnDisplay(m_x.display(), QStringLiteral(IMPORT_BINARY),
+                     {QStringLiteral("-window"), window, shot});
         return QImage(shot);
     };
 
     for (const QString &file : {m_longClip, m_longSong, other}) {
         const QString name = QFileInfo(file).fileName();
         QTRY_VERIFY_WITH_TIMEOUT(!players(file).isEmpty(), Patience);
-        QTRY_COMPARE_WITH_TIMEOUT(windowName(m_x.display(), window),
+        QTRY_COMPARE_WITH_TIMEOUT(XDoTool(m_x.display()).windowName(window),
                                   name + QStringLiteral(" - Telvessa"), Patience);
         QTRY_COMPARE_WITH_TIMEOUT(
             playerctl(address, {QStringLiteral("metadata"), QStringLiteral("xesam:title")}), name,
@@ -495,7 +423,7 @@ void TestE2eDesktop::eachFileOfAListShowsItsOwnName()
         } else {
             QTRY_VERIFY_WITH_TIMEOUT(colouredPixels(screen()) > 1000, Patience);
         }
-        QCOMPARE(managedWindows().size(), 1);
+        QCOMPARE(m_wm.windows().size(), 1);
         playerctl(address, {QStringLiteral("position"), QStringLiteral("90+")});
         QTRY_VERIFY_WITH_TIMEOUT(players(file).isEmpty(), Patience);
     }
@@ -540,7 +468,7 @@ void TestE2eDesktop::playerThatCannotStartLeavesAMessage()
         shown.start();
         const XDoTool xdo(m_x.display());
         const bool visible = xdo.visibleWindows(run.processId()).contains(window);
-        const QString title = windowName(m_x.display(), window);
+        const QString title = xdo.windowName(window);
         if (visible && pressKey) {
             QVERIFY(xdo.focus(window));
             QVERIFY(xdo.key({QStringLiteral("space")}));
@@ -588,22 +516,22 @@ void TestE2eDesktop::pickThatCannotBePlayedSaysSo()
         run.start({QStringLiteral("-d"), folder});
         const QString window = ourWindow(run);
         QVERIFY(!window.isEmpty());
-        QTRY_COMPARE_WITH_TIMEOUT(windowName(m_x.display(), window), QStringLiteral("Telvessa"),
-                                  Patience);
+        QTRY_COMPARE_WITH_TIMEOUT(XDoTool(m_x.display()).windowName(window),
+                                  QStringLiteral("Telvessa"), Patience);
         const XDoTool xdo(m_x.display());
         QVERIFY(xdo.focus(window));
         QVERIFY(xdo.key({QStringLiteral("Return")}));
         QTRY_VERIFY_WITH_TIMEOUT(run.standardError().contains("Cannot play bad.avi\n"), Patience);
         QElapsedTimer shown;
         shown.start();
-        const QString title = windowName(m_x.display(), window);
+        const QString title = XDoTool(m_x.display()).windowName(window);
         const QString shot = m_media.filePath(QStringLiteral("cannot.png"));
-        runTool(m_x.display(), QStringLiteral(IMPORT_BINARY),
-                {QStringLiteral("-window"), window, shot});
+        runOnDisplay(m_x.display(), QStringLiteral(IMPORT_BINARY),
+                     {QStringLiteral("-window"), window, shot});
         const bool inTime = shown.elapsed() < 2000;
         // The browser comes back and takes keys; F2 leaves it.
-        QTRY_COMPARE_WITH_TIMEOUT(windowName(m_x.display(), window), QStringLiteral("Telvessa"),
-                                  Patience);
+        QTRY_COMPARE_WITH_TIMEOUT(XDoTool(m_x.display()).windowName(window),
+                                  QStringLiteral("Telvessa"), Patience);
         QVERIFY(processIsRunning(run.processId()));
         QVERIFY(xdo.focus(window));
         QVERIFY(xdo.key({QStringLiteral("F2")}));
@@ -649,10 +577,7 @@ void TestE2eDesktop::closeButtonOnEachWindow()
     const XDoTool xdo(m_x.display());
     const qint64 program = run.processId();
     // WM_DELETE_WINDOW through the window manager, as its close button sends it.
-    const auto closeButton = [&](const QString &window) {
-        runTool(m_x.display(), QStringLiteral(WMCTRL_BINARY),
-                {QStringLiteral("-i"), QStringLiteral("-c"), window});
-    };
+    const auto closeButton = [&](const QString &window) { m_wm.close(window); };
 
     QString last = first; // the window the last close goes to
     qint64 player = 0;
@@ -720,9 +645,9 @@ void TestE2eDesktop::realFocusLossPausesOnce()
     QString otherWindow;
     QTRY_VERIFY_WITH_TIMEOUT(
         !(otherWindow = QString::fromLatin1(
-                            runTool(m_x.display(), QStringLiteral(XDOTOOL_BINARY),
-                                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                     QStringLiteral("--name"), title}))
+                            runOnDisplay(m_x.display(), QStringLiteral(XDOTOOL_BINARY),
+                                         {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                          QStringLiteral("--name"), title}))
                             .trimmed())
              .isEmpty(),
         Patience);
