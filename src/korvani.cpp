@@ -13,6 +13,7 @@
 #include "Settings.h"
 #include "SlaveChannel.h"
 #include "StartUp.h"
+#include "TraceOutput.h"
 #include "ZFileBrowser.h"
 #include "ZMyApplication.h"
 #include "lng.h"
@@ -267,27 +268,14 @@ LaunchRequest requestFor(const CommandLine &cmd, const QByteArray &folder)
     return req;
 }
 
-// Qt aborts on a fatal message (one is that it cannot reach the window system), and exit
-// handlers do not run then: light and clock are given back here. A player started before the
-// application object dies with us, as it gets SIGKILL when its parent goes.
-QtMessageHandler previousMessageHandler = nullptr;
-
-void giveBackOnFatal(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    previousMessageHandler(type, context, message);
-    if (type == QtFatalMsg)
-        giveBackNow();
-}
-
-void giveBackOnFatalMessages()
-{
-    previousMessageHandler = qInstallMessageHandler(giveBackOnFatal);
-}
-
 } // namespace
 
 int korvani_main(int argc, char **argv)
 {
+    // Qt aborts on a fatal message (one is that it cannot reach the window system), and exit
+    // handlers do not run then: light and clock are given back first. A player started before
+    // the application object dies with us, as it gets SIGKILL when its parent goes.
+    TraceOutput::routeMessages(giveBackNow);
     // --help and --version answer on standard output alone; every other start says this first.
     const CommandLine::Action asked = requestedAction(argc, argv);
     if (asked == CommandLine::Action::Help || asked == CommandLine::Action::Version)
@@ -295,6 +283,9 @@ int korvani_main(int argc, char **argv)
     qDebug("GUI for MPlayer");
     // Qt's application object keeps the vector it is given for the whole run.
     static CommandLine cmd;
+    // The option parser and the early ends write to standard error themselves: what is queued
+    // goes first.
+    TraceOutput::flushAll(TraceOutput::StallMs);
     cmd = parseCommandLine(argc, argv);
     const int status = earlyEnd(cmd.action);
     if (status >= 0)
@@ -334,7 +325,6 @@ int korvani_main(int argc, char **argv)
 
     static int qtArgc;
     qtArgc = int(cmd.qtArgv.size()) - 1;
-    giveBackOnFatalMessages();
     DescriptorRoom::spareTheWindowSystem();
     auto *a = new ZMyApplication(qtArgc, cmd.qtArgv.data(), ZApplication::GuiClient);
     if (started)
