@@ -13,6 +13,7 @@
 #include "Settings.h"
 #include "SlaveChannel.h"
 #include "StartUp.h"
+#include "TerminationSignals.h"
 #include "TraceOutput.h"
 #include "ZFileBrowser.h"
 #include "ZMyApplication.h"
@@ -22,7 +23,6 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QSocketNotifier>
 #include <QTimer>
 
 #include <cerrno>
@@ -30,7 +30,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,29 +44,6 @@ bool maxCPU = true;
 QByteArray programDir;
 
 namespace {
-
-// SIGTERM, SIGINT and SIGHUP end a run as the quit key does: the handler only wakes the event
-// loop through a pipe, and the window runs its exit sequence from there.
-int terminationPipe[2] = {-1, -1};
-
-void onTerminationSignal(int)
-{
-    const char byte = 0;
-    const ssize_t written = ::write(terminationPipe[1], &byte, 1);
-    Q_UNUSED(written);
-}
-
-void catchTerminationSignals()
-{
-    if (terminationPipe[0] >= 0 || ::pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
-    struct sigaction action = {};
-    action.sa_handler = onTerminationSignal;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    for (int sig : {SIGTERM, SIGINT, SIGHUP})
-        ::sigaction(sig, &action, nullptr);
-}
 
 bool isAudioFile(const QByteArray &mfile, const QString &audioPatterns)
 {
@@ -121,10 +97,9 @@ public:
             req.audio = true;
             qDebug("########audio");
         }
-        // From here on a termination signal waits in the pipe for the window to handle it, so
-        // that one arriving while the player starts still ends the run in order. The player
-        // starts with the default handlers again, as exec resets caught signals.
-        catchTerminationSignals();
+        // From here on a termination signal waits for the window to handle it, so that one
+        // arriving while the player starts still ends the run in order.
+        TerminationSignals::catchSignals();
     }
 
     // Starts the player; window is the video window of a mode that shows it first, or null.
@@ -349,8 +324,15 @@ char *file_select(char *dir, QString progDir, QString exts, const char *current)
     // The folder and the result are file-name bytes, passed on exactly as they are.
     auto *dialog = new ZFileOpenDialog(QByteArray(dir), progDir, exts,
                                        current ? QByteArray(current) : QByteArray());
+    // A termination signal leaves this dialog and any run from it (exit ends every event loop),
+    // then the program.
+    int signalled = 0;
+    const TerminationSignals::Stage browsing([&signalled](int sig) {
+        signalled = sig;
+        QCoreApplication::exit(0);
+    });
     char *chosen = nullptr;
-    if (dialog->exec() == 1) {
+    if (dialog->exec() == 1 && signalled == 0) {
         const QByteArray path = dialog->getFileNameBytes();
         qDebug().noquote() << QFile::decodeName(path);
         chosen = static_cast<char *>(std::malloc(size_t(path.size()) + 1));
@@ -358,19 +340,14 @@ char *file_select(char *dir, QString progDir, QString exts, const char *current)
             std::memcpy(chosen, path.constData(), size_t(path.size()) + 1);
     }
     delete dialog;
+    if (signalled != 0) {
+        giveBackNow();
+        TerminationSignals::endProcess(signalled);
+    }
     return chosen;
 }
 
 void endRunOnTerminationSignals(MyZDialog *window)
 {
-    catchTerminationSignals();
-    if (terminationPipe[0] < 0)
-        return;
-    auto *notifier = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, window);
-    QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
-        char byte;
-        while (::read(terminationPipe[0], &byte, 1) > 0) {
-        }
-        window->endProgram();
-    });
+    new TerminationSignals::Stage([window](int) { window->endProgram(); }, window);
 }

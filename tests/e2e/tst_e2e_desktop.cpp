@@ -7,6 +7,7 @@
 //
 // Flaky only through the timeouts on a heavily loaded machine; they are generous.
 #include "KorvaniRun.h"
+#include "WindowManager.h"
 #include "XDoTool.h"
 #include "XServer.h"
 
@@ -22,23 +23,11 @@
 
 #include <algorithm>
 #include <csignal>
+#include <memory>
 
 namespace {
 
 constexpr int Patience = 60000;
-
-QByteArray runTool(const QString &display, const QString &tool, const QStringList &args)
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    process.setProcessEnvironment(env);
-    process.start(tool, args);
-    if (!process.waitForFinished(10000))
-        process.kill();
-    process.waitForFinished(5000);
-    return process.exitCode() == 0 ? process.readAllStandardOutput() : QByteArray();
-}
 
 // The players whose command line holds argument, with their argument lists.
 QList<QPair<qint64, QList<QByteArray>>> players(const QString &argument)
@@ -213,7 +202,7 @@ private:
     QStringList managedWindowsOf(qint64 pid) const;
 
     XServer m_x;
-    QProcess m_wm;
+    std::unique_ptr<WindowManager> m_wm;
     QTemporaryDir m_media;
     QTemporaryDir m_home;
     QString m_clip;
@@ -226,14 +215,8 @@ private:
 void TestE2eDesktop::initTestCase()
 {
     QVERIFY2(m_x.start(), qPrintable(m_x.error()));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), m_x.display());
-    m_wm.setProcessEnvironment(env);
-    m_wm.start(QStringLiteral(OPENBOX_BINARY), {});
-    QVERIFY(m_wm.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(
-        !runTool(m_x.display(), QStringLiteral(WMCTRL_BINARY), {QStringLiteral("-m")}).isEmpty(),
-        Patience);
+    m_wm = std::make_unique<WindowManager>(m_x.display());
+    QVERIFY(m_wm->start(Patience));
     QVERIFY(m_media.isValid() && m_home.isValid());
     // The user's own player settings: a picture through X11, no sound device.
     QVERIFY(QDir(m_home.path()).mkpath(QStringLiteral(".mplayer")));
@@ -268,8 +251,7 @@ void TestE2eDesktop::initTestCase()
 
 void TestE2eDesktop::cleanupTestCase()
 {
-    m_wm.kill();
-    m_wm.waitForFinished(5000);
+    m_wm.reset();
 }
 
 void TestE2eDesktop::cleanup()
@@ -312,22 +294,12 @@ QString TestE2eDesktop::newManagedWindow(qint64 pid, const QStringList &known) c
 
 QStringList TestE2eDesktop::managedWindowsOf(qint64 pid) const
 {
-    const QByteArray list = runTool(m_x.display(), QStringLiteral(WMCTRL_BINARY),
-                                    {QStringLiteral("-l"), QStringLiteral("-p")});
-    QStringList ids;
-    for (const QString &line : QString::fromLatin1(list).split(QLatin1Char('\n'))) {
-        const QStringList fields = line.simplified().split(QLatin1Char(' '));
-        if (fields.size() > 2 && fields.at(2) == QString::number(pid))
-            ids << QString::number(fields.at(0).toULongLong(nullptr, 16));
-    }
-    return ids;
+    return m_wm->windowsOf(pid);
 }
 
 QStringList TestE2eDesktop::managedWindows() const
 {
-    const QByteArray list =
-        runTool(m_x.display(), QStringLiteral(WMCTRL_BINARY), {QStringLiteral("-l")});
-    return QString::fromLatin1(list).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return m_wm->windows();
 }
 
 void TestE2eDesktop::playsInsideOurWindow()
