@@ -50,7 +50,8 @@ public:
     // is in: the descriptor must take it or fail.
     ~TraceOutput();
 
-    // Queues text: one or more whole lines.
+    // Queues text: one or more whole lines, or a piece of a stream passed on (counted as one
+    // line when it holds no line end).
     void write(QByteArrayView text);
     // Queues the line that the printf-style format makes.
     void print(const char *format, ...) __attribute__((format(printf, 2, 3)));

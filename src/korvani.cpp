@@ -27,7 +27,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -221,7 +220,8 @@ int playInTurn(ZApplication *a, LaunchRequest req)
     int status = 0;
     for (const QByteArray &file : files) {
         if (const int error = fileReadError(file)) {
-            std::fprintf(stderr, "Cannot play %s: %s\n", file.constData(), std::strerror(error));
+            TraceOutput::standardError().write("Cannot play " + file + ": " + std::strerror(error) +
+                                               '\n');
             status = 1;
             continue;
         }
@@ -269,8 +269,8 @@ int korvani_main(int argc, char **argv)
         qDebug("File exist");
     // Below this nothing of the run can be sure to work, not even its message on the screen.
     if (DescriptorRoom::freeDescriptors() < DescriptorRoom::Least) {
-        std::fprintf(stderr, "Too few free descriptors: the program needs %d\n",
-                     DescriptorRoom::Least);
+        TraceOutput::standardError().print("Too few free descriptors: the program needs %d\n",
+                                           DescriptorRoom::Least);
         return 1;
     }
 
