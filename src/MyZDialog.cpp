@@ -6,15 +6,14 @@
 #include "PlaybackModes.h"
 #include "PlaybackScreen.h"
 #include "SlaveChannel.h"
+#include "TraceOutput.h"
 
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QKeyEvent>
 #include <QTimer>
 
-#include <cstdio>
 #include <cstdlib>
 #include <sys/wait.h>
 
@@ -119,10 +118,6 @@ MyZDialog::MyZDialog(bool audio)
     installEventFilter(this);
     lightHolder = this;
     giveBackAtAnyExit(registeredForWindow);
-    // Key traces go out once the keys at hand have been handled, not one write per line.
-    if (auto *dispatcher = QAbstractEventDispatcher::instance())
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
-                [] { std::fflush(stdout); });
 }
 
 MyZDialog::~MyZDialog()
@@ -144,7 +139,7 @@ bool MyZDialog::eventFilter(QObject *o, QEvent *e)
     }
     case QEvent::FocusOut:
         if (rules.pauseOnFocusOut) {
-            std::printf("FOCUS LOST\n");
+            TraceOutput::standardOutput().write("FOCUS LOST\n");
             pauseOnce();
         }
         break;
@@ -161,7 +156,7 @@ bool MyZDialog::keyRelease(int key, bool autoRepeat)
         return true;
     if (!autoRepeat)
         pressed.remove(key);
-    std::printf("KEY: %x\n", unsigned(key));
+    TraceOutput::standardOutput().print("KEY: %x\n", unsigned(key));
     if (ending) {
         // A message about a file that could not be played goes on any key.
         if (!screen || screen->text().isEmpty())
@@ -273,7 +268,8 @@ void MyZDialog::quitPlayer()
     if (mfd < 0 || ending)
         return;
     ending = true;
-    std::fflush(stdout); // the quit key's trace before what the ending player prints
+    // The quit key's trace before what the ending player prints, unless nobody reads it.
+    TraceOutput::standardOutput().flush(TraceOutput::StallMs);
     lightOff();
     playerEnding().endPlayer();
     endRunLoop();
@@ -319,14 +315,15 @@ void MyZDialog::playerEnded(int waitStatus, bool neverPlayed)
     }
     status = 1;
     if (!WIFEXITED(waitStatus))
-        std::fprintf(stderr, "The player ended by signal %d\n", WTERMSIG(waitStatus));
+        TraceOutput::standardError().print("The player ended by signal %d\n", WTERMSIG(waitStatus));
     else if (!exitedWell)
-        std::fprintf(stderr, "The player ended with status %d\n", WEXITSTATUS(waitStatus));
+        TraceOutput::standardError().print("The player ended with status %d\n",
+                                           WEXITSTATUS(waitStatus));
     if (!neverPlayed || !screen) {
         endRunLoop();
         return;
     }
-    std::fprintf(stderr, "Cannot play %s\n", QFile::encodeName(mediaName).constData());
+    TraceOutput::standardError().write("Cannot play " + QFile::encodeName(mediaName) + '\n');
     showCannotPlay();
 }
 

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "PlayerOutput.h"
 
+#include "TraceOutput.h"
+
 #include <QSocketNotifier>
 
-#include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -24,23 +23,6 @@ int aboveStandard(int fd)
     const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
     ::close(fd);
     return moved;
-}
-
-// Writes what standard output takes at once; a pipe that nobody reads or a closed descriptor
-// costs the rest, never a wait.
-void passOn(const char *data, qsizetype size)
-{
-    while (size > 0) {
-        pollfd out{1, POLLOUT, 0};
-        if (::poll(&out, 1, 0) != 1 || !(out.revents & POLLOUT))
-            return;
-        // Up to PIPE_BUF at a time: a pipe with room takes that much without blocking.
-        const ssize_t written = ::write(1, data, size_t(std::min<qsizetype>(size, PIPE_BUF)));
-        if (written <= 0)
-            return;
-        data += written;
-        size -= written;
-    }
 }
 
 } // namespace
@@ -111,7 +93,9 @@ void PlayerOutput::readNow()
 
 void PlayerOutput::take(const char *data, qsizetype size)
 {
-    passOn(data, size);
+    // Through the one writer of our standard output, which the key traces share: a pipe that
+    // nobody reads costs what does not fit, never a wait.
+    TraceOutput::standardOutput().write(QByteArrayView(data, size));
     if (m_started)
         return;
     m_tail.append(data, size);

@@ -10,8 +10,8 @@ class QSocketNotifier;
 // The player's standard output, where the player says whether it could play its file: it
 // writes "Starting playback..." once it has opened the file and its decoders, and nothing of
 // the kind when it gives up, with status 0 either way. What it writes is passed on to our own
-// standard output as it comes, never waiting for it: what cannot be written at once is
-// dropped.
+// standard output as it comes, through TraceOutput: what our standard output does not take is
+// dropped and counted.
 class PlayerOutput final : public QObject
 {
     Q_OBJECT

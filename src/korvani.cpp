@@ -13,6 +13,8 @@
 #include "Settings.h"
 #include "SlaveChannel.h"
 #include "StartUp.h"
+#include "TerminationSignals.h"
+#include "TraceOutput.h"
 #include "ZFileBrowser.h"
 #include "ZMyApplication.h"
 #include "lng.h"
@@ -21,15 +23,12 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QSocketNotifier>
 #include <QTimer>
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,29 +43,6 @@ bool maxCPU = true;
 QByteArray programDir;
 
 namespace {
-
-// SIGTERM, SIGINT and SIGHUP end a run as the quit key does: the handler only wakes the event
-// loop through a pipe, and the window runs its exit sequence from there.
-int terminationPipe[2] = {-1, -1};
-
-void onTerminationSignal(int)
-{
-    const char byte = 0;
-    const ssize_t written = ::write(terminationPipe[1], &byte, 1);
-    Q_UNUSED(written);
-}
-
-void catchTerminationSignals()
-{
-    if (terminationPipe[0] >= 0 || ::pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
-    struct sigaction action = {};
-    action.sa_handler = onTerminationSignal;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    for (int sig : {SIGTERM, SIGINT, SIGHUP})
-        ::sigaction(sig, &action, nullptr);
-}
 
 bool isAudioFile(const QByteArray &mfile, const QString &audioPatterns)
 {
@@ -120,10 +96,9 @@ public:
             req.audio = true;
             qDebug("########audio");
         }
-        // From here on a termination signal waits in the pipe for the window to handle it, so
-        // that one arriving while the player starts still ends the run in order. The player
-        // starts with the default handlers again, as exec resets caught signals.
-        catchTerminationSignals();
+        // From here on a termination signal waits for the window to handle it, so that one
+        // arriving while the player starts still ends the run in order.
+        TerminationSignals::catchSignals();
     }
 
     // Starts the player; window is the video window of a mode that shows it first, or null.
@@ -245,7 +220,8 @@ int playInTurn(ZApplication *a, LaunchRequest req)
     int status = 0;
     for (const QByteArray &file : files) {
         if (const int error = fileReadError(file)) {
-            std::fprintf(stderr, "Cannot play %s: %s\n", file.constData(), std::strerror(error));
+            TraceOutput::standardError().write("Cannot play " + file + ": " + std::strerror(error) +
+                                               '\n');
             status = 1;
             continue;
         }
@@ -267,27 +243,14 @@ LaunchRequest requestFor(const CommandLine &cmd, const QByteArray &folder)
     return req;
 }
 
-// Qt aborts on a fatal message (one is that it cannot reach the window system), and exit
-// handlers do not run then: light and clock are given back here. A player started before the
-// application object dies with us, as it gets SIGKILL when its parent goes.
-QtMessageHandler previousMessageHandler = nullptr;
-
-void giveBackOnFatal(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    previousMessageHandler(type, context, message);
-    if (type == QtFatalMsg)
-        giveBackNow();
-}
-
-void giveBackOnFatalMessages()
-{
-    previousMessageHandler = qInstallMessageHandler(giveBackOnFatal);
-}
-
 } // namespace
 
 int korvani_main(int argc, char **argv)
 {
+    // Qt aborts on a fatal message (one is that it cannot reach the window system), and exit
+    // handlers do not run then: light and clock are given back first. A player started before
+    // the application object dies with us, as it gets SIGKILL when its parent goes.
+    TraceOutput::routeMessages(giveBackNow);
     // --help and --version answer on standard output alone; every other start says this first.
     const CommandLine::Action asked = requestedAction(argc, argv);
     if (asked == CommandLine::Action::Help || asked == CommandLine::Action::Version)
@@ -295,6 +258,9 @@ int korvani_main(int argc, char **argv)
     qDebug("GUI for MPlayer");
     // Qt's application object keeps the vector it is given for the whole run.
     static CommandLine cmd;
+    // The option parser and the early ends write to standard error themselves: what is queued
+    // goes first.
+    TraceOutput::flushAll(TraceOutput::StallMs);
     cmd = parseCommandLine(argc, argv);
     const int status = earlyEnd(cmd.action);
     if (status >= 0)
@@ -303,8 +269,8 @@ int korvani_main(int argc, char **argv)
         qDebug("File exist");
     // Below this nothing of the run can be sure to work, not even its message on the screen.
     if (DescriptorRoom::freeDescriptors() < DescriptorRoom::Least) {
-        std::fprintf(stderr, "Too few free descriptors: the program needs %d\n",
-                     DescriptorRoom::Least);
+        TraceOutput::standardError().print("Too few free descriptors: the program needs %d\n",
+                                           DescriptorRoom::Least);
         return 1;
     }
 
@@ -334,7 +300,6 @@ int korvani_main(int argc, char **argv)
 
     static int qtArgc;
     qtArgc = int(cmd.qtArgv.size()) - 1;
-    giveBackOnFatalMessages();
     DescriptorRoom::spareTheWindowSystem();
     auto *a = new ZMyApplication(qtArgc, cmd.qtArgv.data(), ZApplication::GuiClient);
     if (started)
@@ -359,8 +324,15 @@ char *file_select(char *dir, QString progDir, QString exts, const char *current)
     // The folder and the result are file-name bytes, passed on exactly as they are.
     auto *dialog = new ZFileOpenDialog(QByteArray(dir), progDir, exts,
                                        current ? QByteArray(current) : QByteArray());
+    // A termination signal leaves this dialog and any run from it (exit ends every event loop),
+    // then the program.
+    int signalled = 0;
+    const TerminationSignals::Stage browsing([&signalled](int sig) {
+        signalled = sig;
+        QCoreApplication::exit(0);
+    });
     char *chosen = nullptr;
-    if (dialog->exec() == 1) {
+    if (dialog->exec() == 1 && signalled == 0) {
         const QByteArray path = dialog->getFileNameBytes();
         qDebug().noquote() << QFile::decodeName(path);
         chosen = static_cast<char *>(std::malloc(size_t(path.size()) + 1));
@@ -368,19 +340,14 @@ char *file_select(char *dir, QString progDir, QString exts, const char *current)
             std::memcpy(chosen, path.constData(), size_t(path.size()) + 1);
     }
     delete dialog;
+    if (signalled != 0) {
+        giveBackNow();
+        TerminationSignals::endProcess(signalled);
+    }
     return chosen;
 }
 
 void endRunOnTerminationSignals(MyZDialog *window)
 {
-    catchTerminationSignals();
-    if (terminationPipe[0] < 0)
-        return;
-    auto *notifier = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, window);
-    QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
-        char byte;
-        while (::read(terminationPipe[0], &byte, 1) > 0) {
-        }
-        window->endProgram();
-    });
+    new TerminationSignals::Stage([window](int) { window->endProgram(); }, window);
 }

@@ -21,7 +21,9 @@ int korvani_main(int argc, char **argv);
 // Runs the file open dialog on folder dir (file-name bytes) with the install root progDir and
 // the name patterns exts; current, when given, is the bare name (bytes) of the entry to make
 // current. Returns the chosen path's exact bytes as a malloc'ed NUL-terminated string owned
-// by the caller, or null when the dialog was left without a file.
+// by the caller, or null when the dialog was left without a file. A termination signal while
+// it runs leaves the dialogs and ends the process as that signal does by default, light and
+// clock given back first.
 char *file_select(char *dir, QString progDir, QString exts, const char *current = nullptr);
 
 // The clock boost has been applied: from now on the clock goes back however the process ends
@@ -31,7 +33,7 @@ void clockRaisedForRun();
 // Gives the light and a raised clock back now, as the process's end does.
 void giveBackNow();
 
-// From now on SIGTERM, SIGINT and SIGHUP end the run through window's exit sequence.
+// While window lives, SIGTERM, SIGINT and SIGHUP end the program through its exit sequence.
 void endRunOnTerminationSignals(class MyZDialog *window);
 
 // The playback window: an empty full-screen handset window that turns every key release into

@@ -10,12 +10,19 @@ if(NOT TELVESSA_XVFB OR NOT TELVESSA_XDOTOOL)
     return()
 endif()
 
-add_library(e2e_support STATIC e2e/XServer.cpp e2e/XServer.h e2e/XDoTool.cpp e2e/XDoTool.h)
+# Desktop mode: a window manager, the real mplayer drawing into our window, wmctrl and import.
+find_program(TELVESSA_OPENBOX openbox)
+find_program(TELVESSA_WMCTRL wmctrl)
+
+add_library(e2e_support STATIC e2e/XServer.cpp e2e/XServer.h e2e/XDoTool.cpp e2e/XDoTool.h
+            e2e/WindowManager.cpp e2e/WindowManager.h)
 target_include_directories(e2e_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/e2e)
 target_link_libraries(e2e_support PUBLIC Qt6::Core)
 target_compile_definitions(e2e_support PRIVATE
     XVFB_BINARY="${TELVESSA_XVFB}"
-    XDOTOOL_BINARY="${TELVESSA_XDOTOOL}")
+    XDOTOOL_BINARY="${TELVESSA_XDOTOOL}"
+    OPENBOX_BINARY="${TELVESSA_OPENBOX}"
+    WMCTRL_BINARY="${TELVESSA_WMCTRL}")
 
 telvessa_add_test(tst_e2e_browser
     SOURCES e2e/tst_e2e_browser.cpp
@@ -36,9 +43,7 @@ else()
     message(STATUS "ffmpeg or mplayer not found: no end-to-end playback test")
 endif()
 
-# Desktop mode: a window manager, the real mplayer drawing into our window, wmctrl and import.
-find_program(TELVESSA_OPENBOX openbox)
-find_program(TELVESSA_WMCTRL wmctrl)
+# Desktop mode: the real mplayer drawing into our window under the window manager.
 find_program(TELVESSA_IMPORT import)
 # A second window of the test's own to take the focus; a private session bus for the light.
 find_program(TELVESSA_XMESSAGE xmessage)

@@ -52,3 +52,18 @@ set_tests_properties(tst_faults_folders_utf8 PROPERTIES LABELS faults TIMEOUT 12
     ENVIRONMENT "${faults_env};QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;LC_ALL=C.UTF-8")
 
 add_subdirectory(fuzz)
+
+# The real binary ended from outside under a private X server with a window manager: termination
+# signals at every stage, standard output or error that nobody reads. Under a session bus of
+# its own for the light, with a system-like bus it starts for the desktop's clock.
+if(TARGET e2e_desktop_support)
+    telvessa_add_test(tst_faults_endings SOURCES tst_faults_endings.cpp
+                      LIBS e2e_desktop_support korvani_run SESSION_BUS LABELS faults e2e TIMEOUT 600)
+    target_include_directories(tst_faults_endings PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
+    target_compile_definitions(tst_faults_endings PRIVATE
+        FAKE_POWERPROFILES="$<TARGET_FILE:fake_powerprofiles>"
+        FAKE_SCREENSAVER="$<TARGET_FILE:fake_screensaver>")
+    add_dependencies(tst_faults_endings fake_powerprofiles fake_screensaver)
+else()
+    message(STATUS "Xvfb, xdotool, openbox or wmctrl not found: no test of outside endings")
+endif()

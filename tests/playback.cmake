@@ -12,6 +12,9 @@ target_compile_definitions(korvani_run PUBLIC
     TELVESSA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 add_dependencies(korvani_run korvani fake_player)
 
+# Key traces and debug lines through their bounded output, on pipes of the test's own.
+telvessa_add_test(tst_trace_output SOURCES tst_trace_output.cpp LIBS telvessa_core)
+
 telvessa_add_test(tst_cmdline SOURCES tst_cmdline.cpp LIBS korvani_run TIMEOUT 300)
 telvessa_add_test(tst_playeroutput SOURCES tst_playeroutput.cpp LIBS telvessa_core)
 # Tests that drive the playback window in-process take its kill() calls (support/KillRecorder).

@@ -3,6 +3,7 @@
 // line falls in what it writes, and everything passed on to our standard output when that
 // takes it, dropped without a wait when it does not.
 #include "PlayerOutput.h"
+#include "TraceOutput.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -38,6 +39,7 @@ public:
     }
     ~StdoutRedirect()
     {
+        TraceOutput::standardOutput().flush(m_unread >= 0 ? 0 : 10000);
         ::dup2(m_saved, 1);
         ::close(m_saved);
         if (m_unread >= 0)

@@ -4,6 +4,8 @@
 
 // Helpers for tests that drive the playback window in-process.
 
+#include "TraceOutput.h"
+
 #include <QApplication>
 #include <QByteArray>
 #include <QFile>
@@ -44,13 +46,14 @@ inline bool quitsWithin(const std::function<void()> &action, int timeoutMs = 100
     return QCoreApplication::exec() == 0;
 }
 
-// Standard output into a file while it lives, where the window writes its key traces.
+// Standard output into a file while it lives, where the window writes its key traces. The
+// traces queued before and during the capture are written out at its start and end.
 class StdoutCapture
 {
 public:
     StdoutCapture()
     {
-        std::fflush(stdout);
+        flushTraces();
         m_saved = ::dup(1);
         const int fd =
             ::open(QFile::encodeName(path()).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -71,11 +74,16 @@ public:
 
 private:
     QString path() const { return m_dir.filePath(QStringLiteral("stdout")); }
+    static void flushTraces()
+    {
+        std::fflush(stdout);
+        TraceOutput::standardOutput().flush(10000);
+    }
     void restore()
     {
         if (m_saved < 0)
             return;
-        std::fflush(stdout);
+        flushTraces();
         ::dup2(m_saved, 1);
         ::close(m_saved);
         m_saved = -1;
