@@ -28,7 +28,8 @@ if(TARGET e2e_support AND TELVESSA_IMPORT)
                       LIBS e2e_support korvani_run Qt6::Gui
                       ENVIRONMENT ${faults_env} LABELS faults TIMEOUT 400)
     target_compile_definitions(tst_faults_descriptors PRIVATE
-        IMPORT_BINARY="${TELVESSA_IMPORT}")
+        IMPORT_BINARY="${TELVESSA_IMPORT}"
+        $<$<BOOL:${TELVESSA_SANITIZE}>:TELVESSA_SANITIZED>)
 else()
     message(STATUS "Xvfb, xdotool or import not found: no descriptor limit test")
 endif()

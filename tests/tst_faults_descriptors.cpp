@@ -79,6 +79,13 @@ void TestFaultsDescriptors::lowDescriptorLimit_data()
 void TestFaultsDescriptors::lowDescriptorLimit()
 {
     QFETCH(bool, desktop);
+#ifdef TELVESSA_SANITIZED
+    // The undefined-behaviour checker tests each object it has not seen before by writing it
+    // into a pipe of its own; with no descriptor left it takes the object for a bad one and
+    // ends the program. The desktop row runs out of descriptors after the window is up.
+    if (desktop)
+        QSKIP("the sanitizer's own checks need descriptors that this row takes away");
+#endif
 
     const QString shot = m_dir.filePath(QStringLiteral("shot.png"));
     QList<Outcome> outcomes;
