@@ -2,6 +2,7 @@
 #include "PlaybackModes.h"
 
 #include "DesktopMode.h"
+#include "LocaleCodePage.h"
 #include "PlayerOutput.h"
 #include "PlayerProcess.h"
 #include "PowerProfileHold.h"
@@ -116,7 +117,7 @@ public:
 };
 
 // The player draws into our window and reads the user's own settings; ours come on its
-// command line.
+// command line. Subtitles are read in the code page of the user's locale.
 class DesktopSetup final : public PlayerSetup
 {
 public:
@@ -131,6 +132,9 @@ public:
         list.insert(list.end(),
                     {"-include", settings + "config", "-menu-cfg", settings + "menu.conf"});
         list.insert(list.end(), std::begin(PlayerOutput::Options), std::end(PlayerOutput::Options));
+        const QByteArray codePage = localeCodePage();
+        if (!codePage.isEmpty())
+            list.insert(list.end(), {"-subcp", codePage});
         return list;
     }
     const QByteArray *home(const LaunchRequest &) const override { return nullptr; }

@@ -34,3 +34,6 @@ telvessa_add_test(tst_light_calls SOURCES tst_light_calls.cpp support/WindowDriv
 # Every playback key of the key tables is named in --help and in the manual page.
 telvessa_add_test(tst_keydocs SOURCES tst_keydocs.cpp LIBS telvessa_core OFFSCREEN)
 target_include_directories(tst_keydocs PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
+
+# The code page of the user's locale, for the desktop player's subtitles.
+telvessa_add_test(tst_localecodepage SOURCES tst_localecodepage.cpp LIBS telvessa_core)

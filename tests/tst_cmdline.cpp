@@ -65,6 +65,8 @@ private slots:
     void desktopNameThatCannotBePlayed();
     void autoOffTheHandset_data();
     void autoOffTheHandset();
+    void desktopPlayerSettings_data();
+    void desktopPlayerSettings();
     void nameThatIsNotUtf8();
     void startedThroughSearchPath();
     void closedStandardDescriptor_data();
@@ -148,6 +150,8 @@ void TestCommandLine::playerStart()
 
     KorvaniRun run;
     run.writeHandsetSettings("[Main]\nmaxCPU = false\n");
+    // A locale that names a code page: the handset's player is not told it.
+    run.setEnv(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     const QString file = run.makeFile(QStringLiteral("media/clip.avi"));
     run.makeFile(QStringLiteral("1")); // in the working folder
     run.makeFile(QStringLiteral("-x.avi"));
@@ -309,6 +313,42 @@ void TestCommandLine::autoOffTheHandset()
     QCOMPARE(run.exitCode(), 0);
     QCOMPARE(run.logLines().filter(QRegularExpression(QStringLiteral("^(busybox|pmtool) "))),
              QStringList());
+}
+
+void TestCommandLine::desktopPlayerSettings_data()
+{
+    QTest::addColumn<QString>("locale"); // LC_ALL of the run
+    QTest::addColumn<QStringList>("codePage");
+
+    QTest::newRow("UTF-8 locale: subtitles read as UTF-8")
+        << QStringLiteral("C.UTF-8") << QStringList{"-subcp", "UTF-8"};
+    QTest::newRow("C locale: the player's own choice") << QStringLiteral("C") << QStringList();
+}
+
+void TestCommandLine::desktopPlayerSettings()
+{
+    QFETCH(QString, locale);
+    QFETCH(QStringList, codePage);
+
+    KorvaniRun run;
+    run.writeSettings("[Main]\nmaxCPU = false\n[Desktop]\nEnabled = true\n");
+    const QString file = run.makeFile(QStringLiteral("A"));
+    run.setEnv(QStringLiteral("HOME"), run.root());
+    run.setEnv(QStringLiteral("LC_ALL"), locale);
+    run.start({file});
+    QVERIFY2(run.waitForLog(QStringLiteral("READY")), qPrintable(run.standardError()));
+
+    // The program's player settings, the menu, the messages it is asked for; -wid comes first
+    // when there is a window.
+    QStringList got = run.playerArgs();
+    const int wid = int(got.indexOf(QLatin1String("-wid")));
+    if (wid >= 0)
+        got.erase(got.begin() + wid, got.begin() + wid + 2);
+    const QString settings = run.root() + QStringLiteral("/bin/.mplayer/");
+    QCOMPARE(got, slave(QStringList{"-include", settings + "config", "-menu-cfg",
+                                    settings + "menu.conf", "-msglevel", "cplayer=4"} +
+                        codePage + QStringList{file}));
+    QVERIFY(run.stop(SIGTERM));
 }
 
 void TestCommandLine::nameThatIsNotUtf8()

@@ -260,9 +260,8 @@ QByteArray unescapeRecord(const QString &text)
 
 QStringList withoutDesktopOptions(QStringList args)
 {
-    for (const char *own : {"-wid", "-include", "-menu-cfg", "-msglevel"}) {
-        const int at = int(args.indexOf(QLatin1String(own)));
-        if (at >= 0)
+    for (const char *own : {"-wid", "-include", "-menu-cfg", "-msglevel", "-subcp"}) {
+        for (int at; (at = int(args.indexOf(QLatin1String(own)))) >= 0;)
             args.erase(args.begin() + at, args.begin() + qMin(at + 2, int(args.size())));
     }
     return args;
