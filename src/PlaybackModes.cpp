@@ -117,7 +117,9 @@ public:
 };
 
 // The player draws into our window and reads the user's own settings; ours come on its
-// command line. Subtitles are read in the code page of the user's locale.
+// command line: the program's player settings, then, when the picture goes into our window,
+// the desktop's own (the picture fitted into the window). Subtitles are read in the code page
+// of the user's locale.
 class DesktopSetup final : public PlayerSetup
 {
 public:
@@ -126,11 +128,15 @@ public:
     {
         std::vector<QByteArray> list;
         // Only an X window can take the picture; elsewhere the player opens its own.
-        if (window && QGuiApplication::platformName() == QLatin1String("xcb"))
+        const bool intoOurWindow =
+            window && QGuiApplication::platformName() == QLatin1String("xcb");
+        if (intoOurWindow)
             list = {"-wid", QByteArray::number(quint64(window->videoWindowId()))};
         const QByteArray settings = programDir + ".mplayer/";
-        list.insert(list.end(),
-                    {"-include", settings + "config", "-menu-cfg", settings + "menu.conf"});
+        list.insert(list.end(), {"-include", settings + "config"});
+        if (intoOurWindow)
+            list.insert(list.end(), {"-include", settings + "desktop.conf"});
+        list.insert(list.end(), {"-menu-cfg", settings + "menu.conf"});
         list.insert(list.end(), std::begin(PlayerOutput::Options), std::end(PlayerOutput::Options));
         const QByteArray codePage = localeCodePage();
         if (!codePage.isEmpty())

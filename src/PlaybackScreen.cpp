@@ -5,6 +5,8 @@
 #include "HandsetKeys.h"
 
 #include <QLabel>
+#include <QResizeEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -55,16 +57,28 @@ const WindowRules &windowRules()
 }
 
 PlaybackScreen::PlaybackScreen(QWidget *parent)
-    : QWidget(parent), m_video(new QWidget(this)), m_text(new QLabel(this))
+    : QWidget(parent), m_video(new QWidget(this)), m_text(new QLabel(this)),
+      m_repaint(new QTimer(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    // A window of its own for the player to draw into; Qt leaves its content alone.
+    // A window of its own for the player to draw into. The player paints only its picture;
+    // the rest of the area is ours and black. Qt paints it whenever the area is shown,
+    // resized or uncovered: left unpainted it would show what was there before, the
+    // browser's pixels or an old frame.
     m_video->setAttribute(Qt::WA_DontCreateNativeAncestors);
     m_video->setAttribute(Qt::WA_NativeWindow);
-    m_video->setAttribute(Qt::WA_OpaquePaintEvent);
-    m_video->setAttribute(Qt::WA_NoSystemBackground);
+    QPalette black = m_video->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    m_video->setPalette(black);
+    m_video->setAutoFillBackground(true);
     m_video->setFocusPolicy(Qt::NoFocus);
+    // After a change of size the player may still put out one frame at the old size, which
+    // reaches beyond the new picture into the borders; once the size has settled the area is
+    // painted again and the player's next frame brings the picture back.
+    m_repaint->setSingleShot(true);
+    m_repaint->setInterval(RepaintDelayMs);
+    connect(m_repaint, &QTimer::timeout, m_video, qOverload<>(&QWidget::update));
     m_text->setAlignment(Qt::AlignCenter);
     m_text->setWordWrap(true);
     m_text->setTextFormat(Qt::PlainText);
@@ -88,6 +102,14 @@ void PlaybackScreen::showText(const QString &text)
     // A native window covers its siblings: the picture goes while the text is shown.
     m_text->setVisible(!text.isEmpty());
     m_video->setVisible(text.isEmpty());
+}
+
+void PlaybackScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The first size, given before the player starts, leaves no old frame behind.
+    if (event->oldSize().isValid())
+        m_repaint->start();
 }
 
 QString PlaybackScreen::text() const

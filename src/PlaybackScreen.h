@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QLabel;
+class QTimer;
 
 // What differs between the handset's and the desktop's playback window, as one value chosen
 // by the mode of the run.
@@ -36,7 +37,8 @@ struct WindowRules
 const WindowRules &windowRules();
 
 // The desktop playback window's content: a native child window the player draws the video
-// into, with the name of an audio file or a short message over it when there is no picture.
+// into, black wherever the player does not draw, with the name of an audio file or a short
+// message over it when there is no picture.
 class PlaybackScreen final : public QWidget
 {
     Q_OBJECT
@@ -52,9 +54,16 @@ public:
     void showText(const QString &text);
     QString text() const;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // How long after the last change of size the video area is painted black once more.
+    static constexpr int RepaintDelayMs = 300;
+
     QWidget *m_video;
     QLabel *m_text;
+    QTimer *m_repaint;
 };
 
 #endif // PLAYBACKSCREEN_H

@@ -94,6 +94,17 @@ if(TELVESSA_FFMPEG AND EXISTS "${TELVESSA_SYSTEM_MPLAYER}" AND TELVESSA_OPENBOX
     target_compile_definitions(tst_e2e_keys PRIVATE
         MPLAYER_BINARY="${TELVESSA_SYSTEM_MPLAYER}"
         IMPORT_BINARY="${TELVESSA_IMPORT}")
+
+    # The picture in the desktop window: its borders, its size, its subtitles.
+    telvessa_add_test(tst_e2e_picture
+        SOURCES e2e/tst_e2e_picture.cpp
+        LIBS e2e_desktop_support korvani_run Qt6::Gui
+        LABELS e2e
+        TIMEOUT 400)
+    target_compile_definitions(tst_e2e_picture PRIVATE
+        MPLAYER_BINARY="${TELVESSA_SYSTEM_MPLAYER}"
+        IMPORT_BINARY="${TELVESSA_IMPORT}"
+        XDOTOOL_BINARY="${TELVESSA_XDOTOOL}")
 else()
     message(STATUS "openbox, wmctrl, import, xmessage, dbus-daemon, playerctl, ffmpeg or mplayer "
                    "not found: no desktop test")

@@ -338,16 +338,12 @@ void TestCommandLine::desktopPlayerSettings()
     run.start({file});
     QVERIFY2(run.waitForLog(QStringLiteral("READY")), qPrintable(run.standardError()));
 
-    // The program's player settings, the menu, the messages it is asked for; -wid comes first
-    // when there is a window.
-    QStringList got = run.playerArgs();
-    const int wid = int(got.indexOf(QLatin1String("-wid")));
-    if (wid >= 0)
-        got.erase(got.begin() + wid, got.begin() + wid + 2);
+    // The program's player settings, the menu, the messages it is asked for. Offscreen there
+    // is no X window for the picture, so neither -wid nor the settings for it.
     const QString settings = run.root() + QStringLiteral("/bin/.mplayer/");
-    QCOMPARE(got, slave(QStringList{"-include", settings + "config", "-menu-cfg",
-                                    settings + "menu.conf", "-msglevel", "cplayer=4"} +
-                        codePage + QStringList{file}));
+    QCOMPARE(run.playerArgs(), slave(QStringList{"-include", settings + "config", "-menu-cfg",
+                                                 settings + "menu.conf", "-msglevel", "cplayer=4"} +
+                                     codePage + QStringList{file}));
     QVERIFY(run.stop(SIGTERM));
 }
 

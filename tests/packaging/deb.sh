@@ -53,7 +53,8 @@ dpkg-deb --contents "$deb" | tee "$work/contents" | awk '{print $6}' >"$work/fil
 for file in \
     ./usr/bin/korvani \
     .$prefix/bin/korvani .$prefix/bin/mplayer \
-    .$prefix/bin/.mplayer/config .$prefix/bin/.mplayer/menu.conf \
+    .$prefix/bin/.mplayer/config .$prefix/bin/.mplayer/desktop.conf \
+    .$prefix/bin/.mplayer/menu.conf \
     .$prefix/Telvessa.ini .$prefix/mplayer_big_usr.png \
     .$prefix/img/play.png .$prefix/img/about.png .$prefix/img/exit.png \
     .$prefix/lng/en.lng \
