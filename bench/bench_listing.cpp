@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Times FileBrowser::setDir on generated folders of 10,000, 100,000 and 1,000,000 entries
-// against the floor: a plain lister that does the least a listing needs (readdir with d_type,
-// a stat only where the type is unknown or a link, the same pattern test, the same code-unit
-// sort into a vector of strings), with the 23 patterns of the shipped settings file.
+// against the floor of lister.h (the least a listing needs, done the cheapest way: batched
+// directory reads, packed names, a suffix test on a number, a radix sort by 8 bytes at a
+// time), with the 23 patterns of the shipped settings file.
 //
 // Usage: bench_listing FOLDERS_DIR [--reps N]
 // The folders are made under FOLDERS_DIR on the first run and kept for later ones. Prints
 // tab-separated rows: row, measure, value, baseline, ratio, goal, verdict.
-#include "DirListing.h"
 #include "ZApplication.h"
 #include "ZConfig.h"
 #include "ZFileBrowser.h"
+#include "lister.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,56 +103,35 @@ bool makeFolder(const std::string &root, int entries)
     return true;
 }
 
-struct PlainListing
+// A plain C lister, for comparison with the floor: readdir, the entry's type, the suffix test,
+// every name in its own allocation and a qsort with strcmp. Returns the entries kept.
+size_t plainCList(const std::string &path, const bench::Suffixes &patterns)
 {
-    std::vector<std::string> folders;
-    std::vector<std::string> files;
-};
-
-bool kindIsFolder(int dfd, const char *name, unsigned char type, bool &listed)
-{
-    struct stat st;
-    listed = true;
-    if (type == DT_DIR)
-        return true;
-    if (type == DT_REG)
-        return false;
-    if ((type == DT_LNK || type == DT_UNKNOWN) && ::fstatat(dfd, name, &st, 0) == 0) {
-        listed = S_ISDIR(st.st_mode) || S_ISREG(st.st_mode);
-        return S_ISDIR(st.st_mode);
-    }
-    listed = false;
-    return false;
-}
-
-// The floor.
-PlainListing plainList(const std::string &path, const NamePatterns &patterns)
-{
-    PlainListing out;
     DIR *dir = ::opendir(path.c_str());
     if (!dir)
-        return out;
-    const int dfd = ::dirfd(dir);
+        return 0;
+    std::vector<char *> folders, files;
     while (const dirent *e = ::readdir(dir)) {
         const char *name = e->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
             continue;
-        bool listed = false;
-        const bool folder = kindIsFolder(dfd, name, e->d_type, listed);
-        if (!listed)
-            continue;
-        if (folder)
-            out.folders.emplace_back(name);
-        else if (patterns.matches(name, std::strlen(name)))
-            out.files.emplace_back(name);
+        if (e->d_type == DT_DIR)
+            folders.push_back(::strdup(name));
+        else if (e->d_type == DT_REG && patterns.matches(name, std::strlen(name)))
+            files.push_back(::strdup(name));
     }
     ::closedir(dir);
-    const auto less = [](const std::string &a, const std::string &b) {
-        return codeUnitLess(a.c_str(), b.c_str());
+    const auto byName = [](const void *a, const void *b) {
+        return std::strcmp(*static_cast<char *const *>(a), *static_cast<char *const *>(b));
     };
-    std::sort(out.folders.begin(), out.folders.end(), less);
-    std::sort(out.files.begin(), out.files.end(), less);
-    return out;
+    std::qsort(folders.data(), folders.size(), sizeof(char *), byName);
+    std::qsort(files.data(), files.size(), sizeof(char *), byName);
+    const size_t kept = folders.size() + files.size();
+    for (char *name : folders)
+        std::free(name);
+    for (char *name : files)
+        std::free(name);
+    return kept;
 }
 
 void row(const std::string &measure, const std::string &value, const std::string &baseline,
@@ -234,18 +213,23 @@ int main(int argc, char **argv)
     }
     FileBrowser browser(shipped, QString::fromStdString(installRoot), QStringLiteral("%I%M"),
                         nullptr, 0);
-    const NamePatterns patterns(shipped);
+    std::vector<std::string> patternList;
+    for (const QString &p : shipped.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        patternList.push_back(p.toStdString());
+    const bench::Suffixes patterns(patternList);
 
     // Page cache and allocator warm for both, and the two listings checked against each other.
     for (int s = 0; s < 3; ++s) {
         const std::string dir = folderPath(root, Sizes[s]);
-        PlainListing expected;
-        for (int w = 0; w < 2; ++w)
-            expected = plainList(dir, patterns);
+        bench::FloorListing expected;
+        for (int w = 0; w < 2; ++w) {
+            expected = bench::FloorListing();
+            expected.list(dir, patterns);
+        }
         browser.setDir(QString::fromStdString(dir));
-        const int shouldShow = 1 + int(expected.folders.size() + expected.files.size());
+        const int shouldShow = 1 + int(expected.folders() + expected.files());
         if (browser.count() != shouldShow) {
-            std::fprintf(stderr, "bench_listing: %d entries: browser lists %d, plain lister %d\n",
+            std::fprintf(stderr, "bench_listing: %d entries: browser lists %d, floor %d\n",
                          Sizes[s], browser.count(), shouldShow);
             return 1;
         }
@@ -255,7 +239,8 @@ int main(int argc, char **argv)
     // of them alike.
     const int reps = repsOverride > 0 ? repsOverride : 7;
     std::vector<double> tBrowser[3];
-    std::vector<double> tPlain[3];
+    std::vector<double> tFloor[3];
+    std::vector<double> tPlainC; // 1,000,000 entries only
     for (int r = 0; r < reps; ++r) {
         for (int s = 0; s < 3; ++s) {
             const std::string dir = folderPath(root, Sizes[s]);
@@ -269,31 +254,41 @@ int main(int argc, char **argv)
             tBrowser[s].push_back(nowMs() - t0);
             QCoreApplication::processEvents();
 
+            bench::FloorListing floor;
             t0 = nowMs();
-            const PlainListing plain = plainList(dir, patterns);
-            tPlain[s].push_back(nowMs() - t0);
-            if (plain.files.empty())
+            floor.list(dir, patterns);
+            tFloor[s].push_back(nowMs() - t0);
+            if (floor.files() == 0)
                 return 1;
+            if (s == 2) {
+                t0 = nowMs();
+                const size_t kept = plainCList(dir, patterns);
+                tPlainC.push_back(nowMs() - t0);
+                if (kept != floor.folders() + floor.files())
+                    return 1;
+            }
         }
     }
     double medianBrowser[3];
-    double medianPlain[3];
+    double medianFloor[3];
     for (int s = 0; s < 3; ++s) {
         medianBrowser[s] = median(tBrowser[s]);
-        medianPlain[s] = median(tPlain[s]);
-        std::fprintf(stderr, "listing %d: setDir %.3f ms, plain %.3f ms (%d reps)\n", Sizes[s],
-                     medianBrowser[s], medianPlain[s], reps);
+        medianFloor[s] = median(tFloor[s]);
+        std::fprintf(stderr, "listing %d: setDir %.3f ms, floor %.3f ms (%d reps)\n", Sizes[s],
+                     medianBrowser[s], medianFloor[s], reps);
     }
 
     for (int s = 0; s < 3; ++s) {
         row("Listing " + thousands(Sizes[s]) + " entries, 23 patterns: setDir vs floor",
-            ms(medianBrowser[s]), ms(medianPlain[s]), medianBrowser[s] / medianPlain[s], "<= 1.5x",
+            ms(medianBrowser[s]), ms(medianFloor[s]), medianBrowser[s] / medianFloor[s], "<= 1.5x",
             1.5);
     }
     row("Listing growth: setDir 1,000,000 vs setDir 100,000", ms(medianBrowser[2]),
         ms(medianBrowser[1]), medianBrowser[2] / medianBrowser[1], "<= 11x", 11.0);
     // What the file system and the sort alone make of the same growth.
-    row("  floor 1,000,000 vs floor 100,000", ms(medianPlain[2]), ms(medianPlain[1]),
-        medianPlain[2] / medianPlain[1], "-", 0.0);
+    row("  floor 1,000,000 vs floor 100,000", ms(medianFloor[2]), ms(medianFloor[1]),
+        medianFloor[2] / medianFloor[1], "-", 0.0);
+    row("  floor 1,000,000 vs a plain C lister (readdir, strdup, qsort)", ms(medianFloor[2]),
+        ms(median(tPlainC)), medianFloor[2] / median(tPlainC), "-", 0.0);
     return 0;
 }

@@ -260,12 +260,14 @@ void visibleRows(bench::XWatch &x, const Session &s, const fs::path &folders, in
         if (!fs::is_directory(dir))
             fail("no folder " + dir.string());
         const std::vector<std::string> browse = {s.korvani.string(), "-d", dir.string()};
+        const bench::Suffixes patterns(s.patterns);
         std::vector<double> tMin, tList, tElse, tInside;
         visible(x, s, browse, s.tmp); // warm-up: the folder into the page cache
         for (int i = 0; i < reps; ++i) {
             tMin.push_back(visible(x, s, {BENCH_MINIMAL, "--stay"}, s.tmp));
             const long long t0 = monotonicNs();
-            if (bench::listFloor(dir.string(), s.patterns) == 0)
+            bench::FloorListing floor;
+            if (!floor.list(dir.string(), patterns) || floor.files() == 0)
                 fail("the floor lister found nothing in " + dir.string());
             tList.push_back(double(monotonicNs() - t0) / 1e6);
             // Each of the two goes first in every other round: neither always follows the
@@ -281,7 +283,7 @@ void visibleRows(bench::XWatch &x, const Session &s, const fs::path &folders, in
         const double floor = median(tMin) + median(tList);
         const std::string size = n == 1000000 ? "1M" : std::to_string(n / 1000) + "k";
         const bool goal = n == 1000000;
-        addRow("Visible: korvani -d DIR, " + size + " entries, vs minimal window + d_type listing",
+        addRow("Visible: korvani -d DIR, " + size + " entries, vs minimal window + floor listing",
                median(tElse), floor, goal ? "<= 1.5x" : "-", goal ? 1.5 : 0);
         addRow("  started inside DIR vs started elsewhere, " + size, median(tInside), median(tElse),
                goal ? "<= 1.0x" : "-", goal ? 1.0 : 0);
