@@ -162,7 +162,7 @@ void keyRows(XWatch &x, const Session &s, const fs::path &clip, int count, const
     };
     const std::vector<std::string> minimal = {BENCH_MINIMAL, "--keys", BENCH_FAKEPLAYER};
     std::vector<double> handset, desktop, floor;
-    constexpr int Rounds = 4;
+    constexpr int Rounds = 10; // short rounds: a busy spell of the machine falls on all sides
     for (int round = 0; round < Rounds; ++round) {
         for (int k = 0; k < 3; ++k) {
             const int side = (k + round) % 3;
@@ -252,7 +252,7 @@ int main(int argc, char **argv)
     const fs::path root = fs::absolute(argv[1]);
     const fs::path folders = fs::absolute(argv[2]);
     const fs::path clip = fs::absolute(argv[3]);
-    int reps = 7, keys = 200;
+    int reps = 7, keys = 400;
     std::string only = "visible,keys,rss";
     const char *desktopKey = "space";
     for (int i = 4; i + 1 < argc; i += 2) {
