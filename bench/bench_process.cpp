@@ -14,7 +14,8 @@
 // Usage: bench_process ROOT FOLDERS CLIP [--reps N] [--keys N] [--only ROWS]
 //        [--desktop-key KEYSYM]
 //   ROOT: an installed tree; FOLDERS: holds entries-N for 10,000, 100,000 and 1,000,000;
-//   CLIP: a video clip; ROWS: some of visible,keys,rss; KEYSYM: the key sent in desktop mode.
+//   CLIP: a video clip; ROWS: some of visible,keys,rss; KEYSYM: the key sent in desktop mode
+//   (default Right).
 //   Prints tab-separated rows: row, measure, value, baseline, ratio, goal, verdict.
 #include "lister.h"
 #include "proc_status.h"
@@ -254,7 +255,7 @@ int main(int argc, char **argv)
     const fs::path clip = fs::absolute(argv[3]);
     int reps = 7, keys = 400;
     std::string only = "visible,keys,rss";
-    const char *desktopKey = "space";
+    const char *desktopKey = "Right";
     for (int i = 4; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--reps") == 0)
             reps = std::atoi(argv[i + 1]);
