@@ -55,7 +55,8 @@ std::uint64_t keyAt(const char *text)
     int i = 0;
     for (; i < 8 && text[i]; ++i)
         key = key << 8 | codeUnitByte((unsigned char)text[i]);
-    return key << (8 * (8 - i));
+    // A name that ends here has no bytes left: shifting by all 64 bits would be undefined.
+    return i == 0 ? 0 : key << (8 * (8 - i));
 }
 
 // A radix sort by 8 bytes at a time: each pass sorts in-cache keys, and only names that agree

@@ -123,6 +123,12 @@ void TstFileBrowser::listing_data()
     QTest::newRow("names with blanks and non-ASCII letters")
         << QStringList{"Ünter Wegs/", "Über.mp3", "my song.mp3"} << DefaultFilter << false
         << QStringList{"..", "Ünter Wegs", "my song.mp3", "Über.mp3"} << 1 << none;
+    // The sort compares eight bytes at a time: names that share their first eight bytes and
+    // one of them ends there.
+    QTest::newRow("a name of eight bytes before its longer namesakes")
+        << QStringList{"abcdefgh.mp3", "abcdefgh/", "abcdefghij/", "abcdefg.mp3"} << DefaultFilter
+        << false << QStringList{"..", "abcdefgh", "abcdefghij", "abcdefg.mp3", "abcdefgh.mp3"} << 1
+        << none;
     // In UTF-16 a character beyond U+FFFF (a surrogate pair) sorts before U+FF21; by code
     // point or UTF-8 byte it would come after.
     QTest::newRow("code-unit order beyond the basic plane")
