@@ -243,8 +243,9 @@ void TstLightManager::serviceGoneWhileHeld()
 
 void TstLightManager::sessionBusAddress_data()
 {
-    // In an address, %silent% stands for a socket that accepts and never answers, %live% for a
-    // bus without a screen saver; a null address leaves DBUS_SESSION_BUS_ADDRESS unset.
+    // In an address, %silent% stands for a socket that accepts and never answers, %stalled% for
+    // one that answers the login and nothing after it, %live% for a bus without a screen saver; a
+    // null address leaves DBUS_SESSION_BUS_ADDRESS unset.
     QTest::addColumn<QString>("address");
     QTest::addColumn<bool>("connects");
 
@@ -254,6 +255,8 @@ void TstLightManager::sessionBusAddress_data()
     QTest::newRow("malformed address") << QStringLiteral("not a bus address") << false;
     QTest::newRow("autolaunch") << QStringLiteral("autolaunch:") << false;
     QTest::newRow("a bus that accepts and never answers") << QStringLiteral("%silent%") << false;
+    QTest::newRow("a bus that answers the login, then nothing")
+        << QStringLiteral("%stalled%") << false;
     QTest::newRow("missing socket first, then a live bus")
         << QStringLiteral("unix:path=/nonexistent/telvessa-test-bus;%live%") << true;
     QTest::newRow("live bus by its escaped path") << QStringLiteral("%live-escaped%") << true;
@@ -284,7 +287,10 @@ void TstLightManager::sessionBusAddress()
     });
     SilentBus silent(m_dir->filePath("silent"));
     QVERIFY(silent.isListening());
+    SilentBus stalled(m_dir->filePath("stalled"), SilentBus::Stall::AfterLogin);
+    QVERIFY(stalled.isListening());
     address.replace("%silent%", silent.address());
+    address.replace("%stalled%", stalled.address());
     address.replace("%live%", "unix:path=" + m_dir->filePath("bus"));
     address.replace("%live-escaped%", "unix:path=" + m_dir->filePath("bus").replace('/', "%2f"));
     if (!address.isNull())
@@ -301,6 +307,8 @@ void TstLightManager::sessionBusAddress()
     QCOMPARE(child.exitCode(), 0);
     if (address.contains(silent.address()))
         QVERIFY(silent.acceptedCount() > 0);
+    if (address.contains(stalled.address()))
+        QVERIFY(stalled.loggedInCount() > 0);
 
     const QStringList results = QString::fromLatin1(child.readAllStandardOutput()).split(' ');
     QCOMPARE(results.size(), 4);
