@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QStringList>
 
+#include <algorithm>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -43,6 +44,12 @@ QString address(Bus bus)
         return system.isEmpty() ? DefaultSystemBus : system;
     }
     return qEnvironmentVariable(SessionAddressVariable);
+}
+
+bool mayAnswer(const QString &address)
+{
+    const QStringList entries = address.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    return std::any_of(entries.cbegin(), entries.cend(), BusProbe::mayAnswer);
 }
 
 QString answeringEntry(const QString &address, int timeoutMs)

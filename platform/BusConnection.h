@@ -25,6 +25,10 @@ enum class Bus { Session, System };
 // standard socket for the system bus. Empty when there is none.
 QString address(Bus bus);
 
+// True when an entry of address may lead to a bus (BusProbe::mayAnswer), asked without
+// waiting for anything.
+bool mayAnswer(const QString &address);
+
 // The first entry of address (entries are separated by ';') whose server answers (see
 // BusProbe) within timeoutMs in all; empty when none does. Unix sockets, by
 // path or abstract name, are the transports understood; other entries are skipped.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -252,6 +253,16 @@ bool logsIn(int fd, const QDeadlineTimer &deadline)
 }
 
 } // namespace
+
+bool mayAnswer(const QString &entry)
+{
+    sockaddr_un sa;
+    socklen_t length = 0;
+    if (!unixAddress(entry, &sa, &length))
+        return false;
+    struct stat st;
+    return sa.sun_path[0] == '\0' || (::stat(sa.sun_path, &st) == 0 && S_ISSOCK(st.st_mode));
+}
 
 bool answers(const QString &entry, const QDeadlineTimer &deadline)
 {

@@ -19,6 +19,10 @@ namespace BusProbe {
 // the transports understood; any other entry is false at once.
 bool answers(const QString &entry, const QDeadlineTimer &deadline);
 
+// True when entry names a Unix socket that could be connected to: an abstract name, or a
+// path where a socket is. Looks at the file system only, never at the bus.
+bool mayAnswer(const QString &entry);
+
 } // namespace BusProbe
 
 #endif // BUSPROBE_H

@@ -1,19 +1,22 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "BusWorker.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
 
-struct BusWorker::Queue
+struct BusWorker::Queue : std::enable_shared_from_this<BusWorker::Queue>
 {
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<std::function<void()>> tasks;
+    std::function<void()> exitTask;
     bool running = false; // a task is being run
     bool closing = false; // the worker is gone: the thread ends once the queue is empty
 
@@ -22,14 +25,16 @@ struct BusWorker::Queue
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
             changed.wait(lock, [this] { return closing || !tasks.empty(); });
-            if (tasks.empty())
+            if (tasks.empty()) {
+                lock.unlock();
+                retire();
                 return;
+            }
             std::function<void()> task = std::move(tasks.front());
             tasks.pop_front();
             running = true;
             lock.unlock();
             task();
-            afterTask();
             lock.lock();
             running = false;
             changed.notify_all();
@@ -43,7 +48,7 @@ struct BusWorker::Queue
                                 [this] { return tasks.empty() && !running; });
     }
 
-    static void afterTask();
+    void retire();
 };
 
 namespace {
@@ -51,7 +56,9 @@ namespace {
 // The queues of the workers alive, for the finish at exit.
 std::mutex registryMutex;
 std::set<std::shared_ptr<BusWorker::Queue>> *registry = nullptr;
-bool finishRegistered = false;
+
+// Set once the finish at exit has run: nothing posted after it may reach QtDBus.
+std::atomic<bool> exiting{false};
 
 void finishAllAtExit()
 {
@@ -61,22 +68,33 @@ void finishAllAtExit()
         if (registry)
             queues = *registry;
     }
+    for (const auto &queue : queues) {
+        const std::lock_guard<std::mutex> lock(queue->mutex);
+        // A worker that is gone has posted its own end, and its thread may be ending.
+        if (queue->exitTask && !queue->closing)
+            queue->tasks.push_back(std::move(queue->exitTask));
+        queue->exitTask = nullptr;
+        queue->changed.notify_all();
+    }
     for (const auto &queue : queues)
         queue->finish(BusWorker::FinishAtExitMs);
+    exiting = true;
 }
 
 } // namespace
 
 // Exit handlers run in the reverse order of their registration, mixed with the destruction of
-// the statics built before them. Registered after a task, once QtDBus is in use, the finish
-// runs before QtDBus's own clean-up.
-void BusWorker::Queue::afterTask()
+// the statics built before them: registered again after each new connection, the finish runs
+// before QtDBus's own clean-up. Running it more than once does no harm.
+void BusWorker::finishAtExit()
+{
+    std::atexit(finishAllAtExit);
+}
+
+void BusWorker::Queue::retire()
 {
     const std::lock_guard<std::mutex> lock(registryMutex);
-    if (finishRegistered)
-        return;
-    finishRegistered = true;
-    std::atexit(finishAllAtExit);
+    registry->erase(shared_from_this());
 }
 
 BusWorker::BusWorker() : m_queue(std::make_shared<Queue>())
@@ -92,23 +110,28 @@ BusWorker::BusWorker() : m_queue(std::make_shared<Queue>())
 
 BusWorker::~BusWorker()
 {
-    m_queue->finish(FinishAtExitMs);
     {
         const std::lock_guard<std::mutex> lock(m_queue->mutex);
         m_queue->closing = true;
     }
     m_queue->changed.notify_all();
-    const std::lock_guard<std::mutex> lock(registryMutex);
-    registry->erase(m_queue);
 }
 
 void BusWorker::post(std::function<void()> task)
 {
+    if (exiting)
+        return;
     {
         const std::lock_guard<std::mutex> lock(m_queue->mutex);
         m_queue->tasks.push_back(std::move(task));
     }
     m_queue->changed.notify_all();
+}
+
+void BusWorker::setExitTask(std::function<void()> task)
+{
+    const std::lock_guard<std::mutex> lock(m_queue->mutex);
+    m_queue->exitTask = std::move(task);
 }
 
 bool BusWorker::finish(int timeoutMs)

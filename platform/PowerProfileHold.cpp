@@ -63,6 +63,8 @@ struct PowerProfileHold::State
         if (!bus || !bus->isConnected()) {
             disconnectBus();
             bus = BusConnection::open(BusConnection::Bus::System, name, TimeoutMs);
+            if (bus)
+                BusWorker::finishAtExit();
         }
         return bus && bus->isConnected();
     }
@@ -125,7 +127,10 @@ struct PowerProfileHold::State
     }
 };
 
-PowerProfileHold::PowerProfileHold() : m_state(std::make_shared<State>()) {}
+PowerProfileHold::PowerProfileHold() : m_state(std::make_shared<State>())
+{
+    m_worker.setExitTask([state = m_state] { state->release(); });
+}
 
 PowerProfileHold::~PowerProfileHold()
 {

@@ -21,7 +21,8 @@ class PowerProfileHold final
 {
 public:
     PowerProfileHold();
-    // Releases a hold still in force, waiting for that for at most BusWorker::FinishAtExitMs.
+    // Releases a hold still in force; that runs on the worker's thread after the object is
+    // gone, at the latest at exit (see BusWorker).
     ~PowerProfileHold();
 
     Q_DISABLE_COPY_MOVE(PowerProfileHold)

@@ -187,8 +187,11 @@ void TstPowerProfile::releasedWithTheObject()
         hold.hold("performance", "Playing a video");
         // A release asked for at once, before the hold is granted, still follows it.
     }
-    QCOMPARE(log("current"), QStringList({"HoldProfile performance Playing a video telvessa -> 1",
-                                          "ReleaseProfile 1"}));
+    // The release runs after the object is gone.
+    QTRY_COMPARE_WITH_TIMEOUT(
+        log("current"),
+        QStringList({"HoldProfile performance Playing a video telvessa -> 1", "ReleaseProfile 1"}),
+        Wait);
 }
 
 QTEST_GUILESS_MAIN(TstPowerProfile)
