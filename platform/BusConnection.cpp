@@ -67,12 +67,17 @@ QString answeringEntry(const QString &address, int timeoutMs)
 
 std::optional<QDBusConnection> open(Bus bus, const QString &name, int timeoutMs)
 {
+    return open(address(bus), name, timeoutMs);
+}
+
+std::optional<QDBusConnection> open(const QString &address, const QString &name, int timeoutMs)
+{
     if (stuckConnects.loadAcquire() > 0) {
         qDebug() << "BusConnection: an earlier connect is still stuck, not connecting" << name;
         return std::nullopt;
     }
     const QDeadlineTimer deadline(timeoutMs);
-    const QString entry = answeringEntry(address(bus), timeoutMs);
+    const QString entry = answeringEntry(address, timeoutMs);
     if (entry.isEmpty())
         return std::nullopt;
 

@@ -47,6 +47,9 @@ void useOnlyAnsweringSessionBus(int timeoutMs = 2000);
 // while an earlier connect that ran out of time is still stuck (QtDBus would wait for it).
 // Close the connection with QDBusConnection::disconnectFromBus(name).
 std::optional<QDBusConnection> open(Bus bus, const QString &name, int timeoutMs = 2000);
+// The same for the bus at address, as address() gives it.
+std::optional<QDBusConnection> open(const QString &address, const QString &name,
+                                    int timeoutMs = 2000);
 
 // A connection name not used before in this process, starting with prefix.
 QString uniqueName(const QString &prefix);
