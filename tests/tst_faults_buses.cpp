@@ -71,6 +71,7 @@ private slots:
 
     void hungBus_data();
     void hungBus();
+    void outlastsTheBusLibrary();
 
 private:
     QTemporaryDir m_dir;
@@ -222,6 +223,47 @@ void TstFaultsBuses::hungBus()
     } else {
         QCOMPARE(light, QStringList());
     }
+}
+
+// Both buses hang while a file picked in the browser plays for longer than the bus library
+// waits for a reply (25 s): nothing in the program was waiting for either bus, so nothing gives
+// up on one then, and the run goes on taking keys and ends as usual.
+void TstFaultsBuses::outlastsTheBusLibrary()
+{
+    SilentBus session(m_dir.filePath(QStringLiteral("hung-session")),
+                      SilentBus::Stall::AfterAuthentication);
+    SilentBus system(m_dir.filePath(QStringLiteral("hung-system")),
+                     SilentBus::Stall::AfterAuthentication);
+    QVERIFY(session.isListening() && system.isListening());
+    KorvaniRun run;
+    QVERIFY(run.installData());
+    run.writeSettings("[Main]\nVideo = *.avi\nmaxCPU = true\n[Desktop]\nEnabled = true\n");
+    run.setEnv(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    run.setEnv(QStringLiteral("DISPLAY"), m_x.display());
+    run.setEnv(QStringLiteral("HOME"), run.root());
+    run.setEnv(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), session.address());
+    run.setEnv(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), system.address());
+    run.makeFile(QStringLiteral("media/clip.avi"));
+    run.start({QStringLiteral("-d"), run.root() + QStringLiteral("/media")});
+
+    const XDoTool xdo(m_x.display());
+    const QString window = m_wm.waitForNewWindow(run.processId(), {}, Patience);
+    QVERIFY2(!window.isEmpty(), qPrintable(run.standardError()));
+    QVERIFY(xdo.focus(window));
+    QVERIFY(xdo.key({QStringLiteral("Return")}));
+    QVERIFY2(run.waitForLog(QStringLiteral("READY"), Patience), qPrintable(run.standardError()));
+    QTest::qWait(27000);
+    QVERIFY2(processIsRunning(run.processId()), qPrintable(run.standardError()));
+    QVERIFY(xdo.focus(window));
+    QVERIFY(xdo.key({QStringLiteral("space"), QStringLiteral("q")}));
+    QTRY_VERIFY_WITH_TIMEOUT(run.playerInput().endsWith("quit\n"), Patience);
+    QVERIFY(xdo.focus(window));
+    QVERIFY(xdo.key({QStringLiteral("F2")}));
+    QVERIFY2(run.waitForFinished(Patience), qPrintable(run.standardError()));
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.exitCode(), 0);
+    QVERIFY(run.playerInput().contains("pause\n"));
+    QVERIFY(session.acceptedCount() > 0 && system.acceptedCount() > 0);
 }
 
 QTEST_GUILESS_MAIN(TstFaultsBuses)
