@@ -111,7 +111,13 @@ std::optional<QDBusConnection> open(const QString &address, const QString &name,
 void useOnlyAnsweringSessionBus(int timeoutMs)
 {
     const QString all = address(Bus::Session);
-    if (all.isEmpty())
+    const QStringList entries = all.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    // Only Unix sockets are asked; an address with entries of other kinds is left as it is.
+    // Without a socket to connect to, nothing can hang either.
+    const auto isUnix = [](const QString &entry) {
+        return entry.startsWith(QLatin1String("unix:"));
+    };
+    if (!std::all_of(entries.cbegin(), entries.cend(), isUnix) || !mayAnswer(all))
         return;
     const QString entry = answeringEntry(all, timeoutMs);
     if (entry == all)

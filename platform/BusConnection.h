@@ -35,11 +35,12 @@ bool mayAnswer(const QString &address);
 QString answeringEntry(const QString &address, int timeoutMs);
 
 // Before anything in the process uses the session bus, Qt's own parts included: when the
-// session bus does not answer within timeoutMs (see BusProbe), DBUS_SESSION_BUS_ADDRESS is
-// set to an address that names no bus, so that no connect in this process or in its children
-// ever waits for it; when only one entry of a list answers, the address is cut down to that
-// entry. A debug line says which. Nothing changes for a bus that answers, or without an
-// address.
+// session bus takes the connection but does not answer within timeoutMs (see BusProbe),
+// DBUS_SESSION_BUS_ADDRESS is set to an address that names no bus, so that no connect in this
+// process or in its children ever waits for it; when only one entry of a list answers, the
+// address is cut down to that entry. A debug line says which. Nothing changes for a bus that
+// answers, without an address, when no socket of it exists, or when the address has entries
+// other than Unix sockets.
 void useOnlyAnsweringSessionBus(int timeoutMs = 2000);
 
 // Opens a private connection called name (which must be unused) to bus, taking at most about
