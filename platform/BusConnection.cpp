@@ -6,6 +6,7 @@
 #include <QAtomicInt>
 #include <QDeadlineTimer>
 #include <QDebug>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -21,6 +22,12 @@ namespace {
 const char SessionAddressVariable[] = "DBUS_SESSION_BUS_ADDRESS";
 const char DisabledAddress[] = "disabled:";
 const QString DefaultSystemBus = QStringLiteral("unix:path=/var/run/dbus/system_bus_socket");
+
+// Entries that took a connection and did not answer: once found jammed, a bus is not waited
+// for again.
+// Never deleted: a connect may still be asked for on a bus thread while the process ends.
+std::mutex jammedMutex;
+QSet<QString> &jammed = *new QSet<QString>;
 
 // Connects that ran out of time and have not come back yet; QtDBus serialises connects, so
 // while one is stuck, every other would be too.
@@ -59,8 +66,20 @@ QString answeringEntry(const QString &address, int timeoutMs)
     for (const QString &entry : entries) {
         if (deadline.hasExpired())
             break;
-        if (BusProbe::answers(entry, deadline))
+        {
+            const std::lock_guard<std::mutex> lock(jammedMutex);
+            if (jammed.contains(entry))
+                continue;
+        }
+        bool taken = false;
+        if (BusProbe::answers(entry, deadline, &taken))
             return entry;
+        if (taken) {
+            qDebug().noquote() << "BusConnection:" << entry
+                               << "takes connections and does not answer: not asked again";
+            const std::lock_guard<std::mutex> lock(jammedMutex);
+            jammed.insert(entry);
+        }
     }
     return {};
 }

@@ -30,8 +30,9 @@ QString address(Bus bus);
 bool mayAnswer(const QString &address);
 
 // The first entry of address (entries are separated by ';') whose server answers (see
-// BusProbe) within timeoutMs in all; empty when none does. Unix sockets, by
-// path or abstract name, are the transports understood; other entries are skipped.
+// BusProbe) within timeoutMs in all; empty when none does. An entry whose socket took the
+// connection and did not answer is not asked again in this process (a debug line says so). Unix
+// sockets, by path or abstract name, are the transports understood; other entries are skipped.
 QString answeringEntry(const QString &address, int timeoutMs);
 
 // Before anything in the process uses the session bus, Qt's own parts included: when the

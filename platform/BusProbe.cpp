@@ -264,8 +264,10 @@ bool mayAnswer(const QString &entry)
     return sa.sun_path[0] == '\0' || (::stat(sa.sun_path, &st) == 0 && S_ISSOCK(st.st_mode));
 }
 
-bool answers(const QString &entry, const QDeadlineTimer &deadline)
+bool answers(const QString &entry, const QDeadlineTimer &deadline, bool *taken)
 {
+    if (taken)
+        *taken = false;
     sockaddr_un sa;
     socklen_t length = 0;
     if (!unixAddress(entry, &sa, &length))
@@ -279,6 +281,8 @@ bool answers(const QString &entry, const QDeadlineTimer &deadline)
         socklen_t size = sizeof error;
         ok = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
     }
+    if (ok && taken)
+        *taken = true;
     ok = ok && logsIn(fd, deadline);
     ::close(fd);
     return ok;

@@ -16,8 +16,9 @@ namespace BusProbe {
 
 // True when the server at entry, one bus address entry such as "unix:path=/run/bus", logs us
 // in and answers Hello and GetId before deadline. Unix sockets, by path or abstract name, are
-// the transports understood; any other entry is false at once.
-bool answers(const QString &entry, const QDeadlineTimer &deadline);
+// the transports understood; any other entry is false at once. *taken, when given, says
+// whether the socket took the connection.
+bool answers(const QString &entry, const QDeadlineTimer &deadline, bool *taken = nullptr);
 
 // True when entry names a Unix socket that could be connected to: an abstract name, or a
 // path where a socket is. Looks at the file system only, never at the bus.

@@ -37,6 +37,7 @@ private slots:
     void holdAndRelease_data();
     void holdAndRelease();
     void releasedWithTheObject();
+    void jammedBusNotAskedAgain();
 
 private:
     void startDaemon(const QString &kind, const QStringList &options = {});
@@ -192,6 +193,24 @@ void TstPowerProfile::releasedWithTheObject()
         log("current"),
         QStringList({"HoldProfile performance Playing a video telvessa -> 1", "ReleaseProfile 1"}),
         Wait);
+}
+
+// A bus that took the connection and gave no answer is not waited for a second time, by this
+// object or another.
+void TstPowerProfile::jammedBusNotAskedAgain()
+{
+    SilentBus jammed(m_dir.filePath("jammed"), SilentBus::Stall::AfterLogin);
+    QVERIFY(jammed.isListening());
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", jammed.address().toUtf8());
+    for (int i = 0; i < 2; ++i) {
+        PowerProfileHold hold;
+        QTest::ignoreMessage(QtDebugMsg, qPrintable(NotAvailable));
+        hold.hold("performance", "Playing a video");
+        QVERIFY(hold.finish(Wait));
+        QVERIFY(!hold.isHeld());
+    }
+    QCOMPARE(jammed.acceptedCount(), 1);
+    QCOMPARE(jammed.loggedInCount(), 1);
 }
 
 QTEST_GUILESS_MAIN(TstPowerProfile)
