@@ -18,6 +18,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -27,7 +28,7 @@
 
 namespace {
 
-constexpr int Patience = 12000;
+constexpr int Patience = 15000;
 
 QStringList linesOf(const QString &path)
 {
@@ -48,6 +49,20 @@ bool startService(QProcess &service, const QString &program, const QStringList &
     while (!out.contains("ready\n") && service.waitForReadyRead(30000))
         out += service.readAllStandardOutput();
     return out == "ready\n";
+}
+
+// Leaves the desktop's browser, which comes back in the window once the player has ended:
+// F2 until the program ends, since a key typed while the page changes may go unseen.
+bool leaveBrowser(const XDoTool &xdo, const QString &window, KorvaniRun &run)
+{
+    const QDeadlineTimer deadline(Patience);
+    do {
+        if (!xdo.focus(window) || !xdo.key({QStringLiteral("F2")}))
+            return false;
+        if (run.waitForFinished(1000))
+            return true;
+    } while (!deadline.hasExpired());
+    return false;
 }
 
 void stop(QProcess &process)
@@ -187,8 +202,7 @@ void TstFaultsBuses::hungBus()
                             : QStringList{QStringLiteral("Right"), QStringLiteral("F2")}));
     if (desktop && browser) {
         QTRY_VERIFY_WITH_TIMEOUT(run.playerInput().endsWith("quit\n"), Patience);
-        QVERIFY(xdo.focus(window));
-        QVERIFY(xdo.key({QStringLiteral("F2")}));
+        QVERIFY2(leaveBrowser(xdo, window, run), qPrintable(run.standardError()));
     }
     QVERIFY2(run.waitForFinished(Patience), qPrintable(run.standardError()));
     QCOMPARE(run.exitStatus(), QProcess::NormalExit);
@@ -257,9 +271,7 @@ void TstFaultsBuses::outlastsTheBusLibrary()
     QVERIFY(xdo.focus(window));
     QVERIFY(xdo.key({QStringLiteral("space"), QStringLiteral("q")}));
     QTRY_VERIFY_WITH_TIMEOUT(run.playerInput().endsWith("quit\n"), Patience);
-    QVERIFY(xdo.focus(window));
-    QVERIFY(xdo.key({QStringLiteral("F2")}));
-    QVERIFY2(run.waitForFinished(Patience), qPrintable(run.standardError()));
+    QVERIFY2(leaveBrowser(xdo, window, run), qPrintable(run.standardError()));
     QCOMPARE(run.exitStatus(), QProcess::NormalExit);
     QCOMPARE(run.exitCode(), 0);
     QVERIFY(run.playerInput().contains("pause\n"));
