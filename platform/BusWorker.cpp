@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "BusWorker.h"
 
+#include <QDBusConnection>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -62,7 +64,14 @@ std::atomic<bool> exiting{false};
 
 void finishAllAtExit()
 {
-    std::set<std::shared_ptr<BusWorker::Queue>> queues;
+    BusWorker::finishAll();
+}
+
+} // namespace
+
+void BusWorker::finishAll()
+{
+    std::set<std::shared_ptr<Queue>> queues;
     {
         const std::lock_guard<std::mutex> lock(registryMutex);
         if (registry)
@@ -77,18 +86,8 @@ void finishAllAtExit()
         queue->changed.notify_all();
     }
     for (const auto &queue : queues)
-        queue->finish(BusWorker::FinishAtExitMs);
+        queue->finish(FinishAtExitMs);
     exiting = true;
-}
-
-} // namespace
-
-// Exit handlers run in the reverse order of their registration, mixed with the destruction of
-// the statics built before them: registered again after each new connection, the finish runs
-// before QtDBus's own clean-up. Running it more than once does no harm.
-void BusWorker::finishAtExit()
-{
-    std::atexit(finishAllAtExit);
 }
 
 void BusWorker::Queue::retire()
@@ -99,6 +98,16 @@ void BusWorker::Queue::retire()
 
 BusWorker::BusWorker() : m_queue(std::make_shared<Queue>())
 {
+    // Exit handlers run in the reverse order of their registration, mixed with the destruction
+    // of the statics built before them. QtDBus's own are built first (asking for a connection
+    // by a name that none has builds them and nothing else), so that the finish at exit, when
+    // the process ends by exit() without finishAll(), runs before they go.
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        const QDBusConnection none(QStringLiteral("telvessa-bus-worker-none"));
+        Q_UNUSED(none);
+        std::atexit(finishAllAtExit);
+    });
     {
         const std::lock_guard<std::mutex> lock(registryMutex);
         if (!registry)

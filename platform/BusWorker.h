@@ -10,9 +10,9 @@
 // waits (BusConnection::open, call timeouts).
 //
 // What was posted still runs, also after the worker is gone: its thread ends once it has run
-// everything. When the process ends normally (exit(), Qt's own included), every thread still
-// running is given its exit task and up to FinishAtExitMs to run what it holds, before QtDBus
-// is taken down (see finishAtExit()); what is posted after that is dropped.
+// everything. When the process ends (finishAll() at the end of main, or exit(), Qt's own
+// included), every thread still running is given its exit task and up to FinishAtExitMs to
+// run what it holds, before QtDBus is taken down; what is posted after that is dropped.
 class BusWorker final
 {
 public:
@@ -34,9 +34,10 @@ public:
     // True when no task is waiting or running.
     bool isIdle() const;
 
-    // To be called by a task right after it opened a QtDBus connection, so that the finish at
-    // exit comes before QtDBus's own clean-up.
-    static void finishAtExit();
+    // Posts every worker's exit task, waits for every thread still running to run what it
+    // holds (up to FinishAtExitMs each), and drops what is posted after that. For the end of
+    // the process; also run by exit().
+    static void finishAll();
 
     struct Queue;
 

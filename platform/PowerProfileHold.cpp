@@ -63,8 +63,6 @@ struct PowerProfileHold::State
         if (!bus || !bus->isConnected()) {
             disconnectBus();
             bus = BusConnection::open(BusConnection::Bus::System, name, TimeoutMs);
-            if (bus)
-                BusWorker::finishAtExit();
         }
         return bus && bus->isConnected();
     }

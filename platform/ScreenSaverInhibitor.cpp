@@ -34,8 +34,6 @@ struct ScreenSaverInhibitor::State
     {
         bus = BusConnection::open(BusConnection::Bus::Session, name, CallTimeoutMs);
         failed = !bus;
-        if (bus)
-            BusWorker::finishAtExit();
     }
 
     bool isConnected()
