@@ -6,12 +6,15 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
+
+#include <pthread.h>
 
 struct BusWorker::Queue : std::enable_shared_from_this<BusWorker::Queue>
 {
@@ -114,7 +117,13 @@ BusWorker::BusWorker() : m_queue(std::make_shared<Queue>())
             registry = new std::set<std::shared_ptr<Queue>>;
         registry->insert(m_queue);
     }
+    // The thread starts with every signal blocked: process signals go to the GUI thread.
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
     std::thread([queue = m_queue] { queue->run(); }).detach();
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 BusWorker::~BusWorker()
