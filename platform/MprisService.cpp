@@ -7,7 +7,11 @@
 #include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
 #include <QDebug>
+#include <QPromise>
+
+#include <memory>
 
 namespace {
 
@@ -29,6 +33,9 @@ MprisService::MprisService(QObject *parent)
 {
     new MprisRootAdaptor(this);
     new MprisPlayerAdaptor(this);
+    connect(&m_connecting, &QFutureWatcher<bool>::finished, this, [this] {
+        connected(m_connecting.future().resultCount() > 0 && m_connecting.result());
+    });
 }
 
 MprisService::~MprisService()
@@ -63,15 +70,15 @@ QString MprisService::trackId() const
     return QStringLiteral("/org/telvessa/track/%1").arg(m_track);
 }
 
-bool MprisService::start(const QString &title, const QString &url, bool canGoNext,
+void MprisService::start(const QString &title, const QString &url, bool canGoNext,
                          bool canGoPrevious)
 {
-    const bool active = isActive();
-    const bool newTrack = !active || title != m_title || url != m_url;
+    const bool started = m_started;
+    const bool newTrack = !started || title != m_title || url != m_url;
     QVariantMap changed;
-    if (active && canGoNext != m_canGoNext)
+    if (started && canGoNext != m_canGoNext)
         changed.insert(QStringLiteral("CanGoNext"), canGoNext);
-    if (active && canGoPrevious != m_canGoPrevious)
+    if (started && canGoPrevious != m_canGoPrevious)
         changed.insert(QStringLiteral("CanGoPrevious"), canGoPrevious);
     if (newTrack)
         ++m_track;
@@ -79,48 +86,72 @@ bool MprisService::start(const QString &title, const QString &url, bool canGoNex
     m_url = url;
     m_canGoNext = canGoNext;
     m_canGoPrevious = canGoPrevious;
-    if (active) {
+    if (started) {
         if (newTrack)
             changed.insert(QStringLiteral("Metadata"), metadata());
         notifyChanged(changed);
         setPlaybackStatus(Status::Playing);
-        return true;
+        return;
     }
 
+    m_started = true;
     m_status = Status::Playing;
-    m_bus = BusConnection::open(BusConnection::Bus::Session, m_connectionName, TimeoutMs);
-    if (!m_bus)
-        return false;
-    if (!m_bus->registerObject(ObjectPath, this, QDBusConnection::ExportAdaptors) || !claimName()) {
+    auto promise = std::make_shared<QPromise<bool>>();
+    m_connecting.setFuture(promise->future());
+    promise->start();
+    m_worker.post([promise, address = BusConnection::address(BusConnection::Bus::Session),
+                   name = m_connectionName] {
+        promise->addResult(BusConnection::open(address, name, TimeoutMs).has_value());
+        promise->finish();
+    });
+}
+
+void MprisService::connected(bool ok)
+{
+    if (!m_started || !ok)
+        return;
+    m_bus = QDBusConnection(m_connectionName);
+    if (!m_bus->registerObject(ObjectPath, this, QDBusConnection::ExportAdaptors)) {
         stop();
-        return false;
+        return;
     }
-    return true;
+    claimName(0);
 }
 
 // The well-known name, or the instance name the interface allows beside it when another run
 // holds that one.
-bool MprisService::claimName()
+void MprisService::claimName(int index)
 {
     const QStringList names = {Name, Name + QStringLiteral(".instance") +
                                          QString::number(QCoreApplication::applicationPid())};
-    for (const QString &name : names) {
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("RequestName"));
-        call << name << DoNotQueue;
-        const QDBusMessage reply = m_bus->call(call, QDBus::Block, TimeoutMs);
-        if (reply.type() != QDBusMessage::ReplyMessage) {
-            qDebug() << "MprisService: RequestName failed:" << reply.errorMessage();
-            return false;
-        }
-        const uint answer = reply.arguments().value(0).toUInt();
-        if (answer == PrimaryOwner || answer == AlreadyOwner) {
-            m_serviceName = name;
-            return true;
-        }
+    if (index >= names.size()) {
+        stop();
+        return;
     }
-    return false;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("RequestName"));
+    call << names.at(index) << DoNotQueue;
+    auto *watcher = new QDBusPendingCallWatcher(m_bus->asyncCall(call, TimeoutMs), this);
+    const QString name = names.at(index);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, watcher, index, name, bus = m_bus->name()] {
+                watcher->deleteLater();
+                // An answer for a connection that was closed meanwhile.
+                if (!m_bus || m_bus->name() != bus || !m_serviceName.isEmpty())
+                    return;
+                const QDBusMessage reply = watcher->reply();
+                if (reply.type() != QDBusMessage::ReplyMessage) {
+                    qDebug() << "MprisService: RequestName failed:" << reply.errorMessage();
+                    stop();
+                    return;
+                }
+                const uint answer = reply.arguments().value(0).toUInt();
+                if (answer == PrimaryOwner || answer == AlreadyOwner)
+                    m_serviceName = name;
+                else
+                    claimName(index + 1);
+            });
 }
 
 void MprisService::setPlaybackStatus(Status status)
@@ -133,12 +164,16 @@ void MprisService::setPlaybackStatus(Status status)
 
 void MprisService::stop()
 {
-    if (!m_bus)
+    if (!m_started)
         return;
-    m_bus->unregisterObject(ObjectPath);
-    // The bus gives up the connection's names with it.
-    QDBusConnection::disconnectFromBus(m_connectionName);
+    m_started = false;
+    m_connecting.setFuture(QFuture<bool>());
+    if (m_bus)
+        m_bus->unregisterObject(ObjectPath);
     m_bus.reset();
+    // After the connect, if it is still under way. The bus gives up the connection's names
+    // with it.
+    m_worker.post([name = m_connectionName] { QDBusConnection::disconnectFromBus(name); });
     m_serviceName.clear();
     m_status = Status::Stopped;
 }

@@ -2,7 +2,10 @@
 #ifndef MPRISSERVICE_H
 #define MPRISSERVICE_H
 
+#include "BusWorker.h"
+
 #include <QDBusConnection>
+#include <QFutureWatcher>
 #include <QObject>
 #include <QString>
 
@@ -15,8 +18,9 @@
 //
 // Each request from the bus becomes one of the signals below; the caller turns it into what a
 // key would do and reports the resulting status through setPlaybackStatus(). The bus is the one
-// DBUS_SESSION_BUS_ADDRESS names, reached as BusConnection does, so starting takes at most a
-// few seconds whatever the bus does. Lives on the GUI thread; requests arrive through its
+// DBUS_SESSION_BUS_ADDRESS names, reached as BusConnection does. Nothing here waits for the
+// bus: the connect runs on a thread of its own (BusWorker), and the name is asked for without
+// waiting for the answer. Lives on the GUI thread; requests and answers arrive through its
 // event loop.
 class MprisService final : public QObject
 {
@@ -30,12 +34,13 @@ public:
     // Releases the name.
     ~MprisService() override;
 
-    // Claims the name for a run of the file called title at url (a local path or an address),
-    // with status Playing. canGoNext/canGoPrevious say whether Next/Previous lead anywhere;
-    // while they are false those requests are ignored. Called again while started, describes a
-    // new file and tells listeners what changed. False when there is no session bus or the name
-    // cannot be had.
-    bool start(const QString &title, const QString &url, bool canGoNext, bool canGoPrevious);
+    // Sets out to claim the name for a run of the file called title at url (a local path or an
+    // address), with status Playing; returns at once, and the service is active once the name
+    // is had. canGoNext/canGoPrevious say whether Next/Previous lead anywhere; while they are
+    // false those requests are ignored. Called again while started, describes a new file and
+    // tells listeners what changed. Without a session bus, or when the name cannot be had, the
+    // service stays inactive.
+    void start(const QString &title, const QString &url, bool canGoNext, bool canGoPrevious);
 
     // The status as the caller knows it from its own commands; listeners hear of a change.
     void setPlaybackStatus(Status status);
@@ -43,7 +48,10 @@ public:
     // Releases the name; requests stop arriving.
     void stop();
 
-    bool isActive() const { return m_bus.has_value(); }
+    // True once the name is had, until stop().
+    bool isActive() const { return !m_serviceName.isEmpty(); }
+    // True while the connect started by start() is under way.
+    bool isConnecting() const { return m_connecting.isRunning(); }
     // The bus name owned while active.
     QString serviceName() const { return m_serviceName; }
 
@@ -71,10 +79,14 @@ signals:
     void quitRequested();
 
 private:
-    bool claimName();
+    void connected(bool ok);
+    void claimName(int index);
     void notifyChanged(const QVariantMap &changed);
 
     QString m_connectionName;
+    BusWorker m_worker;
+    QFutureWatcher<bool> m_connecting;
+    bool m_started = false;
     std::optional<QDBusConnection> m_bus;
     QString m_serviceName;
     Status m_status = Status::Stopped;

@@ -3,9 +3,13 @@
 
 #include "BusConnection.h"
 
+#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDeadlineTimer>
 #include <QDebug>
+
+#include <atomic>
+#include <optional>
 
 namespace {
 
@@ -44,9 +48,86 @@ void notAvailable()
 
 } // namespace
 
-PowerProfileHold::PowerProfileHold()
-    : m_name(BusConnection::uniqueName(QStringLiteral("telvessa-powerprofile-")))
+// The connection and the hold; used on the worker's thread only, but for held.
+struct PowerProfileHold::State
 {
+    QString name = BusConnection::uniqueName(QStringLiteral("telvessa-powerprofile-"));
+    std::optional<QDBusConnection> bus;
+    QString service; // the name that granted the hold
+    QString path;
+    std::optional<uint> cookie;
+    std::atomic<bool> held{false};
+
+    bool connectBus()
+    {
+        if (!bus || !bus->isConnected()) {
+            disconnectBus();
+            bus = BusConnection::open(BusConnection::Bus::System, name, TimeoutMs);
+        }
+        return bus && bus->isConnected();
+    }
+
+    void disconnectBus()
+    {
+        if (bus)
+            QDBusConnection::disconnectFromBus(name);
+        bus.reset();
+    }
+
+    void hold(const QString &profile, const QString &reason)
+    {
+        release();
+        if (!connectBus()) {
+            notAvailable();
+            return;
+        }
+        // One bound for both names together.
+        const QDeadlineTimer deadline(TimeoutMs);
+        for (const Daemon &daemon : Daemons) {
+            QDBusMessage call = QDBusMessage::createMethodCall(
+                daemon.service, daemon.path, daemon.service, QStringLiteral("HoldProfile"));
+            call << profile << reason << ApplicationId;
+            const int wait = int(qMax<qint64>(deadline.remainingTime(), 1));
+            const QDBusMessage reply = bus->call(call, QDBus::Block, wait);
+            const QVariantList args = reply.arguments();
+            if (reply.type() == QDBusMessage::ReplyMessage && args.size() == 1 &&
+                args.first().metaType().id() == QMetaType::UInt) {
+                cookie = args.first().toUInt();
+                service = daemon.service;
+                path = daemon.path;
+                held = true;
+                return;
+            }
+            if (!notThere(reply) || deadline.hasExpired()) {
+                qDebug() << "CPU boost: HoldProfile failed:" << reply.errorName()
+                         << reply.errorMessage();
+                disconnectBus();
+                return;
+            }
+        }
+        notAvailable();
+        disconnectBus();
+    }
+
+    void release()
+    {
+        if (cookie && bus) {
+            QDBusMessage call = QDBusMessage::createMethodCall(service, path, service,
+                                                               QStringLiteral("ReleaseProfile"));
+            call << *cookie;
+            const QDBusMessage reply = bus->call(call, QDBus::Block, TimeoutMs);
+            if (reply.type() != QDBusMessage::ReplyMessage)
+                qDebug() << "CPU boost: ReleaseProfile failed:" << reply.errorMessage();
+        }
+        cookie.reset();
+        held = false;
+        disconnectBus();
+    }
+};
+
+PowerProfileHold::PowerProfileHold() : m_state(std::make_shared<State>())
+{
+    m_worker.setExitTask([state = m_state] { state->release(); });
 }
 
 PowerProfileHold::~PowerProfileHold()
@@ -54,70 +135,27 @@ PowerProfileHold::~PowerProfileHold()
     release();
 }
 
-bool PowerProfileHold::connectBus()
+void PowerProfileHold::hold(const QString &profile, const QString &reason)
 {
-    if (!m_bus || !m_bus->isConnected()) {
-        disconnectBus();
-        m_bus = BusConnection::open(BusConnection::Bus::System, m_name, TimeoutMs);
-    }
-    return m_bus && m_bus->isConnected();
+    m_worker.post([state = m_state, profile, reason] { state->hold(profile, reason); });
 }
 
-void PowerProfileHold::disconnectBus()
+void PowerProfileHold::release()
 {
-    if (m_bus)
-        QDBusConnection::disconnectFromBus(m_name);
-    m_bus.reset();
+    m_worker.post([state = m_state] { state->release(); });
 }
 
-bool PowerProfileHold::hold(const QString &profile, const QString &reason)
+bool PowerProfileHold::finish(int timeoutMs)
 {
-    release();
-    if (!connectBus()) {
-        notAvailable();
-        return false;
-    }
-    // One bound for both names together.
-    const QDeadlineTimer deadline(TimeoutMs);
-    for (const Daemon &daemon : Daemons) {
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            daemon.service, daemon.path, daemon.service, QStringLiteral("HoldProfile"));
-        call << profile << reason << ApplicationId;
-        const int wait = int(qMax<qint64>(deadline.remainingTime(), 1));
-        const QDBusMessage reply = m_bus->call(call, QDBus::Block, wait);
-        const QVariantList args = reply.arguments();
-        if (reply.type() == QDBusMessage::ReplyMessage && args.size() == 1 &&
-            args.first().metaType().id() == QMetaType::UInt) {
-            m_cookie = args.first().toUInt();
-            m_service = daemon.service;
-            m_path = daemon.path;
-            return true;
-        }
-        if (!notThere(reply) || deadline.hasExpired()) {
-            qDebug() << "CPU boost: HoldProfile failed:" << reply.errorName()
-                     << reply.errorMessage();
-            disconnectBus();
-            return false;
-        }
-    }
-    notAvailable();
-    disconnectBus();
-    return false;
+    return m_worker.finish(timeoutMs);
 }
 
-bool PowerProfileHold::release()
+bool PowerProfileHold::isIdle() const
 {
-    bool ok = true;
-    if (m_cookie && m_bus) {
-        QDBusMessage call = QDBusMessage::createMethodCall(m_service, m_path, m_service,
-                                                           QStringLiteral("ReleaseProfile"));
-        call << *m_cookie;
-        const QDBusMessage reply = m_bus->call(call, QDBus::Block, TimeoutMs);
-        ok = reply.type() == QDBusMessage::ReplyMessage;
-        if (!ok)
-            qDebug() << "CPU boost: ReleaseProfile failed:" << reply.errorMessage();
-    }
-    m_cookie.reset();
-    disconnectBus();
-    return ok;
+    return m_worker.isIdle();
+}
+
+bool PowerProfileHold::isHeld() const
+{
+    return m_state->held;
 }

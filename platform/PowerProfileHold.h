@@ -2,48 +2,53 @@
 #ifndef POWERPROFILEHOLD_H
 #define POWERPROFILEHOLD_H
 
-#include <QDBusConnection>
+#include "BusWorker.h"
+
 #include <QString>
 
-#include <optional>
+#include <memory>
 
 // Holds a power profile through the power-profiles daemon on the system bus: HoldProfile on
 // org.freedesktop.UPower.PowerProfiles (/org/freedesktop/UPower/PowerProfiles), or on the
 // older net.hadess.PowerProfiles (/net/hadess/PowerProfiles) when the first is not there.
 //
 // The bus is DBUS_SYSTEM_BUS_ADDRESS or the system's standard socket; none is ever launched.
-// Connecting and each call take at most about two seconds, whatever the bus does. The daemon
-// drops a hold when its holder leaves the bus, so the connection stays open while one is held.
+// Every request returns at once: the bus work runs on a thread of its own (BusWorker), in the
+// order asked, connecting and each call taking at most about two seconds whatever the bus
+// does. The daemon drops a hold when its holder leaves the bus, so the connection stays open
+// while one is held.
 class PowerProfileHold final
 {
 public:
     PowerProfileHold();
-    // Releases a hold still in force.
+    // Releases a hold still in force; that runs on the worker's thread after the object is
+    // gone, at the latest at exit (see BusWorker).
     ~PowerProfileHold();
 
     Q_DISABLE_COPY_MOVE(PowerProfileHold)
 
-    // Holds profile (such as "performance") for reason, replacing a hold of this object already
-    // in force. True when the daemon granted it; false, with the debug line "CPU boost: no
-    // power profile service, not available here", when there is no bus or no daemon, and with
-    // another debug line when the daemon refused.
-    bool hold(const QString &profile, const QString &reason);
+    // Asks for profile (such as "performance") for reason, replacing a hold of this object
+    // already in force. When there is no bus or no daemon, the debug line "CPU boost: no power
+    // profile service, not available here" follows; when the daemon refuses or does not
+    // answer, another debug line.
+    void hold(const QString &profile, const QString &reason);
 
-    // Gives the hold back. True when none was held or the daemon released it; the hold is
-    // forgotten either way, and the connection closed.
-    bool release();
+    // Gives the hold back, once the requests before it are done; the hold is forgotten either
+    // way, and the connection closed.
+    void release();
 
-    bool isHeld() const { return m_cookie.has_value(); }
+    // Waits until the requests made so far are done, for at most timeoutMs; true when they are.
+    bool finish(int timeoutMs);
+    // True when no request is waiting or being made.
+    bool isIdle() const;
+    // True while the daemon has granted a hold that has not been given back.
+    bool isHeld() const;
+
+    struct State;
 
 private:
-    bool connectBus();
-    void disconnectBus();
-
-    QString m_name;
-    std::optional<QDBusConnection> m_bus;
-    QString m_service; // the name that granted the hold
-    QString m_path;
-    std::optional<uint> m_cookie;
+    std::shared_ptr<State> m_state;
+    BusWorker m_worker;
 };
 
 #endif // POWERPROFILEHOLD_H

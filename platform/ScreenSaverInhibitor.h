@@ -2,45 +2,61 @@
 #ifndef SCREENSAVERINHIBITOR_H
 #define SCREENSAVERINHIBITOR_H
 
-#include <QDBusConnection>
+#include "BusWorker.h"
+
 #include <QString>
 #include <QTimer>
 
-#include <optional>
+#include <memory>
 
 // Holds the desktop screen saver off through the session's org.freedesktop.ScreenSaver
 // service (Inhibit/UnInhibit on /org/freedesktop/ScreenSaver).
 //
 // Uses a private connection to the bus named by DBUS_SESSION_BUS_ADDRESS and nothing else, so
-// that no bus is ever launched or guessed (see BusConnection). Connecting, like every call,
-// blocks for at most about two seconds, whatever the bus does.
+// that no bus is ever launched or guessed (see BusConnection). Every request returns at once:
+// connecting and the calls run on a thread of its own (BusWorker), in the order asked, each
+// taking at most about two seconds whatever the bus or the service does. Failures are told by
+// debug lines.
 class ScreenSaverInhibitor final
 {
 public:
+    // Starts connecting.
     ScreenSaverInhibitor();
-    // Releases a hold still in force and closes the connection.
+    // Closes; that runs on the worker's thread after the object is gone, at the latest at exit,
+    // where a hold still in force is given back too.
     ~ScreenSaverInhibitor();
 
     Q_DISABLE_COPY_MOVE(ScreenSaverInhibitor)
 
-    bool isConnected() const;
+    // False once connecting has failed or the connection has gone; true while connecting.
+    bool isUsable() const;
 
     // Holds the screen saver off for seconds (> 0), replacing a hold already in force; the old
     // one is released only once the new one is granted, and kept when it is not. The release
-    // after seconds needs a running event loop. True when the service granted the hold.
-    bool inhibit(const QString &application, const QString &reason, int seconds);
+    // after seconds needs a running event loop.
+    void inhibit(const QString &application, const QString &reason, int seconds);
 
-    // Releases the hold. True when none was held or the service released it; after a failure
-    // the hold is forgotten too, since a service that does not answer has lost it or gone.
-    bool release();
+    // Releases the hold, if one is held by then. After a failure the hold is forgotten too,
+    // since a service that does not answer has lost it or gone.
+    void release();
+
+    // Releases a hold still in force and closes the connection; the object is of no use after
+    // that.
+    void close();
+
+    // Waits until the requests made so far are done, for at most timeoutMs; true when they are.
+    bool finish(int timeoutMs);
+    // True when no request is waiting or being made.
+    bool isIdle() const;
+    // True while the service has granted a hold that has not been released.
+    bool isHeld() const;
+
+    struct State;
 
 private:
-    bool unInhibit(uint cookie);
-
-    QString m_name;
-    std::optional<QDBusConnection> m_bus;
+    std::shared_ptr<State> m_state;
+    BusWorker m_worker;
     QTimer m_timer;
-    std::optional<uint> m_cookie;
 };
 
 #endif // SCREENSAVERINHIBITOR_H

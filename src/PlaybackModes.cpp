@@ -41,8 +41,9 @@ public:
     }
 };
 
-// A desktop asks the power-profiles daemon for its fastest profile while a file plays. The
-// option itself stays on for the next run of the browser.
+// A desktop asks the power-profiles daemon for its fastest profile while a file plays; the
+// request runs on a thread of its own, so neither the window nor the player waits for the
+// daemon. The option itself stays on for the next run of the browser.
 class DesktopClock final : public ClockBoost
 {
 public:

@@ -3,6 +3,8 @@
 
 #include "TraceOutput.h"
 
+#include "BusWorker.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QSocketNotifier>
@@ -72,6 +74,8 @@ void catchSignals()
 
 void endProcess(int sig)
 {
+    // What the bus threads were asked, the clock and the light given back, is done first.
+    BusWorker::finishAll();
     TraceOutput::flushAll();
     std::signal(sig, SIG_DFL);
     sigset_t set;

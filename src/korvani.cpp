@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "korvani.h"
 
+#include "BusConnection.h"
 #include "CommandLine.h"
 #include "DescriptorRoom.h"
 #include "DesktopMode.h"
@@ -298,6 +299,9 @@ int korvani_main(int argc, char **argv)
         }
     }
 
+    // Qt's accessibility bridge connects to the session bus on the first window shown and
+    // would wait for a hung one without end.
+    BusConnection::useOnlyAnsweringSessionBus();
     static int qtArgc;
     qtArgc = int(cmd.qtArgv.size()) - 1;
     DescriptorRoom::spareTheWindowSystem();

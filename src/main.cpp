@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "korvani.h"
 
+#include "BusWorker.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -28,5 +30,8 @@ void openClosedStandardDescriptors()
 int main(int argc, char **argv)
 {
     openClosedStandardDescriptors();
-    return korvani_main(argc, argv);
+    const int status = korvani_main(argc, argv);
+    // The clock and the light given back over a bus are given back before the process goes.
+    BusWorker::finishAll();
+    return status;
 }

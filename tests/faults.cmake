@@ -68,3 +68,18 @@ if(TARGET e2e_desktop_support)
 else()
     message(STATUS "Xvfb, xdotool, openbox or wmctrl not found: no test of outside endings")
 endif()
+
+# The real binary on a private X server under a window manager while its session or system
+# bus hangs; the other bus serves the screen saver and power-profiles stand-ins.
+if(TELVESSA_DBUS_RUN_SESSION AND TARGET e2e_desktop_support)
+    telvessa_add_test(tst_faults_buses SOURCES tst_faults_buses.cpp
+                      LIBS Qt6::DBus e2e_desktop_support korvani_run SESSION_BUS
+                      LABELS faults e2e TIMEOUT 600)
+    target_include_directories(tst_faults_buses PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
+    target_compile_definitions(tst_faults_buses PRIVATE
+        FAKE_SCREENSAVER="$<TARGET_FILE:fake_screensaver>"
+        FAKE_POWERPROFILES="$<TARGET_FILE:fake_powerprofiles>")
+    add_dependencies(tst_faults_buses fake_screensaver fake_powerprofiles)
+else()
+    message(WARNING "dbus-run-session or the desktop test tools not found: no hung-bus test")
+endif()

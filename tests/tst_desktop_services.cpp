@@ -207,7 +207,8 @@ void TstDesktopServices::powerProfile()
     run.start({run.makeFile(QStringLiteral("media/clip.avi"))});
     QVERIFY2(run.waitForLog(QStringLiteral("READY"), Patience), qPrintable(run.standardError()));
     QTRY_VERIFY_WITH_TIMEOUT(nameOnBus(), Patience);
-    QCOMPARE(powerLog(), whilePlaying);
+    // The hold is asked for beside the start, not before it.
+    QTRY_COMPARE_WITH_TIMEOUT(powerLog(), whilePlaying, Patience);
 
     // Stop ends a run of a file given on the command line, as the quit key does.
     QCOMPARE(mpris(QStringLiteral("Stop")).type(), QDBusMessage::ReplyMessage);
@@ -326,8 +327,9 @@ void TstDesktopServices::nextAndPrevious()
     QCOMPARE(mpris(QStringLiteral("Stop")).type(), QDBusMessage::ReplyMessage);
     QTRY_VERIFY_WITH_TIMEOUT(!nameOnBus(), Patience);
     QVERIFY(processIsRunning(run.processId()));
-    QCOMPARE(powerLog(),
-             (QStringList{hold(1), release(1), hold(2), release(2), hold(3), release(3)}));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        powerLog(), (QStringList{hold(1), release(1), hold(2), release(2), hold(3), release(3)}),
+        Patience);
 
     // The entry just played is the current one.
     const QString browser = xdo.waitForNewWindow(run.processId());

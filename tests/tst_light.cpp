@@ -6,6 +6,7 @@
 // exit sequence; the quit key itself is pressed in-process on the playback window.
 #include "HandsetKeys.h"
 #include "KorvaniRun.h"
+#include "LightManager.h"
 #include "WindowDriver.h"
 #include "ZApplication.h"
 #include "korvani.h"
@@ -139,13 +140,16 @@ void TestLight::releasedAtTheQuitKey()
 
     auto *window = new MyZDialog(false);
     QVERIFY(window->lightIsOn());
+    QCOMPARE(LM_waitForRequests(30000), 0);
     QCOMPARE(serviceLog(), QStringList{QStringLiteral("Inhibit")});
 
     QVERIFY(quitsWithin([window] { release(window, HandsetKey::F2); }));
+    QCOMPARE(LM_waitForRequests(30000), 0);
     QCOMPARE(serviceLog(), (QStringList{"Inhibit", "UnInhibit"}));
 
     // Released once: the window's end does not release it again.
     delete window;
+    QCOMPARE(LM_waitForRequests(30000), 0);
     QCOMPARE(serviceLog().size(), 2);
     ::close(pfd[0]);
 }

@@ -22,6 +22,14 @@ namespace {
 
 const QString ScreenSaver = QStringLiteral("org.freedesktop.ScreenSaver");
 const char NoBusChild[] = "--no-bus-child";
+// Well above the bounds of a connect and a call.
+constexpr int Wait = 15000;
+
+// Waits until the light manager has done what it was asked.
+bool done()
+{
+    return LM_waitForRequests(Wait) == 0;
+}
 
 // The cookie of an "Inhibit Telvessa <reason> -> <cookie>" line, or an empty string.
 QString grantedCookie(const QString &line)
@@ -85,6 +93,7 @@ void TstLightManager::cleanup()
     for (int handle : std::as_const(m_handles))
         LM_app_disconnect(handle);
     m_handles.clear();
+    QVERIFY(done());
     stopFake();
 }
 
@@ -129,27 +138,33 @@ void TstLightManager::inhibitReplaceRelease()
 {
     startFake();
     QVERIFY(connectLm() >= 0);
+    QVERIFY(done());
     QVERIFY(log().isEmpty()); // connecting asks the screen saver nothing
 
     QCOMPARE(LM_overrideDisplayTimer(7200), 0);
+    QVERIFY(done());
     QCOMPARE(log().size(), 1);
     const QString first = grantedCookie(log().at(0));
     QVERIFY2(!first.isEmpty(), qPrintable(log().at(0)));
 
     // A second hold replaces the first: granted first, then the old one released.
     QCOMPARE(LM_overrideDisplayTimer(7200), 0);
+    QVERIFY(done());
     QCOMPARE(log().size(), 3);
     const QString second = grantedCookie(log().at(1));
     QVERIFY2(!second.isEmpty() && second != first, qPrintable(log().at(1)));
     QCOMPARE(log().at(2), "UnInhibit " + first);
 
     QCOMPARE(LM_overrideDisplayTimer(0), 0);
+    QVERIFY(done());
     QCOMPARE(log().mid(3), QStringList{"UnInhibit " + second});
 
     // Nothing held: succeeds without a call.
     QCOMPARE(LM_overrideDisplayTimer(0), 0);
+    QVERIFY(done());
     QCOMPARE(log().size(), 4);
     QVERIFY(LM_overrideDisplayTimer(-1) != 0);
+    QVERIFY(done());
     QCOMPARE(log().size(), 4);
 }
 
@@ -169,14 +184,17 @@ void TstLightManager::handles()
 
     // Without an open handle there is no connection to hold the screen saver with.
     QVERIFY(LM_overrideDisplayTimer(7200) != 0);
+    QVERIFY(done());
     QVERIFY(log().isEmpty());
 
     // Connecting again after everything was closed works as the first time.
     QVERIFY(connectLm() >= 0);
     QCOMPARE(LM_overrideDisplayTimer(7200), 0);
+    QVERIFY(done());
     QCOMPARE(log().size(), 1);
     QVERIFY(!grantedCookie(log().at(0)).isEmpty());
     QCOMPARE(LM_overrideDisplayTimer(0), 0);
+    QVERIFY(done());
     QCOMPARE(log().size(), 2);
 }
 
@@ -187,12 +205,15 @@ void TstLightManager::lastDisconnectReleases()
     const int b = connectLm();
     QVERIFY(a >= 0 && b >= 0);
     QCOMPARE(LM_overrideDisplayTimer(7200), 0);
+    QVERIFY(done());
     const QString cookie = grantedCookie(log().value(0));
     QVERIFY(!cookie.isEmpty());
 
     QCOMPARE(LM_app_disconnect(a), 0);
+    QVERIFY(done());
     QCOMPARE(log().size(), 1); // b still holds the connection
     QCOMPARE(LM_app_disconnect(b), 0);
+    QVERIFY(done());
     QCOMPARE(log(), QStringList({log().at(0), "UnInhibit " + cookie}));
 }
 
@@ -201,31 +222,42 @@ void TstLightManager::releasedAfterTheGivenSeconds()
     startFake();
     QVERIFY(connectLm() >= 0);
     QCOMPARE(LM_overrideDisplayTimer(1), 0);
+    QVERIFY(done());
     const QString cookie = grantedCookie(log().value(0));
     QVERIFY(!cookie.isEmpty());
 
     QTRY_COMPARE_WITH_TIMEOUT(log().size(), 2, 15000);
     QCOMPARE(log().at(1), "UnInhibit " + cookie);
     QCOMPARE(LM_overrideDisplayTimer(0), 0);
+    QVERIFY(done());
     QCOMPARE(log().size(), 2); // already released, not released twice
 }
 
 void TstLightManager::serviceMissing()
 {
     QVERIFY(connectLm() >= 0); // the bus is there, the screen saver is not
-    QVERIFY(LM_overrideDisplayTimer(7200) != 0);
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^ScreenSaverInhibitor: Inhibit failed"));
+    QCOMPARE(LM_overrideDisplayTimer(7200), 0);
+    QVERIFY(done());
     QCOMPARE(LM_overrideDisplayTimer(0), 0); // nothing was granted, so nothing to release
+    QVERIFY(done());
 }
 
 void TstLightManager::serviceHung()
 {
     startFake({"--no-reply"});
     QVERIFY(connectLm() >= 0);
-    // Must come back with a failure (after its call timeout) rather than wait for ever.
-    QVERIFY(LM_overrideDisplayTimer(7200) != 0);
-    QCOMPARE(log().size(), 1);
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^ScreenSaverInhibitor: Inhibit failed"));
+    QCOMPARE(LM_overrideDisplayTimer(7200), 0);
+    // The caller does not wait for the service: once the service has the request, it is still
+    // waiting for the answer that never comes.
+    QTRY_COMPARE_WITH_TIMEOUT(log().size(), 1, Wait);
+    QVERIFY(LM_waitForRequests(0) != 0);
+    // Then the call runs out of time rather than waiting for ever.
+    QVERIFY(done());
     QVERIFY(log().at(0).endsWith(" -> none"));
     QCOMPARE(LM_overrideDisplayTimer(0), 0);
+    QVERIFY(done());
     QCOMPARE(log().size(), 1);
 }
 
@@ -234,29 +266,44 @@ void TstLightManager::serviceGoneWhileHeld()
     startFake();
     QVERIFY(connectLm() >= 0);
     QCOMPARE(LM_overrideDisplayTimer(7200), 0);
+    QVERIFY(done());
+    QCOMPARE(log().size(), 1);
     stopFake();
 
-    QVERIFY(LM_overrideDisplayTimer(0) != 0);
-    // The hold is forgotten with its service: no stale cookie is tried again.
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^ScreenSaverInhibitor: UnInhibit failed"));
     QCOMPARE(LM_overrideDisplayTimer(0), 0);
+    QVERIFY(done());
+    // The hold is forgotten with its service: no stale cookie is tried again, not even on a
+    // service that is back.
+    QFile::remove(m_dir->filePath("log"));
+    startFake();
+    QCOMPARE(LM_overrideDisplayTimer(0), 0);
+    QVERIFY(done());
+    QVERIFY(log().isEmpty());
 }
 
 void TstLightManager::sessionBusAddress_data()
 {
-    // In an address, %silent% stands for a socket that accepts and never answers, %live% for a
-    // bus without a screen saver; a null address leaves DBUS_SESSION_BUS_ADDRESS unset.
+    // In an address, %silent% stands for a socket that accepts and never answers, %stalled% for
+    // one that answers the login and nothing after it, %live% for a bus without a screen saver;
+    // a null address leaves DBUS_SESSION_BUS_ADDRESS unset.
     QTest::addColumn<QString>("address");
-    QTest::addColumn<bool>("connects");
+    QTest::addColumn<bool>("handle");   // LM_app_connect gives a handle: there is a bus to try
+    QTest::addColumn<bool>("connects"); // and the connection is made
 
-    QTest::newRow("address unset") << QString() << false;
+    QTest::newRow("address unset") << QString() << false << false;
     QTest::newRow("socket that does not exist")
-        << QStringLiteral("unix:path=/nonexistent/telvessa-test-bus") << false;
-    QTest::newRow("malformed address") << QStringLiteral("not a bus address") << false;
-    QTest::newRow("autolaunch") << QStringLiteral("autolaunch:") << false;
-    QTest::newRow("a bus that accepts and never answers") << QStringLiteral("%silent%") << false;
+        << QStringLiteral("unix:path=/nonexistent/telvessa-test-bus") << false << false;
+    QTest::newRow("malformed address") << QStringLiteral("not a bus address") << false << false;
+    QTest::newRow("autolaunch") << QStringLiteral("autolaunch:") << false << false;
+    QTest::newRow("a bus that accepts and never answers")
+        << QStringLiteral("%silent%") << true << false;
+    QTest::newRow("a bus that answers the login, then nothing")
+        << QStringLiteral("%stalled%") << true << false;
     QTest::newRow("missing socket first, then a live bus")
-        << QStringLiteral("unix:path=/nonexistent/telvessa-test-bus;%live%") << true;
-    QTest::newRow("live bus by its escaped path") << QStringLiteral("%live-escaped%") << true;
+        << QStringLiteral("unix:path=/nonexistent/telvessa-test-bus;%live%") << true << true;
+    QTest::newRow("live bus by its escaped path")
+        << QStringLiteral("%live-escaped%") << true << true;
 }
 
 // The light manager in a child with the given session bus address, and with a live bus where
@@ -265,6 +312,7 @@ void TstLightManager::sessionBusAddress_data()
 void TstLightManager::sessionBusAddress()
 {
     QFETCH(QString, address);
+    QFETCH(bool, handle);
     QFETCH(bool, connects);
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -284,7 +332,10 @@ void TstLightManager::sessionBusAddress()
     });
     SilentBus silent(m_dir->filePath("silent"));
     QVERIFY(silent.isListening());
+    SilentBus stalled(m_dir->filePath("stalled"), SilentBus::Stall::AfterLogin);
+    QVERIFY(stalled.isListening());
     address.replace("%silent%", silent.address());
+    address.replace("%stalled%", stalled.address());
     address.replace("%live%", "unix:path=" + m_dir->filePath("bus"));
     address.replace("%live-escaped%", "unix:path=" + m_dir->filePath("bus").replace('/', "%2f"));
     if (!address.isNull())
@@ -301,13 +352,16 @@ void TstLightManager::sessionBusAddress()
     QCOMPARE(child.exitCode(), 0);
     if (address.contains(silent.address()))
         QVERIFY(silent.acceptedCount() > 0);
+    if (address.contains(stalled.address()))
+        QVERIFY(stalled.loggedInCount() > 0);
 
     const QStringList results = QString::fromLatin1(child.readAllStandardOutput()).split(' ');
-    QCOMPARE(results.size(), 4);
-    QCOMPARE(results.at(0).toInt() >= 0, connects);                        // LM_app_connect
-    QVERIFY2(results.at(1).toInt() != 0, "LM_overrideDisplayTimer(7200)"); // no screen saver
-    QCOMPARE(results.at(2).toInt() == 0, connects); // LM_overrideDisplayTimer(0)
-    QCOMPARE(results.at(3).toInt() == 0, connects); // LM_app_disconnect
+    QCOMPARE(results.size(), 5);
+    QCOMPARE(results.at(0).toInt() >= 0, handle);   // LM_app_connect
+    QCOMPARE(results.at(1).toInt() == 0, handle);   // LM_overrideDisplayTimer(7200): asked
+    QCOMPARE(results.at(2).toInt() == 0, handle);   // LM_overrideDisplayTimer(0): asked
+    QCOMPARE(results.at(3).toInt() == 0, connects); // the same once all is done
+    QCOMPARE(results.at(4).toInt() == 0, handle);   // LM_app_disconnect
 }
 
 // The child of sessionBusAddress(): the light manager with whatever bus its environment names.
@@ -317,8 +371,10 @@ static int runNoBusChild(int argc, char **argv)
     const int handle = LM_app_connect();
     const int hold = LM_overrideDisplayTimer(7200);
     const int release = LM_overrideDisplayTimer(0);
+    LM_waitForRequests(Wait);
+    const int later = LM_overrideDisplayTimer(0);
     const int disconnect = LM_app_disconnect(handle);
-    std::printf("%d %d %d %d", handle, hold, release, disconnect);
+    std::printf("%d %d %d %d %d", handle, hold, release, later, disconnect);
     return 0;
 }
 

@@ -80,6 +80,8 @@ private slots:
     void noSessionBus();
 
 private:
+    bool started(const QString &title, const QString &url, bool canGoNext, bool canGoPrevious);
+
     std::unique_ptr<MprisService> m_service;
     QStringList m_requests;
 };
@@ -117,10 +119,18 @@ void TstMpris::cleanup()
     QTRY_VERIFY_WITH_TIMEOUT(!nameOnBus(), 10000);
 }
 
+// Starts the service and waits until it owns its name. start() itself never waits for the
+// bus: the name cannot have been had before the event loop runs.
+bool TstMpris::started(const QString &title, const QString &url, bool canGoNext, bool canGoPrevious)
+{
+    m_service->start(title, url, canGoNext, canGoPrevious);
+    return !m_service->isActive() && QTest::qWaitFor([this] { return m_service->isActive(); });
+}
+
 void TstMpris::nameOwnedWhileStarted()
 {
     QVERIFY(!m_service->isActive());
-    QVERIFY(m_service->start("clip", "/media/clip.avi", false, false));
+    QVERIFY(started("clip", "/media/clip.avi", false, false));
     QVERIFY(m_service->isActive());
     QCOMPARE(m_service->serviceName(), Name);
     QVERIFY(nameOnBus());
@@ -128,7 +138,7 @@ void TstMpris::nameOwnedWhileStarted()
     QVERIFY(!m_service->isActive());
     QTRY_VERIFY_WITH_TIMEOUT(!nameOnBus(), 10000);
     // A later run claims it again.
-    QVERIFY(m_service->start("clip", "/media/clip.avi", false, false));
+    QVERIFY(started("clip", "/media/clip.avi", false, false));
     QVERIFY(nameOnBus());
 }
 
@@ -177,7 +187,7 @@ void TstMpris::requests()
     QFETCH(bool, canGo);
     QFETCH(QStringList, expected);
 
-    QVERIFY(m_service->start("clip", "/media/clip.avi", canGo, canGo));
+    QVERIFY(started("clip", "/media/clip.avi", canGo, canGo));
     const QDBusMessage reply = call(interface, method, args);
     QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
     QCOMPARE(m_requests, expected);
@@ -185,7 +195,7 @@ void TstMpris::requests()
 
 void TstMpris::playPauseFromDbusSend()
 {
-    QVERIFY(m_service->start("clip", "/media/clip.avi", false, false));
+    QVERIFY(started("clip", "/media/clip.avi", false, false));
     QProcess send;
     send.setProcessChannelMode(QProcess::ForwardedChannels);
     send.start("dbus-send",
@@ -197,7 +207,7 @@ void TstMpris::playPauseFromDbusSend()
 
 void TstMpris::properties()
 {
-    QVERIFY(m_service->start("Clip one", "/media/clip one.avi", true, false));
+    QVERIFY(started("Clip one", "/media/clip one.avi", true, false));
     const QVariantMap root = getAll(Root);
     QCOMPARE(root.value("Identity"), QVariant("Telvessa"));
     QCOMPARE(root.value("DesktopEntry"), QVariant("telvessa"));
@@ -224,7 +234,7 @@ void TstMpris::properties()
 
 void TstMpris::propertiesChanged()
 {
-    QVERIFY(m_service->start("clip", "/media/clip.avi", false, false));
+    QVERIFY(started("clip", "/media/clip.avi", false, false));
     ChangeListener listener;
     QVERIFY(QDBusConnection::sessionBus().connect(
         Name, Path, Properties, "PropertiesChanged", &listener,
@@ -241,7 +251,7 @@ void TstMpris::propertiesChanged()
     QCOMPARE(listener.changes.size(), 1);
 
     // The next file of the folder: new metadata, where it can go, and playing again.
-    QVERIFY(m_service->start("next clip", "/media/next.avi", true, false));
+    m_service->start("next clip", "/media/next.avi", true, false); // already active: at once
     QTRY_COMPARE_WITH_TIMEOUT(listener.changes.size(), 3, 10000);
     const QVariantMap track = listener.changes.at(1);
     QCOMPARE(track.value("CanGoNext"), QVariant(true));
@@ -255,10 +265,17 @@ void TstMpris::noSessionBus()
 {
     const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/telvessa-test-bus");
-    const bool started = m_service->start("clip", "/media/clip.avi", false, false);
+    m_service->start("clip", "/media/clip.avi", false, false);
     qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-    QVERIFY(!started);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_service->isConnecting(), 10000);
     QVERIFY(!m_service->isActive());
+    // The player interface is not on the bus under another name either.
+    QVERIFY(!QDBusConnection::sessionBus()
+                 .interface()
+                 ->registeredServiceNames()
+                 .value()
+                 .join(' ')
+                 .contains(Name));
 }
 
 QTEST_GUILESS_MAIN(TstMpris)

@@ -18,6 +18,8 @@ namespace {
 
 const QString NotAvailable =
     QStringLiteral("CPU boost: no power profile service, not available here");
+// Well above the bounds of a connect and a call.
+constexpr int Wait = 15000;
 
 } // namespace
 
@@ -35,6 +37,7 @@ private slots:
     void holdAndRelease_data();
     void holdAndRelease();
     void releasedWithTheObject();
+    void jammedBusNotAskedAgain();
 
 private:
     void startDaemon(const QString &kind, const QStringList &options = {});
@@ -121,9 +124,13 @@ void TstPowerProfile::unavailable()
 
     PowerProfileHold hold;
     QTest::ignoreMessage(QtDebugMsg, debugLine);
-    QVERIFY(!hold.hold("performance", "Playing a video"));
+    hold.hold("performance", "Playing a video");
+    // The caller never waits for the bus: the request is still under way when hold() is back.
+    QVERIFY(!hold.isIdle());
+    QVERIFY(hold.finish(Wait));
     QVERIFY(!hold.isHeld());
-    QVERIFY(hold.release());     // nothing held
+    hold.release(); // nothing held
+    QVERIFY(hold.finish(Wait));
     if (!daemonOptions.isNull()) // the daemon was asked once, under the current name only
         QCOMPARE(log("current"),
                  QStringList{"HoldProfile performance Playing a video telvessa -> none"});
@@ -147,19 +154,24 @@ void TstPowerProfile::holdAndRelease()
     for (const QString &kind : daemons)
         startDaemon(kind);
     PowerProfileHold hold;
-    QVERIFY(hold.hold("performance", "Playing a video"));
+    hold.hold("performance", "Playing a video");
+    QVERIFY(hold.finish(Wait));
     QVERIFY(hold.isHeld());
     QCOMPARE(log(used), QStringList{"HoldProfile performance Playing a video telvessa -> 1"});
 
     // A second hold replaces the first.
-    QVERIFY(hold.hold("performance", "Playing the next video"));
+    hold.hold("performance", "Playing the next video");
+    QVERIFY(hold.finish(Wait));
+    QVERIFY(hold.isHeld());
     QCOMPARE(
         log(used),
         QStringList({"HoldProfile performance Playing a video telvessa -> 1", "ReleaseProfile 1",
                      "HoldProfile performance Playing the next video telvessa -> 2"}));
-    QVERIFY(hold.release());
+    hold.release();
+    QVERIFY(hold.finish(Wait));
     QVERIFY(!hold.isHeld());
-    QVERIFY(hold.release()); // nothing left to release: no call
+    hold.release(); // nothing left to release: no call
+    QVERIFY(hold.finish(Wait));
     // Released by the call, not dropped because the holder went: "Dropped" would follow.
     QCOMPARE(log(used).mid(3), QStringList{"ReleaseProfile 2"});
     for (const QString &kind : daemons) {
@@ -173,10 +185,32 @@ void TstPowerProfile::releasedWithTheObject()
     startDaemon("current");
     {
         PowerProfileHold hold;
-        QVERIFY(hold.hold("performance", "Playing a video"));
+        hold.hold("performance", "Playing a video");
+        // A release asked for at once, before the hold is granted, still follows it.
     }
-    QCOMPARE(log("current"), QStringList({"HoldProfile performance Playing a video telvessa -> 1",
-                                          "ReleaseProfile 1"}));
+    // The release runs after the object is gone.
+    QTRY_COMPARE_WITH_TIMEOUT(
+        log("current"),
+        QStringList({"HoldProfile performance Playing a video telvessa -> 1", "ReleaseProfile 1"}),
+        Wait);
+}
+
+// A bus that took the connection and gave no answer is not waited for a second time, by this
+// object or another.
+void TstPowerProfile::jammedBusNotAskedAgain()
+{
+    SilentBus jammed(m_dir.filePath("jammed"), SilentBus::Stall::AfterLogin);
+    QVERIFY(jammed.isListening());
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", jammed.address().toUtf8());
+    for (int i = 0; i < 2; ++i) {
+        PowerProfileHold hold;
+        QTest::ignoreMessage(QtDebugMsg, qPrintable(NotAvailable));
+        hold.hold("performance", "Playing a video");
+        QVERIFY(hold.finish(Wait));
+        QVERIFY(!hold.isHeld());
+    }
+    QCOMPARE(jammed.acceptedCount(), 1);
+    QCOMPARE(jammed.loggedInCount(), 1);
 }
 
 QTEST_GUILESS_MAIN(TstPowerProfile)

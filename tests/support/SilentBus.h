@@ -2,49 +2,68 @@
 #ifndef SILENTBUS_H
 #define SILENTBUS_H
 
-// A bus address whose server accepts every connection and never says a word: the socket of a
-// bus that hangs. Connections are accepted while the event loop runs (the kernel completes them
-// into the backlog before that) and kept open until the object goes.
+// A bus address whose server hangs: it accepts every connection and then either never says a
+// word, or first lets the client log in (the authentication exchange and the reply to Hello,
+// as a bus daemon gives them) and never answers anything after that. Connections are served on
+// a thread of its own, so they are accepted and logged in whatever the test's thread does, and
+// kept open until the object goes.
 
-#include <QSocketNotifier>
+#include <QByteArray>
 #include <QString>
 #include <QVector>
 
+#include <atomic>
 #include <cstring>
-#include <memory>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 class SilentBus final
 {
 public:
+    enum class Stall {
+        AtOnce,              // not even the authentication is answered
+        AfterAuthentication, // the authentication answered, Hello not
+        AfterLogin,          // the authentication and Hello answered, then nothing
+    };
+
     // Listens at path, which must not exist yet.
-    explicit SilentBus(const QString &path) : m_path(path)
+    explicit SilentBus(const QString &path, Stall stall = Stall::AtOnce)
+        : m_path(path), m_stall(stall)
     {
         sockaddr_un sa{};
         sa.sun_family = AF_UNIX;
         const QByteArray name = path.toLocal8Bit();
-        if (size_t(name.size()) >= sizeof(sa.sun_path))
+        if (size_t(name.size()) >= sizeof(sa.sun_path) || ::pipe2(m_stop, O_CLOEXEC) != 0)
             return;
         std::memcpy(sa.sun_path, name.constData(), size_t(name.size()));
-        m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr *>(&sa), sizeof sa) ||
-            ::listen(m_listener, 64)) {
-            close();
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa) ||
+            ::listen(fd, 64)) {
+            if (fd >= 0)
+                ::close(fd);
             return;
         }
-        m_notifier = std::make_unique<QSocketNotifier>(m_listener, QSocketNotifier::Read);
-        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] {
-            const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd >= 0)
-                m_accepted.append(fd);
-        });
+        m_listener = fd;
+        m_thread = std::thread([this] { serve(); });
     }
 
     ~SilentBus()
     {
-        close();
+        if (m_thread.joinable()) {
+            const char byte = 0;
+            const ssize_t written = ::write(m_stop[1], &byte, 1);
+            Q_UNUSED(written);
+            m_thread.join();
+        }
+        for (const Client &client : std::as_const(m_clients))
+            ::close(client.fd);
+        for (int fd : {m_listener, m_stop[0], m_stop[1]})
+            if (fd >= 0)
+                ::close(fd);
         ::unlink(m_path.toLocal8Bit().constData());
     }
 
@@ -52,24 +71,128 @@ public:
 
     bool isListening() const { return m_listener >= 0; }
     QString address() const { return QStringLiteral("unix:path=") + m_path; }
-    int acceptedCount() const { return int(m_accepted.size()); }
+    int acceptedCount() const { return m_accepted.load(); }
+    // Clients that got as far as the reply to their Hello.
+    int loggedInCount() const { return m_loggedIn.load(); }
 
 private:
-    void close()
+    struct Client
     {
-        m_notifier.reset();
-        for (int fd : std::as_const(m_accepted))
-            ::close(fd);
-        m_accepted.clear();
-        if (m_listener >= 0)
-            ::close(m_listener);
-        m_listener = -1;
+        int fd = -1;
+        QByteArray input;
+        bool authenticated = false; // past BEGIN: binary messages follow
+        bool done = false;          // Hello answered, or nothing to answer: input is ignored
+    };
+
+    void serve()
+    {
+        for (;;) {
+            QVector<pollfd> fds{{m_stop[0], POLLIN, 0}, {m_listener, POLLIN, 0}};
+            for (const Client &client : std::as_const(m_clients))
+                fds.append({client.fd, short(client.done ? 0 : POLLIN), 0});
+            if (::poll(fds.data(), nfds_t(fds.size()), -1) < 0)
+                continue;
+            if (fds.at(0).revents)
+                return;
+            if (fds.at(1).revents & POLLIN) {
+                const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+                if (fd >= 0) {
+                    m_clients.append({fd, {}, false, m_stall == Stall::AtOnce});
+                    ++m_accepted;
+                }
+            }
+            for (qsizetype i = 2; i < fds.size(); ++i)
+                if (fds.at(i).revents & (POLLIN | POLLHUP))
+                    read(m_clients[i - 2]);
+        }
+    }
+
+    void read(Client &client)
+    {
+        char buffer[4096];
+        const ssize_t n = ::recv(client.fd, buffer, sizeof buffer, 0);
+        if (n <= 0) {
+            client.done = true; // closed by the client: keep the descriptor until the end
+            return;
+        }
+        client.input.append(buffer, n);
+        while (!client.done && !client.authenticated) {
+            const qsizetype end = client.input.indexOf("\r\n");
+            if (end < 0)
+                return;
+            QByteArray line = client.input.left(end);
+            client.input.remove(0, end + 2);
+            if (line.startsWith('\0'))
+                line.remove(0, 1);
+            if (line.startsWith("AUTH "))
+                send(client, "OK 0123456789abcdef0123456789abcdef\r\n");
+            else if (line.startsWith("NEGOTIATE_UNIX_FD"))
+                send(client, "ERROR\r\n");
+            else if (line == "BEGIN")
+                client.authenticated = true;
+            else
+                send(client, "ERROR\r\n");
+        }
+        answerHello(client);
+    }
+
+    // The first message after BEGIN is Hello: a method return to its serial, with a unique
+    // name as its body.
+    void answerHello(Client &client)
+    {
+        if (client.done || client.input.size() < 16)
+            return;
+        client.done = true;
+        if (m_stall == Stall::AfterAuthentication)
+            return;
+        const char *data = client.input.constData();
+        const bool little = data[0] == 'l';
+        auto u32 = [data, little](int at) {
+            const auto *b = reinterpret_cast<const unsigned char *>(data + at);
+            return little ? quint32(b[0] | b[1] << 8 | b[2] << 16 | quint32(b[3]) << 24)
+                          : quint32(quint32(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3]);
+        };
+        const quint32 serial = u32(8);
+
+        const QByteArray name = ":1." + QByteArray::number(m_loggedIn.load() + 100);
+        QByteArray body;
+        appendU32(body, quint32(name.size()));
+        body += name + '\0';
+        QByteArray fields;
+        fields += QByteArray("\x05\x01u\0", 4); // REPLY_SERIAL
+        appendU32(fields, serial);
+        fields += QByteArray("\x08\x01g\0\x01s\0", 7); // SIGNATURE "s"
+        QByteArray message("l\x02\x00\x01", 4);
+        appendU32(message, quint32(body.size()));
+        appendU32(message, 1);
+        appendU32(message, quint32(fields.size()));
+        message += fields;
+        while (message.size() % 8)
+            message += '\0';
+        send(client, message + body);
+        ++m_loggedIn;
+    }
+
+    static void appendU32(QByteArray &out, quint32 value)
+    {
+        for (int i = 0; i < 4; ++i)
+            out += char((value >> (8 * i)) & 0xff);
+    }
+
+    static void send(const Client &client, const QByteArray &bytes)
+    {
+        const ssize_t n = ::send(client.fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
+        Q_UNUSED(n);
     }
 
     QString m_path;
+    Stall m_stall;
     int m_listener = -1;
-    std::unique_ptr<QSocketNotifier> m_notifier;
-    QVector<int> m_accepted;
+    int m_stop[2] = {-1, -1};
+    QVector<Client> m_clients; // the serving thread's only
+    std::atomic<int> m_accepted{0};
+    std::atomic<int> m_loggedIn{0};
+    std::thread m_thread;
 };
 
 #endif // SILENTBUS_H
