@@ -102,13 +102,15 @@ void BusWorker::Queue::retire()
 BusWorker::BusWorker() : m_queue(std::make_shared<Queue>())
 {
     // Exit handlers run in the reverse order of their registration, mixed with the destruction
-    // of the statics built before them. QtDBus's own are built first (asking for a connection
-    // by a name that none has builds them and nothing else), so that the finish at exit, when
-    // the process ends by exit() without finishAll(), runs before they go.
+    // of the statics built before them. QtDBus's own are built first, so that the finish at
+    // exit, when the process ends by exit() without finishAll(), runs before they go: a
+    // connection to an address that fails at once builds its connection manager and loads the
+    // bus library (whose calls fail once its statics are gone), and nothing else.
     static std::once_flag registered;
     std::call_once(registered, [] {
-        const QDBusConnection none(QStringLiteral("telvessa-bus-worker-none"));
-        Q_UNUSED(none);
+        const QString none = QStringLiteral("telvessa-bus-worker-none");
+        QDBusConnection::connectToBus(QStringLiteral("disabled:"), none);
+        QDBusConnection::disconnectFromBus(none);
         std::atexit(finishAllAtExit);
     });
     {

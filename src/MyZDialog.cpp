@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "korvani.h"
 
+#include "BusWorker.h"
 #include "HandsetKeys.h"
 #include "LightManager.h"
 #include "PlaybackModes.h"
@@ -77,13 +78,21 @@ void giveBackAtExit()
 // the statics built before them. Giving the light back talks to the bus, so it is registered
 // again once the bus is in use: it then runs before the bus library's own clean-up. Running
 // it more than once does no harm.
+// What the bus workers were given is done here too, while the bus library is still whole:
+// exit handlers registered after this one may be what it needs.
+void giveBackAndFinishAtExit()
+{
+    giveBackAtExit();
+    BusWorker::finishAll();
+}
+
 void giveBackAtAnyExit(bool &registered)
 {
     if (registered)
         return;
     registered = true;
-    std::atexit(giveBackAtExit);
-    std::at_quick_exit(giveBackAtExit);
+    std::atexit(giveBackAndFinishAtExit);
+    std::at_quick_exit(giveBackAndFinishAtExit);
 }
 
 bool registeredForClock = false;
