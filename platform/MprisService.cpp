@@ -10,6 +10,8 @@
 #include <QDBusPendingCallWatcher>
 #include <QDebug>
 #include <QPromise>
+#include <QTimer>
+#include <QTimer>
 
 #include <memory>
 
@@ -23,7 +25,12 @@ constexpr int TimeoutMs = 2000;
 // The bus daemon's RequestName flag and answers, as org.freedesktop.DBus defines them.
 constexpr uint DoNotQueue = 4;
 constexpr uint PrimaryOwner = 1;
+constexpr uint Exists = 3;
 constexpr uint AlreadyOwner = 4;
+// The run before may still be giving the name up on a connection of its own that is closing:
+// the name is asked for again a few times before the instance name is taken instead.
+constexpr int TakenRetries = 5;
+constexpr int TakenRetryMs = 200;
 
 } // namespace
 
@@ -120,7 +127,7 @@ void MprisService::connected(bool ok)
 
 // The well-known name, or the instance name the interface allows beside it when another run
 // holds that one.
-void MprisService::claimName(int index)
+void MprisService::claimName(int index, int attempt)
 {
     const QStringList names = {Name, Name + QStringLiteral(".instance") +
                                          QString::number(QCoreApplication::applicationPid())};
@@ -135,7 +142,7 @@ void MprisService::claimName(int index)
     auto *watcher = new QDBusPendingCallWatcher(m_bus->asyncCall(call, TimeoutMs), this);
     const QString name = names.at(index);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, watcher, index, name, bus = m_bus->name()] {
+            [this, watcher, index, attempt, name, bus = m_bus->name()] {
                 watcher->deleteLater();
                 // An answer for a connection that was closed meanwhile.
                 if (!m_bus || m_bus->name() != bus || !m_serviceName.isEmpty())
@@ -147,10 +154,16 @@ void MprisService::claimName(int index)
                     return;
                 }
                 const uint answer = reply.arguments().value(0).toUInt();
-                if (answer == PrimaryOwner || answer == AlreadyOwner)
+                if (answer == PrimaryOwner || answer == AlreadyOwner) {
                     m_serviceName = name;
-                else
+                } else if (answer == Exists && index == 0 && attempt < TakenRetries) {
+                    QTimer::singleShot(TakenRetryMs, this, [this, bus, index, attempt] {
+                        if (m_bus && m_bus->name() == bus && m_serviceName.isEmpty())
+                            claimName(index, attempt + 1);
+                    });
+                } else {
                     claimName(index + 1);
+                }
             });
 }
 

@@ -80,7 +80,8 @@ signals:
 
 private:
     void connected(bool ok);
-    void claimName(int index);
+    // attempt counts the tries of this name that found it taken.
+    void claimName(int index, int attempt = 0);
     void notifyChanged(const QVariantMap &changed);
 
     QString m_connectionName;
