@@ -11,7 +11,6 @@
 #include <QDebug>
 #include <QPromise>
 #include <QTimer>
-#include <QTimer>
 
 #include <memory>
 
