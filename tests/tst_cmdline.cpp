@@ -83,6 +83,8 @@ private slots:
     void terminationSignalsEndTheRun();
     void clock_data();
     void clock();
+    void clockFile_data();
+    void clockFile();
     void audioDetection_data();
     void audioDetection();
 };
@@ -621,6 +623,37 @@ void TestCommandLine::clock()
     }
     QCOMPARE(head, before);
     QCOMPARE(log.mid(ready + 1).filter(QStringLiteral("pmtool")), after);
+}
+
+void TestCommandLine::clockFile_data()
+{
+    QTest::addColumn<QByteArray>("maxCPU");
+    QTest::addColumn<QByteArray>("written"); // null: the file is not written
+    QTest::newRow("boost on: 532") << QByteArray("true") << QByteArray("532\n");
+    QTest::newRow("boost off: not written") << QByteArray("false") << QByteArray();
+}
+
+// The boost's second command writes the clock file; a /sys of the run's own holds it.
+void TestCommandLine::clockFile()
+{
+    QFETCH(QByteArray, maxCPU);
+    QFETCH(QByteArray, written);
+
+    if (!KorvaniRun::canHaveOwnSysFolder())
+        QSKIP("no mount namespace of a test's own here");
+    KorvaniRun run;
+    run.writeHandsetSettings("[Main]\nmaxCPU = " + maxCPU + "\n");
+    run.setOwnSysFolder(true);
+    run.start({run.makeFile(QStringLiteral("clip.avi"))});
+    QVERIFY2(run.waitForLog(QStringLiteral("READY")), run.standardError().constData());
+    QFile clock(run.ownSysFile(QStringLiteral("mpm/op")));
+    QCOMPARE(clock.exists(), !written.isNull());
+    if (!written.isNull()) {
+        QVERIFY(clock.open(QIODevice::ReadOnly));
+        QCOMPARE(clock.readAll(), written);
+    }
+    QVERIFY(run.stop(SIGTERM));
+    QCOMPARE(run.exitCode(), 0);
 }
 
 void TestCommandLine::audioDetection_data()

@@ -133,9 +133,15 @@ void KorvaniRun::start(const QStringList &args, const QString &argv0, const QStr
                              .arg(program(), shellWords, redirections, limit),
                          argv0.isEmpty() ? program() : argv0};
     bashArgs += args;
+    if (m_ownSys)
+        bashArgs[1].prepend(
+            QStringLiteral("mount -t tmpfs none /sys && mkdir /sys/mpm || exit 99; "));
     if (m_unprivileged)
         m_process.start(QStringLiteral("unshare"),
                         QStringList{QStringLiteral("-U"), QStringLiteral("/bin/bash")} + bashArgs);
+    else if (m_ownSys)
+        m_process.start(QStringLiteral("unshare"),
+                        QStringList{QStringLiteral("-rm"), QStringLiteral("/bin/bash")} + bashArgs);
     else
         m_process.start(QStringLiteral("/bin/bash"), bashArgs);
     m_process.waitForStarted(5000);
@@ -147,6 +153,21 @@ bool KorvaniRun::canRunUnprivileged()
     probe.start(QStringLiteral("unshare"), {QStringLiteral("-U"), QStringLiteral("true")});
     return probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit &&
            probe.exitCode() == 0;
+}
+
+bool KorvaniRun::canHaveOwnSysFolder()
+{
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"),
+                {QStringLiteral("-rm"), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                 QStringLiteral("mount -t tmpfs none /sys && mkdir /sys/mpm")});
+    return probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit &&
+           probe.exitCode() == 0;
+}
+
+QString KorvaniRun::ownSysFile(const QString &relativePath) const
+{
+    return QStringLiteral("/proc/%1/root/sys/").arg(m_process.processId()) + relativePath;
 }
 
 bool KorvaniRun::waitForLog(const QString &line, int timeoutMs, bool prefix)

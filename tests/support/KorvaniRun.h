@@ -50,6 +50,14 @@ public:
     void setUnprivileged(bool unprivileged) { m_unprivileged = unprivileged; }
     // True when this machine lets a test run a program so.
     static bool canRunUnprivileged();
+    // From the next start on, runs the program in a mount namespace of its own (unshare -rm)
+    // with an empty /sys, where the handset's clock file /sys/mpm/op can be written; the test
+    // reads it through ownSysFile() while the program runs.
+    void setOwnSysFolder(bool own) { m_ownSys = own; }
+    // True when this machine lets a test run a program so.
+    static bool canHaveOwnSysFolder();
+    // The path under which the test sees the program's own /sys/relativePath.
+    QString ownSysFile(const QString &relativePath) const;
     // The program runs with at most this many open descriptors (soft and hard limit); 0, the
     // default, leaves the limit as it is.
     void setDescriptorLimit(int limit) { m_descriptorLimit = limit; }
@@ -86,6 +94,7 @@ private:
     QByteArray m_stdout;
     QByteArray m_stderr;
     bool m_unprivileged = false;
+    bool m_ownSys = false;
     int m_descriptorLimit = 0;
 };
 
