@@ -13,3 +13,6 @@ if(TELVESSA_STARTUP_XVFB AND TELVESSA_STARTUP_XDOTOOL)
     telvessa_add_test(tst_startup_x11 SOURCES tst_startup_x11.cpp
                       LIBS e2e_support korvani_run LABELS e2e TIMEOUT 300)
 endif()
+
+# The process entry in-process: the status after the file choice is left with Exit.
+telvessa_add_test(tst_startup_exit SOURCES tst_startup_exit.cpp LIBS telvessa_core OFFSCREEN)
