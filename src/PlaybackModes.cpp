@@ -138,6 +138,10 @@ public:
         if (intoOurWindow)
             list.insert(list.end(), {"-include", settings + "desktop.conf"});
         list.insert(list.end(), {"-menu-cfg", settings + "menu.conf"});
+        // The on-screen display drawn into each frame by a filter (a frame of the same size):
+        // the player's outputs draw it only into a frame they show, and while paused it shows
+        // none, so a pause or a key while paused showed nothing.
+        list.insert(list.end(), {"-vf-add", "expand=0:0:-1:-1:1"});
         list.insert(list.end(), std::begin(PlayerOutput::Options), std::end(PlayerOutput::Options));
         const QByteArray codePage = localeCodePage();
         if (!codePage.isEmpty())

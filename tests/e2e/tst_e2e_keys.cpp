@@ -24,6 +24,10 @@
 namespace {
 
 constexpr int Patience = 60000;
+// The player shows what a key changed for a second and a half, starting within this.
+constexpr int ShownWithinMs = 4000;
+// Long enough for a display to have been drawn in full.
+constexpr int SettledMs = 500;
 // Larger than the window's first size, so that full screen shows in its size.
 const QSize ScreenSize(1280, 800);
 const QString BrowserTitle = QStringLiteral("Telvessa");
@@ -263,19 +267,27 @@ void TestE2eKeys::fullScreenBelongsToThePlayback()
 
 void TestE2eKeys::keysShowOnThePicture_data()
 {
-    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QString>("key");
 
     // The player draws a bar of its own in the middle of the picture after a seek; what the
     // keys have it show is text at the top. The clip has no sound: no volume bar of its own.
-    QTest::newRow("a seek shows where the file is") << QStringList{QStringLiteral("Up")};
-    QTest::newRow("a volume key shows the volume") << QStringList{QStringLiteral("Next")};
+    // The keys before the one looked at are typed first: the key must show something new.
+    QTest::newRow("a seek shows where the file is") << QStringList{} << QStringLiteral("Up");
+    QTest::newRow("a volume key shows the volume") << QStringList{} << QStringLiteral("Next");
+    QTest::newRow("the pause key shows the pause") << QStringList{} << QStringLiteral("space");
     QTest::newRow("playing on shows where the file is")
-        << QStringList{QStringLiteral("space"), QStringLiteral("space")};
+        << QStringList{QStringLiteral("space")} << QStringLiteral("space");
+    QTest::newRow("a seek while paused shows where the file is")
+        << QStringList{QStringLiteral("space")} << QStringLiteral("Down");
+    QTest::newRow("a volume key while paused shows the volume")
+        << QStringList{QStringLiteral("space")} << QStringLiteral("Prior");
 }
 
 void TestE2eKeys::keysShowOnThePicture()
 {
-    QFETCH(QStringList, keys);
+    QFETCH(QStringList, before);
+    QFETCH(QString, key);
 
     KorvaniRun run;
     QVERIFY(run.installData());
@@ -291,34 +303,51 @@ void TestE2eKeys::keysShowOnThePicture()
     QVERIFY(xdo.focus(window));
 
     const QString shot = m_media.filePath(QStringLiteral("shot.png"));
-    // Pixels of the upper part of the window: (blue, white).
-    const auto upperPixels = [&] {
+    // The upper part of the window: what shows over the picture is white, the clip blue.
+    const auto upperPart = [&] {
         runOnDisplay(m_x.display(), QStringLiteral(IMPORT_BINARY),
                      {QStringLiteral("-window"), window, shot});
         const QImage image(shot);
+        return image.copy(0, 0, image.width(), image.height() * 2 / 5)
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const auto isWhite = [](QRgb pixel) { return qGray(pixel) > 200; };
+    // Pixels of part that are blue, and that are white where they are not in reference.
+    const auto pixels = [&](const QImage &part, const QImage &reference) {
         int blue = 0;
-        int white = 0;
-        for (int y = 0; y < image.height() * 2 / 5; ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                const QRgb pixel = image.pixel(x, y);
+        int newWhite = 0;
+        for (int y = 0; y < part.height(); ++y) {
+            for (int x = 0; x < part.width(); ++x) {
+                const QRgb pixel = part.pixel(x, y);
                 blue += qBlue(pixel) > 200 && qRed(pixel) < 60 ? 1 : 0;
-                white += qGray(pixel) > 200 ? 1 : 0;
+                newWhite +=
+                    isWhite(pixel) && !(reference.valid(x, y) && isWhite(reference.pixel(x, y)))
+                        ? 1
+                        : 0;
             }
         }
-        return std::pair{blue, white};
+        return std::pair{blue, newWhite};
     };
     // Playing, with nothing over the picture.
-    QTRY_VERIFY_WITH_TIMEOUT(upperPixels().first > 1000 && upperPixels().second == 0, Patience);
-    // The display goes after a second or so: each try types the keys again.
-    const QDeadlineTimer deadline(Patience);
-    int tries = 0;
-    bool shown = false;
-    while (!shown && !deadline.hasExpired()) {
-        ++tries;
-        QVERIFY(xdo.key(keys));
-        shown = upperPixels().second > 50;
+    QImage reference;
+    QTRY_VERIFY_WITH_TIMEOUT((reference = upperPart(), pixels(reference, {}).first > 1000 &&
+                                                           pixels(reference, {}).second == 0),
+                             Patience);
+    // The keys before: once what they show has come, it is what the key must change. On a
+    // picture that stands still it stays: the player draws it into the frame it shows.
+    if (!before.isEmpty()) {
+        QVERIFY(xdo.key(before));
+        QTRY_VERIFY_WITH_TIMEOUT(pixels(reference = upperPart(), {}).second > 50, Patience);
+        QTest::qWait(SettledMs);
+        reference = upperPart();
     }
-    QVERIFY2(shown, qPrintable(QStringLiteral("not shown in %1 tries").arg(tries)));
+    // The display lasts a second and a half: the shots are taken one after the other.
+    QVERIFY(xdo.key({key}));
+    const QDeadlineTimer deadline(ShownWithinMs);
+    int shown = 0;
+    while (shown <= 50 && !deadline.hasExpired())
+        shown = pixels(upperPart(), reference).second;
+    QVERIFY2(shown > 50, "nothing shown over the picture");
 
     QVERIFY(xdo.key({QStringLiteral("q")}));
     QVERIFY(run.waitForFinished(Patience));
