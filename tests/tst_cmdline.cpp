@@ -340,12 +340,14 @@ void TestCommandLine::desktopPlayerSettings()
     run.start({file});
     QVERIFY2(run.waitForLog(QStringLiteral("READY")), qPrintable(run.standardError()));
 
-    // The program's player settings, the menu, the messages it is asked for. Offscreen there
-    // is no X window for the picture, so neither -wid nor the settings for it.
+    // The program's player settings, the menu, the display drawn into the frames, the
+    // messages it is asked for. Offscreen there is no X window for the picture, so neither
+    // -wid nor the settings for it.
     const QString settings = run.root() + QStringLiteral("/bin/.mplayer/");
-    QCOMPARE(run.playerArgs(), slave(QStringList{"-include", settings + "config", "-menu-cfg",
-                                                 settings + "menu.conf", "-msglevel", "cplayer=4"} +
-                                     codePage + QStringList{file}));
+    QCOMPARE(run.playerArgs(),
+             slave(QStringList{"-include", settings + "config", "-menu-cfg", settings + "menu.conf",
+                               "-vf-add", "expand=0:0:-1:-1:1", "-msglevel", "cplayer=4"} +
+                   codePage + QStringList{file}));
     QVERIFY(run.stop(SIGTERM));
 }
 
