@@ -19,7 +19,7 @@ enum class Action {
     FullScreen, // the desktop window's full screen on or off
 };
 
-// The pause state in which a key acts; in the other it does nothing.
+// When a key acts: in either pause state, or in one of them only.
 enum class When { Always, WhilePaused, WhilePlaying };
 
 struct Key
@@ -32,6 +32,7 @@ struct Key
     const char *menu;   // Command: the one while the player's menu is open; null means plain
     PlayerChange shows; // Command: what plain changes, for the picture to show
 
+    // True when the key acts in the pause state paused.
     bool actsWhile(bool paused) const;
 };
 
