@@ -6,7 +6,7 @@
 // The text of --help. Each key line stands two blanks in, its keys separated by ", " or
 // " / ", then at least two blanks and what the keys do; a longer description goes on below,
 // further in. The manual page (data/packaging/korvani.1) says the same at more length; the
-// tests check that every key of the key tables is named in both.
+// tests check that every key of the key map (KeyMap) is named in both, and no other.
 QByteArray helpText()
 {
     return QByteArrayLiteral(

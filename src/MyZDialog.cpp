@@ -2,12 +2,13 @@
 #include "korvani.h"
 
 #include "BusWorker.h"
-#include "HandsetKeys.h"
+#include "KeyMap.h"
 #include "LightManager.h"
 #include "PlaybackModes.h"
 #include "PlaybackScreen.h"
 #include "SlaveChannel.h"
 #include "TraceOutput.h"
+#include "WindowRules.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -19,40 +20,6 @@
 #include <sys/wait.h>
 
 namespace {
-
-// One slave command per key; keys without a command are not in the table.
-struct KeyCommand
-{
-    int key;
-    const char *plain;
-    const char *menu;   // while the player's menu is open; null means the plain command
-    PlayerChange shows; // what the plain command changes, for the picture to show
-};
-
-using namespace HandsetKey;
-using Change = PlayerChange;
-
-const KeyCommand keyMap[] = {
-    {Digit1, "pausing_keep sub_delay -0.1\n", nullptr, Change::Nothing},
-    {Digit2, "pausing_keep sub_delay 0.1\n", nullptr, Change::Nothing},
-    {Digit3, "pausing_keep audio_delay -0.1\n", nullptr, Change::Nothing},
-    {Digit4, "pausing_keep audio_delay 0.1\n", nullptr, Change::Nothing},
-    {Enter, "pausing_keep osd\n", nullptr, Change::Nothing},
-    {Left, "pausing_keep seek -60\n", "pausing_keep menu down\n", Change::Seek},
-    {Up, "pausing_keep seek -10\n", "pausing_keep menu left\n", Change::Seek},
-    {Right, "pausing_keep seek +60\n", "pausing_keep menu up\n", Change::Seek},
-    {Down, "pausing_keep seek +10\n", "pausing_keep menu right\n", Change::Seek},
-    {PageUp, "pausing_keep volume -1\n", nullptr, Change::Volume},
-    {PageDown, "pausing_keep volume 1\n", nullptr, Change::Volume},
-    {F3, "pausing_keep frame_step\n", nullptr, Change::Nothing},
-    {F9, "pausing_keep seek -600\n", "pausing_keep menu ok\n", Change::Seek},
-    {F11, "pausing_keep seek +600\n", "pausing_keep menu cancel\n", Change::Seek},
-    {F25, "pausing_keep mute\n", nullptr, Change::Nothing},
-};
-
-constexpr int KeyPause = Return;
-constexpr int KeyMenu = F1;
-constexpr int KeyQuit = F2;
 
 // The light and the clock go back however the process ends short of SIGKILL: Qt itself calls
 // exit() when the X connection breaks.
@@ -173,8 +140,7 @@ bool MyZDialog::keyRelease(int key, bool autoRepeat)
         endRunLoop();
         return true;
     }
-    const int handsetKey = rules.translate(key, paused != 0);
-    if (sendKey(handsetKey ? handsetKey : key) < 0)
+    if (sendKey(key, rules.desktopKeys) < 0)
         writeFailure();
     return true;
 }
@@ -190,7 +156,7 @@ void MyZDialog::pauseOnce()
 
 void MyZDialog::actAsKey(int key)
 {
-    if (!ending && sendKey(key) < 0)
+    if (!ending && sendKey(key, false) < 0)
         writeFailure();
 }
 
@@ -238,38 +204,36 @@ void MyZDialog::endProgram()
     quitPlayer();
 }
 
-int MyZDialog::sendKey(int key)
+int MyZDialog::sendKey(int key, bool withDesktopKeys)
 {
-    switch (key) {
-    case KeyPause: {
+    const KeyMap::Key *entry = KeyMap::find(key, withDesktopKeys);
+    if (!entry || !entry->actsWhile(paused != 0))
+        return 0;
+    switch (entry->action) {
+    case KeyMap::Action::Pause: {
         const int err = int(SlaveChannel::send("pause\n"));
         paused = paused ? 0 : 1;
         emit pausedChanged();
         return shown(err, paused ? PlayerChange::Paused : PlayerChange::PlayingOn);
     }
-    case KeyMenu: {
+    case KeyMap::Action::Menu: {
         const int err = int(SlaveChannel::send(menu_mode ? "pausing_keep menu hide\n"
                                                          : "pausing_keep menu main\n"));
         menu_mode = menu_mode ? 0 : 1;
         return err;
     }
-    case KeyQuit:
+    case KeyMap::Action::Quit:
         quitPlayer();
         return 0;
-    case WindowRules::ExtraKey::FullScreen:
+    case KeyMap::Action::FullScreen:
         toggleWindowFullScreen();
         return 0;
-    default:
+    case KeyMap::Action::Command:
         break;
     }
-    for (const KeyCommand &entry : keyMap) {
-        if (entry.key != key)
-            continue;
-        if (menu_mode && entry.menu)
-            return int(SlaveChannel::send(entry.menu));
-        return shown(int(SlaveChannel::send(entry.plain)), entry.shows);
-    }
-    return 0;
+    if (menu_mode && entry->menu)
+        return int(SlaveChannel::send(entry->menu));
+    return shown(int(SlaveChannel::send(entry->plain)), entry->shows);
 }
 
 void MyZDialog::quitPlayer()

@@ -1,60 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "PlaybackScreen.h"
 
-#include "DesktopMode.h"
-#include "HandsetKeys.h"
-
 #include <QLabel>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
-
-namespace {
-
-using Key = WindowRules::ExtraKey;
-
-using HandsetKey::LetterF;
-using HandsetKey::LetterQ;
-using HandsetKey::MediaPause;
-using HandsetKey::MediaPlay;
-using HandsetKey::MediaPlayPause;
-using HandsetKey::MediaStop;
-using HandsetKey::Space;
-
-constexpr Key desktopKeys[] = {
-    {Space, HandsetKey::Return, Key::Always},
-    {HandsetKey::Escape, HandsetKey::F2, Key::Always},
-    {LetterQ, HandsetKey::F2, Key::Always},
-    {LetterF, Key::FullScreen, Key::Always},
-    {MediaPlayPause, HandsetKey::Return, Key::Always},
-    {MediaPlay, HandsetKey::Return, Key::WhilePaused},
-    {MediaPause, HandsetKey::Return, Key::WhilePlaying},
-    {MediaStop, HandsetKey::F2, Key::Always},
-};
-
-constexpr WindowRules handsetRules{true, false, false, false, false, nullptr, 0};
-constexpr WindowRules desktopRules{
-    false, true, true, true, true, desktopKeys, int(std::size(desktopKeys))};
-
-} // namespace
-
-int WindowRules::translate(int key, bool isPaused) const
-{
-    for (int i = 0; i < extraKeyCount; ++i) {
-        const ExtraKey &extra = extraKeys[i];
-        if (extra.key != key)
-            continue;
-        const bool applies =
-            extra.when == Key::Always || (extra.when == Key::WhilePaused) == isPaused;
-        return applies ? extra.actsAs : 0;
-    }
-    return 0;
-}
-
-const WindowRules &windowRules()
-{
-    return DesktopMode::isEnabled() ? desktopRules : handsetRules;
-}
 
 PlaybackScreen::PlaybackScreen(QWidget *parent)
     : QWidget(parent), m_video(new QWidget(this)), m_text(new QLabel(this)),

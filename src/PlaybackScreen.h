@@ -7,35 +7,6 @@
 class QLabel;
 class QTimer;
 
-// What differs between the handset's and the desktop's playback window, as one value chosen
-// by the mode of the run.
-struct WindowRules
-{
-    // A key the desktop has and the handset not, acting as a handset key.
-    struct ExtraKey
-    {
-        enum When { Always, WhilePaused, WhilePlaying };
-        // actsAs for a key that toggles the desktop window's full screen.
-        static constexpr int FullScreen = -1;
-        int key;
-        int actsAs;
-        When when;
-    };
-
-    bool pauseOnFocusOut; // losing the keyboard focus pauses (handset)
-    bool pauseOnMinimise; // minimising or hiding the window pauses (desktop)
-    bool needsPress;      // a release acts only after its press reached this window
-    bool hasScreen;       // the window holds a PlaybackScreen
-    bool followsPlayer;   // the player's own end ends the run
-    const ExtraKey *extraKeys;
-    int extraKeyCount;
-
-    // The extra key's handset key for the pause state, or 0.
-    int translate(int key, bool isPaused) const;
-};
-
-const WindowRules &windowRules();
-
 // The desktop playback window's content: a native child window the player draws the video
 // into, black wherever the player does not draw, with the name of an audio file or a short
 // message over it when there is no picture.

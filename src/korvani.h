@@ -106,8 +106,9 @@ protected:
 
 private:
     void lightOverride();
-    // Sends the key's command; returns the write's result, 0 when nothing was written.
-    int sendKey(int key);
+    // Does what the key map has the key do, its desktop rows included or not; returns the
+    // write's result, 0 when nothing was written.
+    int sendKey(int key, bool withDesktopKeys);
     // After a command whose write gave err: what it changed, shown. Returns the worse result.
     int shown(int err, PlayerChange change);
     bool keyRelease(int key, bool autoRepeat);

@@ -1,14 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Every playback key of the key tables (the handset key map as the tests know it, and the
-// desktop's extra keys as the program has them) is named in the --help text and in the manual
-// page's playback keys, and neither names a key the tables do not have. A key is named as Qt
-// names it (QKeySequence's portable text), a letter in either case.
+// Every playback key of the program's key map, in either mode, is named in the --help text and
+// in the manual page's playback keys, and neither names a key the map does not have. A key is
+// named as Qt names it (QKeySequence's portable text), a letter in either case.
 #include "CommandLine.h"
-#include "DesktopMode.h"
-#include "HandsetKeys.h"
 #include "KeyCodes.h"
-#include "KeyCommands.h"
-#include "PlaybackScreen.h"
+#include "KeyMap.h"
 
 #include <QFile>
 #include <QKeySequence>
@@ -17,12 +13,6 @@
 #include <QTest>
 
 namespace {
-
-struct TableKey
-{
-    QString table; // "handset" or "desktop"
-    int key;
-};
 
 QString keyName(int handsetKey)
 {
@@ -33,22 +23,6 @@ QString keyName(int handsetKey)
 QString normalised(const QString &name)
 {
     return name.size() == 1 ? name.toUpper() : name;
-}
-
-QList<TableKey> tableKeys()
-{
-    QList<TableKey> keys;
-    for (const KeyCommand &entry : keyCommands) {
-        if (*entry.plain)
-            keys.append({QStringLiteral("handset"), entry.key});
-    }
-    keys.append({QStringLiteral("handset"), HandsetKey::F2}); // the quit key
-    DesktopMode::setEnabled(true);
-    const WindowRules &desktop = windowRules();
-    DesktopMode::setEnabled(false);
-    for (int i = 0; i < desktop.extraKeyCount; ++i)
-        keys.append({QStringLiteral("desktop"), desktop.extraKeys[i].key});
-    return keys;
 }
 
 // A column of key names, "Left / Right" or "Esc, Q", as the single names.
@@ -123,15 +97,18 @@ class TestKeyDocs : public QObject
 private slots:
     void everyKeyIsNamed_data();
     void everyKeyIsNamed();
-    void noKeyBeyondTheTables_data();
-    void noKeyBeyondTheTables();
+    void noKeyBeyondTheMap_data();
+    void noKeyBeyondTheMap();
 };
 
 void TestKeyDocs::everyKeyIsNamed_data()
 {
     QTest::addColumn<int>("key");
-    for (const TableKey &k : tableKeys())
-        QTest::newRow(qPrintable(k.table + QLatin1Char(' ') + keyName(k.key))) << k.key;
+    for (const KeyMap::Key &row : KeyMap::all()) {
+        const QString mode =
+            row.desktopOnly ? QStringLiteral("desktop") : QStringLiteral("handset");
+        QTest::newRow(qPrintable(mode + QLatin1Char(' ') + keyName(row.key))) << row.key;
+    }
 }
 
 void TestKeyDocs::everyKeyIsNamed()
@@ -144,22 +121,22 @@ void TestKeyDocs::everyKeyIsNamed()
              qPrintable(name + QStringLiteral(" is not in the manual page's playback keys")));
 }
 
-void TestKeyDocs::noKeyBeyondTheTables_data()
+void TestKeyDocs::noKeyBeyondTheMap_data()
 {
     QTest::addColumn<QStringList>("named");
     QTest::newRow("--help") << helpKeys().values();
     QTest::newRow("manual page") << manualKeys().values();
 }
 
-void TestKeyDocs::noKeyBeyondTheTables()
+void TestKeyDocs::noKeyBeyondTheMap()
 {
     QFETCH(QStringList, named);
     QSet<QString> known;
-    for (const TableKey &k : tableKeys())
-        known.insert(normalised(keyName(k.key)));
+    for (const KeyMap::Key &row : KeyMap::all())
+        known.insert(normalised(keyName(row.key)));
     QVERIFY(!named.isEmpty());
     for (const QString &name : named)
-        QVERIFY2(known.contains(name), qPrintable(name + QStringLiteral(" is in no key table")));
+        QVERIFY2(known.contains(name), qPrintable(name + QStringLiteral(" is not in the key map")));
 }
 
 QTEST_MAIN(TestKeyDocs)

@@ -6,6 +6,7 @@
 #include "HandsetKeys.h"
 #include "KeyCodes.h"
 #include "KeyCommands.h"
+#include "KeyMap.h"
 #include "KillRecorder.h"
 #include "WindowDriver.h"
 #include "ZApplication.h"
@@ -18,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -34,6 +36,8 @@ private slots:
 
     void keyMap_data();
     void keyMap();
+    void everyKeyOfTheMapIsExpected_data();
+    void everyKeyOfTheMapIsExpected();
     void desktopKeysAreConverted_data();
     void desktopKeysAreConverted();
     void everyReleaseIsTracedAndConsumed_data();
@@ -185,6 +189,37 @@ void TestKeyMap::keyMap()
     menu_mode = menuMode;
     pressAndRelease(m_window, key);
     QCOMPARE(readChannel(), command);
+}
+
+// A key the program's map has and the tests' tables lack would go untested: each key of the map
+// has one row in the map and an expectation there (a handset row that sends something, or any
+// row of the desktop's table).
+void TestKeyMap::everyKeyOfTheMapIsExpected_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("desktopOnly");
+    for (const KeyMap::Key &row : KeyMap::all()) {
+        QTest::addRow("%s key %x", row.desktopOnly ? "desktop" : "handset", unsigned(row.key))
+            << row.key << row.desktopOnly;
+    }
+}
+
+void TestKeyMap::everyKeyOfTheMapIsExpected()
+{
+    QFETCH(int, key);
+    QFETCH(bool, desktopOnly);
+    const auto &map = KeyMap::all();
+    QCOMPARE(std::count_if(map.begin(), map.end(),
+                           [key](const KeyMap::Key &row) { return row.key == key; }),
+             1);
+    bool expected = false;
+    if (!desktopOnly) {
+        for (const KeyCommand &row : keyCommands)
+            expected = expected || (row.key == key && *row.plain);
+    }
+    for (const DesktopKeyCommand &row : desktopKeyCommands)
+        expected = expected || row.key == key;
+    QVERIFY2(expected, "no row for this key in KeyCommands.h");
 }
 
 void TestKeyMap::desktopKeysAreConverted_data()

@@ -91,6 +91,7 @@ inline constexpr DesktopKeyCommand desktopKeyCommands[] = {
     {"Space plays on", HandsetKey::Space, true, PlayOnAndShow, "space"},
     {"Escape stops", HandsetKey::Escape, false, "quit\n", "Escape"},
     {"q stops", HandsetKey::LetterQ, false, "quit\n", "q"},
+    {"f sends the player nothing", HandsetKey::LetterF, false, "", "f"},
     {"Play/Pause pauses", HandsetKey::MediaPlayPause, false, PauseAndShow, nullptr},
     {"Play/Pause plays on", HandsetKey::MediaPlayPause, true, PlayOnAndShow, nullptr},
     {"Play while playing", HandsetKey::MediaPlay, false, "", "XF86AudioPlay"},
