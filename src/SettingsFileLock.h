@@ -23,8 +23,6 @@ public:
     FileLock(const FileLock &) = delete;
     FileLock &operator=(const FileLock &) = delete;
 
-    bool isLocked() const { return m_fd >= 0; }
-
 private:
     int m_fd = -1;
 };

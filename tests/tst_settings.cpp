@@ -120,6 +120,8 @@ private slots:
     void writesOfTwoInstances_data();
     void writesOfTwoInstances();
     void lockFollowsTheReplacedFile();
+    // Chooses the form for the rest of the process: must stay the last test.
+    void formChosenOnce();
 
 private:
     QString installRoot() const { return m_dir->path() + QStringLiteral("/inst/"); }
@@ -593,6 +595,22 @@ void TestSettings::lockFollowsTheReplacedFile()
                                         "[Desktop]\nLastFolder = /ours\n"));
     QVERIFY(!wentAheadOfSecond);
     QVERIFY2(!wentAheadOfThird, "the write took the lock of the file that had been replaced");
+}
+
+// Once start-up has chosen the form, every store takes it, whatever the mode says later.
+void TestSettings::formChosenOnce()
+{
+    const QString installed = installRoot() + QStringLiteral("Telvessa.ini");
+    QVERIFY(writeFile(installed, "[Main]\nmaxCPU = true\n"));
+    for (const bool desktop : {true, false}) {
+        Settings::useFormFor(desktop);
+        DesktopMode::setEnabled(!desktop);
+        QVERIFY(Settings::Store(installRoot())
+                    .writeBool(Settings::MainGroup, Settings::MaxCpuKey, false));
+        QCOMPARE(readFile(installed).contains("maxCPU = false"), !desktop);
+        QCOMPARE(readFile(userFile()).contains("maxCPU = false"), desktop);
+        QVERIFY(QFile::remove(desktop ? userFile() : installed));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSettings)
