@@ -2,6 +2,8 @@
 #ifndef LAUNCHREQUEST_H
 #define LAUNCHREQUEST_H
 
+#include "SettingsSnapshot.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -22,6 +24,7 @@ struct LaunchRequest
     QString audioPatterns;               // the Audio setting, for the audio test
     bool fromBrowser = false;            // the file was chosen in the file browser
     QByteArray browserFolder;            // that browser's folder, to return to
+    Settings::Snapshot settings;         // the settings, read once the mode is known
 };
 
 #endif // LAUNCHREQUEST_H

@@ -66,17 +66,15 @@ LaunchRequest makeRequest(const CommandLine &cmd, const QByteArray &folder)
     req.audio = cmd.audio;
     req.home = cmd.homeGiven ? cmd.home : folder;
     req.playerPath = cmd.playerPathGiven ? cmd.playerPath : folder + "mplayer";
-    req.audioPatterns = Settings::readEntry(Settings::MainGroup, Settings::AudioKey,
-                                            QLatin1String(Settings::AudioDefault));
+    req.settings = Settings::snapshot();
+    req.audioPatterns = req.settings.audio;
     takeOperands(cmd, req);
     return req;
 }
 
 QString browserPatterns(const LaunchRequest &req)
 {
-    return req.audioPatterns + QLatin1Char(' ') +
-           Settings::readEntry(Settings::MainGroup, Settings::VideoKey,
-                               QLatin1String(Settings::VideoDefault));
+    return req.audioPatterns + QLatin1Char(' ') + req.settings.video;
 }
 
 // Runs the file choice; false when it ended without a file.

@@ -79,7 +79,8 @@ FileBrowser::~FileBrowser()
 
 void FileBrowser::readSettings(const QString &progDir)
 {
-    const Settings::Store settings(progDir);
+    // One file object for both keys (one for each file in desktop mode).
+    Settings::Store settings(progDir);
     Audio = settings.readEntry(Settings::MainGroup, Settings::AudioKey,
                                QLatin1String(Settings::AudioDefault));
     Video = settings.readEntry(Settings::MainGroup, Settings::VideoKey,

@@ -240,7 +240,7 @@ int playInTurn(ZApplication *a, LaunchRequest req)
 LaunchRequest requestFor(const CommandLine &cmd, const QByteArray &folder)
 {
     LaunchRequest req = makeRequest(cmd, folder);
-    maxCPU = Settings::readBool(Settings::MainGroup, Settings::MaxCpuKey, Settings::MaxCpuDefault);
+    maxCPU = req.settings.maxCpu;
     return req;
 }
 

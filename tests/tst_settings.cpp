@@ -3,13 +3,16 @@
 // the file browser, and when start-up asks Qt for the xcb platform.
 #include "DesktopMode.h"
 #include "Settings.h"
+#include "ZConfig.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
+#include <sys/file.h>
 #include <sys/stat.h>
 
 namespace {
@@ -47,6 +50,47 @@ QStringList treeSums(const QString &folder)
     return sums;
 }
 
+QString choiceName(DesktopMode::Choice choice)
+{
+    switch (choice) {
+    case DesktopMode::Choice::On:
+        return QStringLiteral("on");
+    case DesktopMode::Choice::Off:
+        return QStringLiteral("off");
+    case DesktopMode::Choice::Auto:
+        break;
+    }
+    return QStringLiteral("auto");
+}
+
+// Audio, Video, maxCPU, Enabled and LastFolder, as text.
+QStringList fields(const Settings::Snapshot &values)
+{
+    return {values.audio, values.video,
+            values.maxCpu ? QStringLiteral("true") : QStringLiteral("false"),
+            choiceName(values.enabled), values.lastFolder};
+}
+
+// "Group/key" of a table row.
+struct Entry
+{
+    explicit Entry(const QByteArray &name)
+        : group(name.left(name.indexOf('/'))), key(name.mid(name.indexOf('/') + 1))
+    {
+    }
+    QByteArray group;
+    QByteArray key;
+};
+
+// Another instance's write, as every writer of the file makes it: the key set in what the file
+// holds now, the file replaced. It runs under that instance's lock where the test holds one.
+bool writeOver(const QString &path, const Entry &entry, const QString &value)
+{
+    ZConfig file(path);
+    file.writeEntry(QString::fromUtf8(entry.group), QString::fromUtf8(entry.key), value);
+    return file.flush();
+}
+
 } // namespace
 
 class TestSettings : public QObject
@@ -71,6 +115,13 @@ private slots:
     void xcbOnWayland();
     void modeOfTheRun_data();
     void modeOfTheRun();
+    void snapshotOfTheRun_data();
+    void snapshotOfTheRun();
+    void writesOfTwoInstances_data();
+    void writesOfTwoInstances();
+    void lockFollowsTheReplacedFile();
+    // Chooses the form for the rest of the process: must stay the last test.
+    void formChosenOnce();
 
 private:
     QString installRoot() const { return m_dir->path() + QStringLiteral("/inst/"); }
@@ -380,6 +431,186 @@ void TestSettings::modeOfTheRun()
     QFETCH(bool, card);
     QFETCH(bool, desktop);
     QCOMPARE(DesktopMode::resolve(DesktopMode::Choice(choice), card), desktop);
+}
+
+void TestSettings::snapshotOfTheRun_data()
+{
+    QTest::addColumn<bool>("desktop");
+    QTest::addColumn<QByteArray>("user"); // null: no user file
+    QTest::addColumn<QStringList>("expected");
+
+    const QByteArray own = "[Main]\nVideo = *.webm\nmaxCPU = false\n"
+                           "[Desktop]\nEnabled = true\nLastFolder = /mine\n";
+    QTest::newRow("handset: the install file alone, no folder remembered")
+        << false << own << QStringList{"*.flac", "*.mkv", "true", "off", ""};
+    // Enabled chooses the mode, which is known before the user's file is read.
+    QTest::newRow("desktop: the user's entries win, Enabled aside")
+        << true << own << QStringList{"*.flac", "*.webm", "false", "off", "/mine"};
+    QTest::newRow("desktop: no user file")
+        << true << QByteArray() << QStringList{"*.flac", "*.mkv", "true", "off", "/installed"};
+    QTest::newRow("desktop: a user's boost that is no boolean leaves the installed one")
+        << true << QByteArray("[Main]\nmaxCPU = maybe\n")
+        << QStringList{"*.flac", "*.mkv", "true", "off", "/installed"};
+}
+
+// The values of a run come from one read of each file: a change on disk afterwards is not
+// seen, while the store's own writes are.
+void TestSettings::snapshotOfTheRun()
+{
+    QFETCH(bool, desktop);
+    QFETCH(QByteArray, user);
+    QFETCH(QStringList, expected);
+
+    const QString installed = installRoot() + QStringLiteral("Telvessa.ini");
+    QVERIFY(writeFile(installed, "[Main]\nAudio = *.flac\nVideo = *.mkv\nmaxCPU = true\n"
+                                 "[Desktop]\nEnabled = false\nLastFolder = /installed\n"));
+    if (!user.isNull())
+        QVERIFY(writeFile(userFile(), user));
+    DesktopMode::setEnabled(desktop);
+
+    Settings::Store store(installRoot());
+    QCOMPARE(fields(store.snapshot()), expected);
+
+    const QByteArray changed = "[Main]\nAudio = *.x\nVideo = *.x\nmaxCPU = false\n"
+                               "[Desktop]\nEnabled = true\nLastFolder = /x\n";
+    QVERIFY(writeFile(installed, changed));
+    QVERIFY(writeFile(userFile(), changed));
+    QCOMPARE(fields(store.snapshot()), expected);
+
+    const bool boost = expected[2] == QLatin1String("true");
+    QVERIFY(store.writeBool(Settings::MainGroup, Settings::MaxCpuKey, !boost));
+    expected[2] = boost ? QStringLiteral("false") : QStringLiteral("true");
+    QCOMPARE(fields(store.snapshot()), expected);
+}
+
+void TestSettings::writesOfTwoInstances_data()
+{
+    QTest::addColumn<bool>("desktop");
+    QTest::addColumn<QByteArray>("ours");   // the key this store writes
+    QTest::addColumn<QByteArray>("theirs"); // the key the other instance writes
+    QTest::addColumn<bool>("during");       // the other's write is under way when ours comes
+
+    const QByteArray boost = "Main/maxCPU";
+    const QByteArray folder = "Desktop/LastFolder";
+    QTest::newRow("folder while the other writes the boost") << true << folder << boost << true;
+    QTest::newRow("boost while the other writes the folder") << true << boost << folder << true;
+    QTest::newRow("the same key: ours, written last, stands") << true << boost << boost << true;
+    QTest::newRow("handset: boost while the other writes Audio")
+        << false << boost << QByteArray("Main/Audio") << true;
+    QTest::newRow("the other's boost, written after we read") << true << folder << boost << false;
+    QTest::newRow("handset: the other's Audio, written after we read")
+        << false << boost << QByteArray("Main/Audio") << false;
+}
+
+// Two instances on one file: a write changes only its own key in the file as it is on disk,
+// and one that comes while the other's is under way waits for it, rather than putting back
+// what it read before.
+void TestSettings::writesOfTwoInstances()
+{
+    QFETCH(bool, desktop);
+    QFETCH(QByteArray, ours);
+    QFETCH(QByteArray, theirs);
+    QFETCH(bool, during);
+
+    DesktopMode::setEnabled(desktop);
+    const QString path = desktop ? userFile() : installRoot() + QStringLiteral("Telvessa.ini");
+    const QByteArray initial = "# kept\n[Main]\nAudio = *.ogg\nmaxCPU = true\n# kept too\n";
+    QVERIFY(writeFile(path, initial));
+    // What the two writes give one after the other: theirs, then ours.
+    const QString model = m_dir->path() + QStringLiteral("/model.ini");
+    QVERIFY(writeFile(model, initial));
+    QVERIFY(writeOver(model, Entry(theirs), QStringLiteral("theirs")));
+    QVERIFY(writeOver(model, Entry(ours), QStringLiteral("ours")));
+    const QByteArray expected = readFile(model);
+
+    Settings::Store store(installRoot());
+    QCOMPARE(store.snapshot().audio, QStringLiteral("*.ogg"));
+    const Entry entry(ours);
+    bool written = false;
+    const auto ourWrite = [&] {
+        written = store.writeEntry(entry.group.constData(), entry.key.constData(),
+                                   QStringLiteral("ours"));
+    };
+    if (!during) {
+        QVERIFY(writeOver(path, Entry(theirs), QStringLiteral("theirs")));
+        ourWrite();
+    } else {
+        QFile held(path);
+        QVERIFY(held.open(QIODevice::ReadOnly));
+        QCOMPARE(::flock(held.handle(), LOCK_EX), 0);
+        ZConfig other(path); // read under the other's lock, before ours comes
+        const std::unique_ptr<QThread> writer(QThread::create(ourWrite));
+        writer->start();
+        const bool wentAhead = writer->wait(300);
+        other.writeEntry(QString::fromUtf8(Entry(theirs).group),
+                         QString::fromUtf8(Entry(theirs).key), QStringLiteral("theirs"));
+        const bool otherWritten = other.flush();
+        held.close();
+        QVERIFY(writer->wait(10000));
+        QVERIFY(otherWritten);
+        QVERIFY(written);
+        QCOMPARE(readFile(path), expected);
+        QVERIFY2(!wentAhead, "the write did not wait for the other's lock");
+    }
+    QVERIFY(written);
+    QCOMPARE(readFile(path), expected);
+}
+
+// A write that waited on a file the other instance then replaced takes the lock on the file
+// in its place: one that a third instance holds by then is waited for too.
+void TestSettings::lockFollowsTheReplacedFile()
+{
+    DesktopMode::setEnabled(false);
+    const QString path = installRoot() + QStringLiteral("Telvessa.ini");
+    QVERIFY(writeFile(path, "[Main]\nmaxCPU = true\n"));
+    Settings::Store store(installRoot());
+    bool written = false;
+
+    QFile second(path);
+    QVERIFY(second.open(QIODevice::ReadOnly));
+    QCOMPARE(::flock(second.handle(), LOCK_EX), 0);
+    const std::unique_ptr<QThread> writer(QThread::create(
+        [&] { written = store.writeEntry("Desktop", "LastFolder", QStringLiteral("/ours")); }));
+    writer->start();
+    const bool wentAheadOfSecond = writer->wait(200);
+    // The second instance replaces the file and lets go; the third has locked the new file
+    // before that and read it.
+    const bool secondWritten = writeOver(path, Entry("Main/Audio"), QStringLiteral("*.second"));
+    QFile third(path);
+    const bool thirdLocked =
+        third.open(QIODevice::ReadOnly) && ::flock(third.handle(), LOCK_EX | LOCK_NB) == 0;
+    ZConfig thirdRead(path);
+    second.close();
+    const bool wentAheadOfThird = writer->wait(300);
+    thirdRead.writeEntry(QStringLiteral("Main"), QStringLiteral("maxCPU"), QStringLiteral("false"));
+    const bool thirdWritten = thirdRead.flush();
+    third.close();
+    QVERIFY(writer->wait(10000));
+
+    QVERIFY(secondWritten);
+    QVERIFY(thirdLocked);
+    QVERIFY(thirdWritten);
+    QVERIFY(written);
+    QCOMPARE(readFile(path), QByteArray("[Main]\nmaxCPU = false\nAudio = *.second\n\n"
+                                        "[Desktop]\nLastFolder = /ours\n"));
+    QVERIFY(!wentAheadOfSecond);
+    QVERIFY2(!wentAheadOfThird, "the write took the lock of the file that had been replaced");
+}
+
+// Once start-up has chosen the form, every store takes it, whatever the mode says later.
+void TestSettings::formChosenOnce()
+{
+    const QString installed = installRoot() + QStringLiteral("Telvessa.ini");
+    QVERIFY(writeFile(installed, "[Main]\nmaxCPU = true\n"));
+    for (const bool desktop : {true, false}) {
+        Settings::useFormFor(desktop);
+        DesktopMode::setEnabled(!desktop);
+        QVERIFY(Settings::Store(installRoot())
+                    .writeBool(Settings::MainGroup, Settings::MaxCpuKey, false));
+        QCOMPARE(readFile(installed).contains("maxCPU = false"), !desktop);
+        QCOMPARE(readFile(userFile()).contains("maxCPU = false"), desktop);
+        QVERIFY(QFile::remove(desktop ? userFile() : installed));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "SettingsForm.h"
+
+#include "DesktopMode.h"
+#include "SettingsDesktopForm.h"
+#include "SettingsHandsetForm.h"
+
+namespace {
+const Settings::Form *chosen = nullptr;
+}
+
+namespace Settings {
+
+const Form &formFor(bool desktop)
+{
+    static const HandsetForm handset;
+    static const DesktopForm desktopForm;
+    if (desktop)
+        return desktopForm;
+    return handset;
+}
+
+void useFormFor(bool desktop)
+{
+    chosen = &formFor(desktop);
+}
+
+const Form &formOfTheRun()
+{
+    return chosen ? *chosen : formFor(DesktopMode::isEnabled());
+}
+
+} // namespace Settings
