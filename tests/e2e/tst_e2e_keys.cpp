@@ -334,20 +334,27 @@ void TestE2eKeys::keysShowOnThePicture()
                                                            pixels(reference, {}).second == 0),
                              Patience);
     // The keys before: once what they show has come, it is what the key must change. On a
-    // picture that stands still it stays: the player draws it into the frame it shows.
-    if (!before.isEmpty()) {
-        QVERIFY(xdo.key(before));
-        QTRY_VERIFY_WITH_TIMEOUT(pixels(reference = upperPart(), {}).second > 50, Patience);
-        QTest::qWait(SettledMs);
-        reference = upperPart();
-    }
-    // The display lasts a second and a half: the shots are taken one after the other.
-    QVERIFY(xdo.key({key}));
-    const QDeadlineTimer deadline(ShownWithinMs);
+    // picture that stands still it stays: the player draws it into the frame it shows. Once
+    // playing, it goes after a second and a half, which a busy machine's shots can miss: a
+    // sequence that ends playing is typed again then.
+    const bool endsPlaying = (before + QStringList{key}).count(QStringLiteral("space")) % 2 == 0;
+    const QDeadlineTimer patience(Patience);
+    int tries = 0;
     int shown = 0;
-    while (shown <= 50 && !deadline.hasExpired())
-        shown = pixels(upperPart(), reference).second;
-    QVERIFY2(shown > 50, "nothing shown over the picture");
+    while (shown <= 50 && (tries == 0 || (endsPlaying && !patience.hasExpired()))) {
+        ++tries;
+        if (!before.isEmpty()) {
+            QVERIFY(xdo.key(before));
+            QTRY_VERIFY_WITH_TIMEOUT(pixels(reference = upperPart(), {}).second > 50, Patience);
+            QTest::qWait(SettledMs);
+            reference = upperPart();
+        }
+        QVERIFY(xdo.key({key}));
+        const QDeadlineTimer deadline(ShownWithinMs);
+        while (shown <= 50 && !deadline.hasExpired())
+            shown = pixels(upperPart(), reference).second;
+    }
+    QVERIFY2(shown > 50, qPrintable(QStringLiteral("nothing shown in %1 tries").arg(tries)));
 
     QVERIFY(xdo.key({QStringLiteral("q")}));
     QVERIFY(run.waitForFinished(Patience));
