@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "korvani.h"
 
-#include "BusWorker.h"
 #include "HandsetKeys.h"
 #include "LightManager.h"
-#include "PlaybackModes.h"
+#include "ModeForms.h"
 #include "PlaybackScreen.h"
+#include "RunExit.h"
 #include "SlaveChannel.h"
 #include "TraceOutput.h"
 
@@ -15,7 +15,6 @@
 #include <QKeyEvent>
 #include <QTimer>
 
-#include <cstdlib>
 #include <sys/wait.h>
 
 namespace {
@@ -54,11 +53,6 @@ constexpr int KeyPause = Return;
 constexpr int KeyMenu = F1;
 constexpr int KeyQuit = F2;
 
-// The light and the clock go back however the process ends short of SIGKILL: Qt itself calls
-// exit() when the X connection breaks.
-MyZDialog *lightHolder = nullptr;
-bool clockRaised = false;
-
 // Ends the run's event loop. QCoreApplication::quit() would also close every window, and with
 // it the one window that the desktop keeps from run to run.
 void endRunLoop()
@@ -66,55 +60,11 @@ void endRunLoop()
     QCoreApplication::exit(0);
 }
 
-void giveBackAtExit()
-{
-    if (lightHolder)
-        lightHolder->lightOff();
-    else if (clockRaised && maxCPU)
-        clockBoost().restore();
-}
-
-// Exit handlers run in the reverse order of their registration, mixed with the destruction of
-// the statics built before them. Giving the light back talks to the bus, so it is registered
-// again once the bus is in use: it then runs before the bus library's own clean-up. Running
-// it more than once does no harm.
-// What the bus workers were given is done here too, while the bus library is still whole:
-// exit handlers registered after this one may be what it needs.
-void giveBackAndFinishAtExit()
-{
-    giveBackAtExit();
-    BusWorker::finishAll();
-}
-
-void giveBackAtAnyExit(bool &registered)
-{
-    if (registered)
-        return;
-    registered = true;
-    std::atexit(giveBackAndFinishAtExit);
-    std::at_quick_exit(giveBackAndFinishAtExit);
-}
-
-bool registeredForClock = false;
-bool registeredForWindow = false;
-bool registeredForLight = false;
-
 } // namespace
-
-void giveBackNow()
-{
-    giveBackAtExit();
-}
-
-void clockRaisedForRun()
-{
-    clockRaised = true;
-    giveBackAtAnyExit(registeredForClock);
-}
 
 MyZDialog::MyZDialog(bool audio)
     : ZKbMainWidget(3, nullptr, "ZMainWidget", 0), rules(windowRules()),
-      feedback(onScreenFeedback())
+      feedback(modeForms().feedback)
 {
     lightOn = false;
     setFullScreenMode(true, false);
@@ -125,15 +75,13 @@ MyZDialog::MyZDialog(bool audio)
     if (!audio)
         lightOverride();
     installEventFilter(this);
-    lightHolder = this;
-    giveBackAtAnyExit(registeredForWindow);
+    RunExit::lightHeldBy(this);
 }
 
 MyZDialog::~MyZDialog()
 {
     lightOff();
-    if (lightHolder == this)
-        lightHolder = nullptr;
+    RunExit::windowGone(this);
 }
 
 bool MyZDialog::eventFilter(QObject *o, QEvent *e)
@@ -280,7 +228,7 @@ void MyZDialog::quitPlayer()
     // The quit key's trace before what the ending player prints, unless nobody reads it.
     TraceOutput::standardOutput().flush(TraceOutput::StallMs);
     lightOff();
-    playerEnding().endPlayer();
+    modeForms().ending.endPlayer();
     endRunLoop();
 }
 
@@ -288,7 +236,7 @@ void MyZDialog::writeFailure()
 {
     ending = true;
     lightOff();
-    playerEnding().endAfterFailure();
+    modeForms().ending.endAfterFailure();
     endRunLoop();
 }
 
@@ -357,7 +305,7 @@ void MyZDialog::lightOverride()
 {
     qDebug("Connect tu LM server");
     fd = LM_app_connect();
-    giveBackAtAnyExit(registeredForLight);
+    RunExit::busInUse();
     if (fd < 0)
         qDebug("Error init lignt manager");
     if (LM_overrideDisplayTimer(7200) == 0)
@@ -377,6 +325,5 @@ void MyZDialog::lightOff()
         lightOn = false;
     }
     // The clock goes back whenever the boost is in force, audio runs included.
-    if (maxCPU)
-        clockBoost().restore();
+    RunExit::giveBackClock();
 }

@@ -7,7 +7,8 @@
 #include "ZSeparator.h"
 #include "ZSoftKey.h"
 
-#include "DesktopMode.h"
+#include "AboutForm.h"
+#include "ModeForms.h"
 #include "RunState.h"
 #include "TelvessaVersion.h"
 #include "lng.h"
@@ -89,15 +90,6 @@ ZImage *picture(QWidget *parent, const QString &progDir)
     image->setPixmap(QPixmap(progDir + QLatin1String("/mplayer_big_usr.png")));
     return image;
 }
-
-// The box's content, as the mode of the run lays it out.
-class AboutForm
-{
-public:
-    virtual ~AboutForm() = default;
-    // Builds the content widget of box and installs it; progDir is the install root.
-    virtual void fill(ZAboutDialog *box, const QString &progDir) const = 0;
-};
 
 // The handset's screen: fixed places on a scroll panel, the texts beside and under the
 // picture in a column of the screen's width.
@@ -204,21 +196,24 @@ public:
     }
 };
 
-const AboutForm &aboutForm()
+} // namespace
+
+const AboutForm &AboutForm::handset()
 {
-    static const HandsetAbout handset;
-    static const DesktopAbout desktop;
-    if (DesktopMode::isEnabled())
-        return desktop;
-    return handset;
+    static const HandsetAbout form;
+    return form;
 }
 
-} // namespace
+const AboutForm &AboutForm::desktop()
+{
+    static const DesktopAbout form;
+    return form;
+}
 
 ZAboutDialog::ZAboutDialog(QString ProgDir)
 {
     setMainWidgetTitle(QString::fromLatin1(Title));
-    aboutForm().fill(this, ProgDir);
+    modeForms().about.fill(this, ProgDir);
 
     auto *softKey = new ZSoftKey(nullptr, this, this);
     softKey->setText(ZSoftKey::LEFT, QStringLiteral("OK"), 0);
