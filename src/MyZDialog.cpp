@@ -4,6 +4,7 @@
 #include "HandsetKeys.h"
 #include "LightManager.h"
 #include "ModeForms.h"
+#include "PlaybackContent.h"
 #include "PlaybackScreen.h"
 #include "RunExit.h"
 #include "SlaveChannel.h"
@@ -68,10 +69,7 @@ MyZDialog::MyZDialog(bool audio)
 {
     lightOn = false;
     setFullScreenMode(true, false);
-    if (rules.hasScreen) {
-        screen = new PlaybackScreen;
-        setContentWidget(screen);
-    }
+    content = PlaybackContent::forWindow(this, rules.hasScreen);
     if (!audio)
         lightOverride();
     installEventFilter(this);
@@ -116,7 +114,7 @@ bool MyZDialog::keyRelease(int key, bool autoRepeat)
     TraceOutput::standardOutput().print("KEY: %x\n", unsigned(key));
     if (ending) {
         // A message about a file that could not be played goes on any key.
-        if (!screen || screen->text().isEmpty())
+        if (!content->showsText())
             return true;
         endRunLoop();
         return true;
@@ -170,7 +168,7 @@ void MyZDialog::windowMinimized()
 
 bool MyZDialog::wantsWholeWindow() const
 {
-    return screen != nullptr;
+    return content->holdsVideo();
 }
 
 void MyZDialog::windowCloseRequested()
@@ -181,7 +179,7 @@ void MyZDialog::windowCloseRequested()
 void MyZDialog::endProgram()
 {
     leaving = true;
-    if (ending && screen && !screen->text().isEmpty())
+    if (ending && content->showsText())
         endRunLoop();
     quitPlayer();
 }
@@ -242,20 +240,20 @@ void MyZDialog::writeFailure()
 
 quint64 MyZDialog::videoWindowId()
 {
-    if (!screen)
+    if (!content->holdsVideo())
         return 0;
     show();
-    return screen->videoId();
+    return content->videoId();
 }
 
 void MyZDialog::setMediaName(const QString &name, bool audio)
 {
-    if (!screen)
+    if (!content->holdsVideo())
         return;
     mediaName = name;
     setDesktopTitle(name);
     if (audio)
-        screen->showText(name);
+        content->showText(name);
 }
 
 void MyZDialog::playerEnded(int waitStatus, bool neverPlayed)
@@ -276,7 +274,7 @@ void MyZDialog::playerEnded(int waitStatus, bool neverPlayed)
     else if (!exitedWell)
         TraceOutput::standardError().print("The player ended with status %d\n",
                                            WEXITSTATUS(waitStatus));
-    if (!neverPlayed || !screen) {
+    if (!neverPlayed || !content->holdsVideo()) {
         endRunLoop();
         return;
     }
@@ -289,15 +287,16 @@ void MyZDialog::cannotPlay()
     ending = true;
     status = 1;
     lightOff();
-    if (screen)
-        showCannotPlay();
-    else
-        endRunLoop();
+    showCannotPlay();
 }
 
+// Where there is no place for the message, the run ends at once.
 void MyZDialog::showCannotPlay()
 {
-    screen->showText(QStringLiteral("Cannot play ") + mediaName);
+    if (!content->showText(QStringLiteral("Cannot play ") + mediaName)) {
+        endRunLoop();
+        return;
+    }
     QTimer::singleShot(3000, this, [] { endRunLoop(); });
 }
 

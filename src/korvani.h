@@ -10,8 +10,10 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
+
 class OnScreenFeedback;
-class PlaybackScreen;
+class PlaybackContent;
 struct WindowRules;
 enum class PlayerChange;
 
@@ -108,7 +110,7 @@ private:
     int status = 0;
     const WindowRules &rules;
     const OnScreenFeedback &feedback;
-    PlaybackScreen *screen = nullptr;
+    std::unique_ptr<PlaybackContent> content;
     QString mediaName;
     QSet<int> pressed;
 };
