@@ -22,11 +22,11 @@ struct LaunchRequest
     QByteArray home;                     // the player's HOME (handset mode only)
     QByteArray playerPath;               // the player's executable
     QString audioPatterns;               // the Audio setting, for the audio test
-    QByteArray chooseIn;                 // the folder the file choice starts in, empty: the mode's
+    QByteArray chooseIn;                 // where the file choice starts; empty: the mode's own
     bool fromBrowser = false;            // the file was chosen in the file browser
     QByteArray browserFolder;            // that browser's folder, to return to
 
-    // True when the command line named something to play.
+    // True when there is a file or an address to play.
     bool hasMedia() const { return !mfile.isEmpty() || !url.isEmpty(); }
 };
 
