@@ -4,15 +4,18 @@
 
 #include <QString>
 
-class ZAboutDialog;
+class ZKbMainWidget;
 
-// The about box's content, as a mode lays it out (the forms are in ZAboutDlg.cpp).
+// The about box's content, as a mode lays it out.
 class AboutForm
 {
 public:
     virtual ~AboutForm() = default;
     // Builds the content widget of box and installs it; progDir is the install root.
-    virtual void fill(ZAboutDialog *box, const QString &progDir) const = 0;
+    virtual void fill(ZKbMainWidget *box, const QString &progDir) const = 0;
+
+    // The program's name, the box's title.
+    static constexpr char Title[] = "Telvessa";
 
     // The handset's screen, each text at its fixed place.
     static const AboutForm &handset();

@@ -73,7 +73,7 @@ MyZDialog::MyZDialog(bool audio)
     if (!audio)
         lightOverride();
     installEventFilter(this);
-    RunExit::lightHeldBy(this);
+    RunExit::lightHeldBy(this, [this] { lightOff(); });
 }
 
 MyZDialog::~MyZDialog()

@@ -4,13 +4,13 @@
 #include "BusWorker.h"
 #include "ModeForms.h"
 #include "RunState.h"
-#include "korvani.h"
 
 #include <cstdlib>
 
 namespace {
 
-MyZDialog *lightHolder = nullptr;
+const QObject *lightHolder = nullptr;
+std::function<void()> giveBackLight;
 bool clockIsRaised = false;
 
 // Exit handlers run in the reverse order of their registration, mixed with the destruction of
@@ -46,16 +46,19 @@ void RunExit::clockRaised()
     registerOnce(registeredForClock);
 }
 
-void RunExit::lightHeldBy(MyZDialog *window)
+void RunExit::lightHeldBy(const QObject *holder, std::function<void()> giveBack)
 {
-    lightHolder = window;
+    lightHolder = holder;
+    giveBackLight = std::move(giveBack);
     registerOnce(registeredForWindow);
 }
 
-void RunExit::windowGone(MyZDialog *window)
+void RunExit::windowGone(const QObject *holder)
 {
-    if (lightHolder == window)
-        lightHolder = nullptr;
+    if (lightHolder != holder)
+        return;
+    lightHolder = nullptr;
+    giveBackLight = nullptr;
 }
 
 void RunExit::busInUse()
@@ -67,7 +70,7 @@ void RunExit::giveBack()
 {
     // The window gives the clock back with its light.
     if (lightHolder)
-        lightHolder->lightOff();
+        giveBackLight();
     else if (clockIsRaised)
         giveBackClock();
 }

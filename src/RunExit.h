@@ -2,7 +2,9 @@
 #ifndef RUNEXIT_H
 #define RUNEXIT_H
 
-class MyZDialog;
+#include <functional>
+
+class QObject;
 
 // What a run holds that goes back however the process ends short of SIGKILL: the display
 // light (held by the playback window) and the raised clock. Every way a run ends calls in
@@ -15,9 +17,10 @@ public:
 
     // The clock boost has been applied for the run.
     static void clockRaised();
-    // window holds the light from now on, until windowGone(window).
-    static void lightHeldBy(MyZDialog *window);
-    static void windowGone(MyZDialog *window);
+    // holder (the playback window) holds the light from now on, until windowGone(holder);
+    // giveBackLight gives it back, and the clock with it.
+    static void lightHeldBy(const QObject *holder, std::function<void()> giveBackLight);
+    static void windowGone(const QObject *holder);
     // The light manager is in use from now on.
     static void busInUse();
 
