@@ -12,7 +12,6 @@
 #include "SlaveChannel.h"
 
 #include <QDebug>
-#include <QGuiApplication>
 
 #include <csignal>
 #include <cstdlib>
@@ -130,9 +129,7 @@ public:
     std::vector<QByteArray> options(quint64 videoWindow) const override
     {
         std::vector<QByteArray> list;
-        // Only an X window can take the picture; elsewhere the player opens its own.
-        const bool intoOurWindow =
-            videoWindow != 0 && QGuiApplication::platformName() == QLatin1String("xcb");
+        const bool intoOurWindow = videoWindow != 0;
         if (intoOurWindow)
             list = {"-wid", QByteArray::number(videoWindow)};
         const QByteArray settings = binFolder + ".mplayer/";
