@@ -6,7 +6,7 @@
 
 // Whether the program runs as a desktop application or as it does on the handset. The choice
 // is made once at start-up, from the settings file's [Desktop] Enabled and the handset's card;
-// every part that behaves differently asks isEnabled() and nothing else.
+// a part that behaves differently has a form for each mode, picked by formFor().
 namespace DesktopMode {
 
 enum class Choice { Auto, On, Off };
@@ -26,6 +26,12 @@ inline constexpr char CardFolder[] = "/mmc/mmca1";
 // The mode of this run: off until start-up sets it.
 void setEnabled(bool enabled);
 bool isEnabled();
+
+// Of a part's two forms, the one for the mode of this run.
+template <typename Form> const Form &formFor(const Form &handset, const Form &desktop)
+{
+    return isEnabled() ? desktop : handset;
+}
 
 } // namespace DesktopMode
 

@@ -6,16 +6,38 @@
 
 #include <QCloseEvent>
 
+namespace {
+
+// How a new widget takes its place: a modal one keeps the rest of the program from input.
+using WindowRule = void (*)(ZMainWidget *widget, bool topLevel, int flags);
+
+void asOnHandset(ZMainWidget *widget, bool, int flags)
+{
+    if (flags & ZMainWidget::WTypeModal)
+        widget->setWindowModality(Qt::ApplicationModal);
+}
+
+// The desktop shows every top-level widget as a page of its one window.
+void asOnDesktop(ZMainWidget *widget, bool topLevel, int flags)
+{
+    if (topLevel)
+        DesktopHost::instance()->adopt(widget);
+    else
+        asOnHandset(widget, topLevel, flags);
+}
+
+const WindowRule handsetRule = asOnHandset;
+const WindowRule desktopRule = asOnDesktop;
+
+} // namespace
+
 ZMainWidget::ZMainWidget(int headerType, QWidget *parent, const char *name, int flags)
     : QWidget(parent, parent ? Qt::Widget : Qt::Window)
 {
     Q_UNUSED(headerType);
     if (name)
         setObjectName(QString::fromLatin1(name));
-    if (!parent && DesktopMode::isEnabled())
-        DesktopHost::instance()->adopt(this);
-    else if (flags & WTypeModal)
-        setWindowModality(Qt::ApplicationModal);
+    DesktopMode::formFor(handsetRule, desktopRule)(this, !parent, flags);
 }
 
 ZMainWidget::~ZMainWidget()

@@ -119,9 +119,9 @@ void splitForQt(int argc, char **argv, CommandLine &cmd, std::vector<char *> &ou
 
 // Runs the option parser over args; marks in isValue the arguments that are an option's
 // separate value. Returns the index of the first operand, or -1 after an error, which the
-// parser reports on stderr unless report is false.
+// parser reports on stderr when report is true.
 int parseOptions(std::vector<char *> &args, CommandLine &cmd, std::vector<bool> &isValue,
-                 bool report = true)
+                 bool report)
 {
     const int count = int(args.size());
     args.push_back(nullptr);
@@ -181,15 +181,13 @@ bool isFolder(const QByteArray &path)
     return !path.isEmpty() && ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-CommandLine::Action requestedAction(int argc, char **argv)
+void reportOptionError(int argc, char **argv)
 {
     CommandLine cmd;
     std::vector<char *> args;
     splitForQt(argc, argv, cmd, args);
     std::vector<bool> isValue;
-    parseOptions(args, cmd, isValue, false);
-    opterr = 1;
-    return cmd.action;
+    parseOptions(args, cmd, isValue, true);
 }
 
 int fileReadError(const QByteArray &path)
@@ -210,7 +208,8 @@ CommandLine parseCommandLine(int argc, char **argv)
     std::vector<char *> args;
     splitForQt(argc, argv, cmd, args);
     std::vector<bool> isValue;
-    const int first = parseOptions(args, cmd, isValue);
+    const int first = parseOptions(args, cmd, isValue, false);
+    opterr = 1;
     if (first < 0)
         return cmd;
     const int count = int(isValue.size());

@@ -16,7 +16,7 @@ struct CommandLine
         Run,        // go on with the fields below
         Help,       // print helpText() on stdout, status 0
         Version,    // print versionText() on stdout, status 0
-        UsageError, // the parser has reported the option; print usageLine on stderr, status 255
+        UsageError, // report the option (reportOptionError), usageLine on stderr, status 255
     };
     Action action = Action::Run;
 
@@ -41,11 +41,12 @@ struct CommandLine
     std::vector<QByteArray> operands;
 };
 
-// Reads argv. A bad option is reported by the option parser on stderr here.
+// Reads argv without a word on stderr; the files it names are looked at only for a command
+// line that runs.
 CommandLine parseCommandLine(int argc, char **argv);
-// What argv asks for (parseCommandLine's action), found without a word on stderr and without
-// looking at the files it names.
-CommandLine::Action requestedAction(int argc, char **argv);
+// For a command line whose action is UsageError: the option parser's own report of the bad
+// option on stderr.
+void reportOptionError(int argc, char **argv);
 
 // The usage line, help and version texts. The usage line is the handset's own, written on a
 // bad option; the help text (src/HelpText.cpp) describes both modes, every option and key.

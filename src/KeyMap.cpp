@@ -2,7 +2,7 @@
 #include "KeyMap.h"
 
 #include "HandsetKeys.h"
-#include "PlaybackModes.h"
+#include "ModeForms.h"
 
 namespace {
 

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+struct CommandLine;
+
 // What start-up hands to the launch: the media, the player and how to run it. Byte strings go
 // to the player unchanged.
 struct LaunchRequest
@@ -22,9 +24,29 @@ struct LaunchRequest
     QByteArray home;                     // the player's HOME (handset mode only)
     QByteArray playerPath;               // the player's executable
     QString audioPatterns;               // the Audio setting, for the audio test
+    QByteArray chooseIn;                 // where the file choice starts; empty: the mode's own
     bool fromBrowser = false;            // the file was chosen in the file browser
     QByteArray browserFolder;            // that browser's folder, to return to
     Settings::Snapshot settings;         // the settings, read once the mode is known
+
+    // True when there is a file or an address to play.
+    bool hasMedia() const { return !mfile.isEmpty() || !url.isEmpty(); }
 };
+
+// The launch request for the command line, with the program folder's defaults for HOME and
+// the player, and the audio patterns of the settings; takeOperands is the mode's rule for the
+// operands. Call once the mode is known.
+LaunchRequest makeRequest(const CommandLine &cmd, const QByteArray &binFolder,
+                          void (*takeOperands)(const CommandLine &, LaunchRequest &));
+
+// The patterns of the files the browser lists: req's audio patterns and the Video setting.
+QString browserPatterns(const LaunchRequest &req);
+
+// The handset's rule for the operands: all of them go to the player, the file among them
+// written there as a file.
+void takeOperandsForPlayer(const CommandLine &cmd, LaunchRequest &req);
+// The desktop's: the first operand and those right after it that are not options are the
+// files to play, each in a run of its own; the rest goes to the player of each run.
+void takeOperandsAsFiles(const CommandLine &cmd, LaunchRequest &req);
 
 #endif // LAUNCHREQUEST_H

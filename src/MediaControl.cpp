@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "MediaControl.h"
 
-#include "DesktopMode.h"
 #include "HandsetKeys.h"
-#include "PlaybackModes.h"
-#include "StartUp.h"
+#include "ModeForms.h"
 #include "korvani.h"
 
 #include <QFile>
@@ -50,7 +48,7 @@ DirListing::Neighbours browserNeighbours(const LaunchRequest &req)
 
 std::unique_ptr<MediaControl> MediaControl::forRun(MyZDialog *window, const LaunchRequest &req)
 {
-    if (!DesktopMode::isEnabled())
+    if (!modeForms().mediaControl)
         return nullptr;
     return std::make_unique<MediaControl>(window, req);
 }

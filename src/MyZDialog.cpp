@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "korvani.h"
 
-#include "BusWorker.h"
+#include "HandsetKeys.h"
 #include "KeyMap.h"
 #include "LightManager.h"
-#include "PlaybackModes.h"
+#include "ModeForms.h"
+#include "PlaybackContent.h"
 #include "PlaybackScreen.h"
+#include "RunExit.h"
 #include "SlaveChannel.h"
 #include "TraceOutput.h"
 #include "WindowRules.h"
@@ -16,15 +18,9 @@
 #include <QKeyEvent>
 #include <QTimer>
 
-#include <cstdlib>
 #include <sys/wait.h>
 
 namespace {
-
-// The light and the clock go back however the process ends short of SIGKILL: Qt itself calls
-// exit() when the X connection breaks.
-MyZDialog *lightHolder = nullptr;
-bool clockRaised = false;
 
 // Ends the run's event loop. QCoreApplication::quit() would also close every window, and with
 // it the one window that the desktop keeps from run to run.
@@ -33,74 +29,25 @@ void endRunLoop()
     QCoreApplication::exit(0);
 }
 
-void giveBackAtExit()
-{
-    if (lightHolder)
-        lightHolder->lightOff();
-    else if (clockRaised && maxCPU)
-        clockBoost().restore();
-}
-
-// Exit handlers run in the reverse order of their registration, mixed with the destruction of
-// the statics built before them. Giving the light back talks to the bus, so it is registered
-// again once the bus is in use: it then runs before the bus library's own clean-up. Running
-// it more than once does no harm.
-// What the bus workers were given is done here too, while the bus library is still whole:
-// exit handlers registered after this one may be what it needs.
-void giveBackAndFinishAtExit()
-{
-    giveBackAtExit();
-    BusWorker::finishAll();
-}
-
-void giveBackAtAnyExit(bool &registered)
-{
-    if (registered)
-        return;
-    registered = true;
-    std::atexit(giveBackAndFinishAtExit);
-    std::at_quick_exit(giveBackAndFinishAtExit);
-}
-
-bool registeredForClock = false;
-bool registeredForWindow = false;
-bool registeredForLight = false;
-
 } // namespace
 
-void giveBackNow()
-{
-    giveBackAtExit();
-}
-
-void clockRaisedForRun()
-{
-    clockRaised = true;
-    giveBackAtAnyExit(registeredForClock);
-}
-
 MyZDialog::MyZDialog(bool audio)
-    : ZKbMainWidget(3, nullptr, "ZMainWidget", 0), rules(windowRules()),
-      feedback(onScreenFeedback())
+    : ZKbMainWidget(3, nullptr, "ZMainWidget", 0), rules(modeForms().windows),
+      feedback(modeForms().feedback)
 {
     lightOn = false;
     setFullScreenMode(true, false);
-    if (rules.hasScreen) {
-        screen = new PlaybackScreen;
-        setContentWidget(screen);
-    }
+    content = PlaybackContent::forWindow(this, rules.hasScreen);
     if (!audio)
         lightOverride();
     installEventFilter(this);
-    lightHolder = this;
-    giveBackAtAnyExit(registeredForWindow);
+    RunExit::lightHeldBy(this, [this] { lightOff(); });
 }
 
 MyZDialog::~MyZDialog()
 {
     lightOff();
-    if (lightHolder == this)
-        lightHolder = nullptr;
+    RunExit::windowGone(this);
 }
 
 bool MyZDialog::eventFilter(QObject *o, QEvent *e)
@@ -135,7 +82,7 @@ bool MyZDialog::keyRelease(int key, bool autoRepeat)
     TraceOutput::standardOutput().print("KEY: %x\n", unsigned(key));
     if (ending) {
         // A message about a file that could not be played goes on any key.
-        if (!screen || screen->text().isEmpty())
+        if (!content->showsText())
             return true;
         endRunLoop();
         return true;
@@ -188,7 +135,7 @@ void MyZDialog::windowMinimized()
 
 bool MyZDialog::wantsWholeWindow() const
 {
-    return screen != nullptr;
+    return content->holdsVideo();
 }
 
 void MyZDialog::windowCloseRequested()
@@ -199,7 +146,7 @@ void MyZDialog::windowCloseRequested()
 void MyZDialog::endProgram()
 {
     leaving = true;
-    if (ending && screen && !screen->text().isEmpty())
+    if (ending && content->showsText())
         endRunLoop();
     quitPlayer();
 }
@@ -244,7 +191,7 @@ void MyZDialog::quitPlayer()
     // The quit key's trace before what the ending player prints, unless nobody reads it.
     TraceOutput::standardOutput().flush(TraceOutput::StallMs);
     lightOff();
-    playerEnding().endPlayer();
+    modeForms().ending.endPlayer();
     endRunLoop();
 }
 
@@ -252,26 +199,26 @@ void MyZDialog::writeFailure()
 {
     ending = true;
     lightOff();
-    playerEnding().endAfterFailure();
+    modeForms().ending.endAfterFailure();
     endRunLoop();
 }
 
 quint64 MyZDialog::videoWindowId()
 {
-    if (!screen)
+    if (!content->holdsVideo())
         return 0;
     show();
-    return screen->videoId();
+    return content->videoId();
 }
 
 void MyZDialog::setMediaName(const QString &name, bool audio)
 {
-    if (!screen)
+    if (!content->holdsVideo())
         return;
     mediaName = name;
     setDesktopTitle(name);
     if (audio)
-        screen->showText(name);
+        content->showText(name);
 }
 
 void MyZDialog::playerEnded(int waitStatus, bool neverPlayed)
@@ -292,7 +239,7 @@ void MyZDialog::playerEnded(int waitStatus, bool neverPlayed)
     else if (!exitedWell)
         TraceOutput::standardError().print("The player ended with status %d\n",
                                            WEXITSTATUS(waitStatus));
-    if (!neverPlayed || !screen) {
+    if (!neverPlayed || !content->holdsVideo()) {
         endRunLoop();
         return;
     }
@@ -305,15 +252,16 @@ void MyZDialog::cannotPlay()
     ending = true;
     status = 1;
     lightOff();
-    if (screen)
-        showCannotPlay();
-    else
-        endRunLoop();
+    showCannotPlay();
 }
 
+// Where there is no place for the message, the run ends at once.
 void MyZDialog::showCannotPlay()
 {
-    screen->showText(QStringLiteral("Cannot play ") + mediaName);
+    if (!content->showText(QStringLiteral("Cannot play ") + mediaName)) {
+        endRunLoop();
+        return;
+    }
     QTimer::singleShot(3000, this, [] { endRunLoop(); });
 }
 
@@ -321,7 +269,7 @@ void MyZDialog::lightOverride()
 {
     qDebug("Connect tu LM server");
     fd = LM_app_connect();
-    giveBackAtAnyExit(registeredForLight);
+    RunExit::busInUse();
     if (fd < 0)
         qDebug("Error init lignt manager");
     if (LM_overrideDisplayTimer(7200) == 0)
@@ -341,6 +289,5 @@ void MyZDialog::lightOff()
         lightOn = false;
     }
     // The clock goes back whenever the boost is in force, audio runs included.
-    if (maxCPU)
-        clockBoost().restore();
+    RunExit::giveBackClock();
 }

@@ -14,6 +14,6 @@ extern int paused;    // our own record of the player's pause state
 extern int menu_mode; // our own record of the player's on-screen menu state
 extern ZLng *lng;     // the language strings; null unless the file choice runs
 extern bool maxCPU;   // the CPU boost option
-extern QByteArray programDir; // the folder of the program, ending in "/"
+extern QByteArray binFolder; // the folder of the program (the install's bin/), ending in "/"
 
 #endif // RUNSTATE_H

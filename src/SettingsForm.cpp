@@ -20,14 +20,14 @@ const Form &formFor(bool desktop)
     return handset;
 }
 
-void useFormFor(bool desktop)
+void useForm(const Form &form)
 {
-    chosen = &formFor(desktop);
+    chosen = &form;
 }
 
 const Form &formOfTheRun()
 {
-    return chosen ? *chosen : formFor(DesktopMode::isEnabled());
+    return chosen ? *chosen : DesktopMode::formFor(formFor(false), formFor(true));
 }
 
 } // namespace Settings

@@ -28,10 +28,14 @@ public:
 
 // The form of the handset or of the desktop.
 const Form &formFor(bool desktop);
-// From now on every store takes formFor(desktop), whatever the mode says: start-up calls it
-// once the mode is resolved.
-void useFormFor(bool desktop);
-// The form useFormFor() chose; before that, the one of the mode in force.
+// From now on every store takes form, whatever the mode says: start-up calls it once the
+// mode is resolved, with the form of the mode's forms.
+void useForm(const Form &form);
+inline void useFormFor(bool desktop)
+{
+    useForm(formFor(desktop));
+}
+// The form useForm() chose; before that, the one of the mode in force.
 const Form &formOfTheRun();
 
 } // namespace Settings

@@ -18,6 +18,4 @@ struct WindowRules
 };
 
 // The form for the mode of this run (DesktopMode).
-const WindowRules &windowRules();
-
 #endif // WINDOWRULES_H

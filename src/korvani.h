@@ -2,6 +2,7 @@
 #ifndef KORVANI_H
 #define KORVANI_H
 
+#include "FileChoice.h"
 #include "RunState.h"
 #include "ZKbMainWidget.h"
 
@@ -9,29 +10,16 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
+
 class OnScreenFeedback;
-class PlaybackScreen;
+class PlaybackContent;
 struct WindowRules;
 enum class PlayerChange;
 
 // The process entry: parses the command line, chooses or takes the file, starts the player
 // and runs the playback window until the quit key. Returns the exit status.
 int korvani_main(int argc, char **argv);
-
-// Runs the file open dialog on folder dir (file-name bytes) with the install root progDir and
-// the name patterns exts; current, when given, is the bare name (bytes) of the entry to make
-// current. Returns the chosen path's exact bytes as a malloc'ed NUL-terminated string owned
-// by the caller, or null when the dialog was left without a file. A termination signal while
-// it runs leaves the dialogs and ends the process as that signal does by default, light and
-// clock given back first.
-char *file_select(char *dir, QString progDir, QString exts, const char *current = nullptr);
-
-// The clock boost has been applied: from now on the clock goes back however the process ends
-// short of SIGKILL (the playback window gives the light back with it).
-void clockRaisedForRun();
-
-// Gives the light and a raised clock back now, as the process's end does.
-void giveBackNow();
 
 // While window lives, SIGTERM, SIGINT and SIGHUP end the program through its exit sequence.
 void endRunOnTerminationSignals(class MyZDialog *window);
@@ -123,7 +111,7 @@ private:
     int status = 0;
     const WindowRules &rules;
     const OnScreenFeedback &feedback;
-    PlaybackScreen *screen = nullptr;
+    std::unique_ptr<PlaybackContent> content;
     QString mediaName;
     QSet<int> pressed;
 };

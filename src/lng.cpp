@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "lng.h"
 
-#include "DesktopMode.h"
+#include "ModeForms.h"
 #include "ZComboBox.h"
 #include "ZConfig.h"
 
@@ -98,7 +98,7 @@ QString ZLng::systemLanguage()
 {
     const QString path = systemConfigPath();
     // A desktop has no handset settings: its own user-interface language stands in for them.
-    if (DesktopMode::isEnabled() && !QFile::exists(path))
+    if (modeForms().localeLanguage && !QFile::exists(path))
         return QLocale::system().uiLanguages().value(0);
     ZConfig system(path, false);
     const QString code = system.readEntry(QString::fromLatin1(SystemGroup),

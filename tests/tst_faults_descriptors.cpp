@@ -69,7 +69,7 @@ void TestFaultsDescriptors::initTestCase()
 void TestFaultsDescriptors::lowDescriptorLimit_data()
 {
     QTest::addColumn<bool>("desktop");
-    // The handset mode starts a named file's player before its window system is up.
+    // The handset has no place for a message: a player that cannot start ends the run at once.
     QTest::newRow("handset mode, offscreen") << false;
     QTest::newRow("desktop mode, X server: the window says Cannot play") << true;
 }
@@ -130,18 +130,21 @@ void TestFaultsDescriptors::lowDescriptorLimit()
                 err.contains("Too few free descriptors") ? Outcome::TooFew : Outcome::CannotPlay;
             if (outcome == Outcome::CannotPlay) {
                 QVERIFY2(err.contains("Cannot create the pipe to the player"), err.constData());
-                QVERIFY2(message, qPrintable(row)); // "Cannot play clip.avi" on the screen
+                // "Cannot play clip.avi" on the screen where there is one.
+                QVERIFY2(message == desktop, qPrintable(row));
             }
             QCOMPARE(run.exitCode(), 1);
         }
         QCOMPARE(run.exitStatus(), QProcess::NormalExit);
         outcomes << outcome;
     }
-    // From the lowest limit up: refused, then (where a window comes first) Cannot play, then
+    // From the lowest limit up: refused, then Cannot play (always where a window comes first;
+    // on the handset the application object may leave room enough for the player), then
     // playing, each outcome in one stretch.
     QCOMPARE(outcomes.first(), Outcome::TooFew);
     QVERIFY(std::is_sorted(outcomes.begin(), outcomes.end()));
-    QCOMPARE(outcomes.contains(Outcome::CannotPlay), desktop);
+    if (desktop)
+        QVERIFY(outcomes.contains(Outcome::CannotPlay));
 }
 
 QTEST_GUILESS_MAIN(TestFaultsDescriptors)

@@ -189,9 +189,8 @@ void TestFaultsRun::brokenSettingsFile()
 void TestFaultsRun::windowSystemOutOfReach_data()
 {
     QTest::addColumn<bool>("handset");
-    // The handset mode starts a named file's player before it connects to the window system;
-    // the desktop mode needs its window first.
-    QTest::newRow("handset mode: boosted, then given back") << true;
+    // Either mode connects to the window system before the clock boost and the player.
+    QTest::newRow("handset mode, named file: nothing started") << true;
     QTest::newRow("desktop mode (auto off the handset): nothing started") << false;
 }
 
@@ -214,13 +213,11 @@ void TestFaultsRun::windowSystemOutOfReach()
     QVERIFY2(run.standardError().contains("could not connect to display"),
              run.standardError().constData());
 
-    const QStringList clock = run.logLines().filter(QStringLiteral("pmtool"));
-    QCOMPARE(clock, handset ? QStringList({"pmtool -d 0", "pmtool -d 1"}) : QStringList());
-    // A player that got as far as saying its id went with the program.
-    const qint64 player = run.playerPid();
-    QVERIFY(handset || player <= 0);
-    if (player > 0)
-        QTRY_VERIFY_WITH_TIMEOUT(!processIsRunning(player), 10000);
+    // Neither the boost nor its give-back, and no player that got as far as saying its id.
+    QCOMPARE(run.logLines().filter(QRegularExpression(QStringLiteral("^(busybox|pmtool) "))),
+             QStringList());
+    QVERIFY(!run.standardError().contains("/sys/mpm/op"));
+    QVERIFY2(run.playerPid() <= 0, run.standardError().constData());
 }
 
 QTEST_GUILESS_MAIN(TestFaultsRun)

@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "PlaybackModes.h"
+#include "ModeForms.h"
 
+#include "AboutForm.h"
 #include "DesktopMode.h"
 #include "LocaleCodePage.h"
 #include "PlayerOutput.h"
 #include "PlayerProcess.h"
 #include "PowerProfileHold.h"
+#include "RunPlan.h"
+#include "RunState.h"
+#include "SettingsForm.h"
 #include "SlaveChannel.h"
-#include "korvani.h"
+#include "WindowRules.h"
 
 #include <QDebug>
-#include <QGuiApplication>
 
 #include <csignal>
 #include <cstdlib>
@@ -112,7 +115,7 @@ class HandsetSetup final : public PlayerSetup
 {
 public:
     bool windowFirst() const override { return false; }
-    std::vector<QByteArray> options(MyZDialog *) const override { return {}; }
+    std::vector<QByteArray> options(quint64) const override { return {}; }
     const QByteArray *home(const LaunchRequest &req) const override { return &req.home; }
     bool followsOutput() const override { return false; }
 };
@@ -125,15 +128,13 @@ class DesktopSetup final : public PlayerSetup
 {
 public:
     bool windowFirst() const override { return true; }
-    std::vector<QByteArray> options(MyZDialog *window) const override
+    std::vector<QByteArray> options(quint64 videoWindow) const override
     {
         std::vector<QByteArray> list;
-        // Only an X window can take the picture; elsewhere the player opens its own.
-        const bool intoOurWindow =
-            window && QGuiApplication::platformName() == QLatin1String("xcb");
+        const bool intoOurWindow = videoWindow != 0;
         if (intoOurWindow)
-            list = {"-wid", QByteArray::number(quint64(window->videoWindowId()))};
-        const QByteArray settings = programDir + ".mplayer/";
+            list = {"-wid", QByteArray::number(videoWindow)};
+        const QByteArray settings = binFolder + ".mplayer/";
         list.insert(list.end(), {"-include", settings + "config"});
         if (intoOurWindow)
             list.insert(list.end(), {"-include", settings + "desktop.conf"});
@@ -182,33 +183,41 @@ public:
     }
 };
 
-template <typename Interface, typename Handset, typename Desktop> Interface &chosen()
-{
-    static Handset handset;
-    static Desktop desktop;
-    if (DesktopMode::isEnabled())
-        return desktop;
-    return handset;
-}
-
 } // namespace
 
-ClockBoost &clockBoost()
+const ModeForms &modeForms()
 {
-    return chosen<ClockBoost, HandsetClock, DesktopClock>();
-}
-
-PlayerEnding &playerEnding()
-{
-    return chosen<PlayerEnding, HandsetEnding, DesktopEnding>();
-}
-
-const PlayerSetup &playerSetup()
-{
-    return chosen<PlayerSetup, HandsetSetup, DesktopSetup>();
-}
-
-const OnScreenFeedback &onScreenFeedback()
-{
-    return chosen<OnScreenFeedback, HandsetFeedback, DesktopFeedback>();
+    static HandsetClock handsetClock;
+    static HandsetEnding handsetEnding;
+    static const HandsetSetup handsetSetup;
+    static const HandsetFeedback handsetFeedback;
+    static const HandsetRunPlan handsetPlan;
+    static const ModeForms handset{handsetClock,
+                                   handsetEnding,
+                                   handsetSetup,
+                                   handsetFeedback,
+                                   handsetPlan,
+                                   takeOperandsForPlayer,
+                                   AboutForm::handset(),
+                                   WindowRules::handset,
+                                   Settings::formFor(false),
+                                   false,
+                                   false};
+    static DesktopClock desktopClock;
+    static DesktopEnding desktopEnding;
+    static const DesktopSetup desktopSetup;
+    static const DesktopFeedback desktopFeedback;
+    static const DesktopRunPlan desktopPlan;
+    static const ModeForms desktop{desktopClock,
+                                   desktopEnding,
+                                   desktopSetup,
+                                   desktopFeedback,
+                                   desktopPlan,
+                                   takeOperandsAsFiles,
+                                   AboutForm::desktop(),
+                                   WindowRules::desktop,
+                                   Settings::formFor(true),
+                                   true,
+                                   true};
+    return DesktopMode::formFor(handset, desktop);
 }

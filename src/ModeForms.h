@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#ifndef PLAYBACKMODES_H
-#define PLAYBACKMODES_H
+#ifndef MODEFORMS_H
+#define MODEFORMS_H
 
 #include "LaunchRequest.h"
 
@@ -8,10 +8,16 @@
 
 #include <vector>
 
-class MyZDialog;
+class AboutForm;
+class RunPlan;
+struct CommandLine;
+struct WindowRules;
+namespace Settings {
+class Form;
+}
 
 // The parts of a run that differ between the handset and the desktop, one small interface
-// each. Every accessor hands out the form for the mode of this run (DesktopMode).
+// each, and the forms of the mode of this run together (modeForms()).
 
 // The CPU clock boost of a run.
 class ClockBoost
@@ -44,8 +50,9 @@ public:
     virtual ~PlayerSetup() = default;
     // True when the window must exist before the player (it draws into it).
     virtual bool windowFirst() const = 0;
-    // The mode's own player options, placed before the media.
-    virtual std::vector<QByteArray> options(MyZDialog *window) const = 0;
+    // The mode's own player options, placed before the media; videoWindow is the native id of
+    // the X window the player draws into, 0 when it opens its own.
+    virtual std::vector<QByteArray> options(quint64 videoWindow) const = 0;
     // The player's HOME, or null to leave it as ours.
     virtual const QByteArray *home(const LaunchRequest &req) const = 0;
     // True when the player's standard output comes to us (PlayerOutput), to learn whether it
@@ -66,9 +73,29 @@ public:
     virtual const char *command(PlayerChange change) const = 0;
 };
 
-ClockBoost &clockBoost();
-PlayerEnding &playerEnding();
-const PlayerSetup &playerSetup();
-const OnScreenFeedback &onScreenFeedback();
+// How the operands after the options go into the request (LaunchRequest.h).
+using OperandRule = void (*)(const CommandLine &cmd, LaunchRequest &req);
 
-#endif // PLAYBACKMODES_H
+// The forms of one mode. A part that differs by mode has its member here.
+struct ModeForms
+{
+    ClockBoost &clock;
+    PlayerEnding &ending;
+    const PlayerSetup &setup;
+    const OnScreenFeedback &feedback;
+    const RunPlan &plan;
+    OperandRule takeOperands;
+    const AboutForm &about;
+    const WindowRules &windows;
+    // Which settings files are read and written, and where the browser opens.
+    const Settings::Form &settings;
+    // Without the handset's system settings, the user-interface language stands in for them.
+    bool localeLanguage;
+    // A run serves the media keys and media widgets (MediaControl).
+    bool mediaControl;
+};
+
+// The forms of the mode of this run.
+const ModeForms &modeForms();
+
+#endif // MODEFORMS_H

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#ifndef PLAYBACKCONTENT_H
+#define PLAYBACKCONTENT_H
+
+#include <QString>
+
+#include <memory>
+
+class ZKbMainWidget;
+
+// What the playback window shows of its own: nothing on the handset, where the player has the
+// screen; on the desktop the area the player draws into, with a name or a message over it.
+class PlaybackContent
+{
+public:
+    virtual ~PlaybackContent() = default;
+
+    // The content for window, installed in it; withScreen (the window's rules) gives it the
+    // desktop's video area.
+    static std::unique_ptr<PlaybackContent> forWindow(ZKbMainWidget *window, bool withScreen);
+
+    // True when the window holds the area the player draws into.
+    virtual bool holdsVideo() const = 0;
+    // The native id of that area, 0 without one.
+    virtual quint64 videoId() = 0;
+    // Shows text in place of the picture; false when there is no place to show it.
+    virtual bool showText(const QString &text) = 0;
+    // True while a text stands in place of the picture.
+    virtual bool showsText() const = 0;
+};
+
+#endif // PLAYBACKCONTENT_H

@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "PlayerRun.h"
+
+#include "ModeForms.h"
+#include "RunExit.h"
+#include "RunState.h"
+#include "TerminationSignals.h"
+#include "korvani.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QGuiApplication>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+bool isAudioFile(const QByteArray &mfile, const QString &audioPatterns)
+{
+    const QString name = QFile::decodeName(mfile);
+    const QString tail = name.length() >= 4 ? name.right(4).toLower() : QString();
+    return !tail.isEmpty() && audioPatterns.indexOf(tail) > 0;
+}
+
+} // namespace
+
+PlayerRun::PlayerRun(LaunchRequest &req)
+{
+    // Each run starts a fresh player, neither paused nor in its menu.
+    paused = 0;
+    menu_mode = 0;
+    boosted = maxCPU;
+    if (boosted) {
+        modeForms().clock.raise();
+        RunExit::clockRaised();
+    }
+    if (isAudioFile(req.mfile, req.audioPatterns)) {
+        req.audio = true;
+        qDebug("########audio");
+    }
+    // From here on a termination signal waits for the window to handle it, so that one
+    // arriving while the player starts still ends the run in order.
+    TerminationSignals::catchSignals();
+}
+
+bool PlayerRun::start(const LaunchRequest &req, MyZDialog *window)
+{
+    const PlayerSetup &setup = modeForms().setup;
+    // Only an X window can take the picture; elsewhere the player opens its own.
+    const quint64 videoWindow = window && QGuiApplication::platformName() == QLatin1String("xcb")
+                                    ? window->videoWindowId()
+                                    : 0;
+    const std::vector<QByteArray> args = PlayerProcess::arguments(req, setup.options(videoWindow));
+    followed = setup.followsOutput();
+    if ((followed && !output.open()) ||
+        !player.start(req.playerPath, args, PlayerProcess::environment(setup.home(req)),
+                      output.playerEnd())) {
+        qDebug("Cannot create the pipe to the player: %s", std::strerror(errno));
+        if (boosted)
+            RunExit::giveBackClock();
+        return false;
+    }
+    output.playerStarted();
+    std::signal(SIGPIPE, SIG_IGN);
+    return true;
+}
+
+void PlayerRun::follow()
+{
+    player.follow();
+    output.follow();
+}
+
+bool PlayerRun::beganPlaying()
+{
+    output.readNow();
+    return !followed || output.playbackStarted();
+}

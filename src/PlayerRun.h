@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#ifndef PLAYERRUN_H
+#define PLAYERRUN_H
+
+#include "LaunchRequest.h"
+#include "PlayerOutput.h"
+#include "PlayerProcess.h"
+
+class MyZDialog;
+
+// A run's player with the clock boost that goes with it.
+class PlayerRun final
+{
+    Q_DISABLE_COPY_MOVE(PlayerRun)
+
+public:
+    // The clock, the audio test (which sets req.audio) and the termination signals.
+    explicit PlayerRun(LaunchRequest &req);
+
+    // Starts the player; window is the video window of a mode that shows it first, or null.
+    // False, with the clock given back, when there is no pipe to the player.
+    bool start(const LaunchRequest &req, MyZDialog *window);
+
+    // Follows the player's end and its output from the event loop.
+    void follow();
+
+    PlayerProcess &process() { return player; }
+    // False when the player is known to have ended without beginning to play its file (what
+    // it wrote up to now counts).
+    bool beganPlaying();
+
+private:
+    PlayerProcess player;
+    PlayerOutput output;
+    bool followed = false;
+    bool boosted = false;
+};
+
+#endif // PLAYERRUN_H

@@ -1,0 +1,165 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "RunPlan.h"
+
+#include "CommandLine.h"
+#include "FileChoice.h"
+#include "MediaControl.h"
+#include "ModeForms.h"
+#include "PlayerRun.h"
+#include "TerminationSignals.h"
+#include "TraceOutput.h"
+#include "ZApplication.h"
+#include "korvani.h"
+
+#include <QFileInfo>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+QString mediaName(const LaunchRequest &req)
+{
+    const QByteArray &media = req.mfile.isEmpty() ? req.url : req.mfile;
+    return QFileInfo(QFile::decodeName(media)).fileName();
+}
+
+MyZDialog *showWindow(ZApplication *a, const LaunchRequest &req)
+{
+    auto *dlg = new MyZDialog(req.audio);
+    dlg->setMediaName(mediaName(req), req.audio);
+    endRunOnTerminationSignals(dlg);
+    a->setMainWidget(dlg);
+    dlg->show();
+    return dlg;
+}
+
+// How a run of the browser loop ended.
+struct RunEnd
+{
+    bool endsProgram = false;       // the program ends rather than going back to the browser
+    bool playerEndedItself = false; // the player's own end ended the run, not a request
+    QByteArray nextFile;            // a file to play at once (Next or Previous from the desktop)
+};
+
+// Shows the playback window for the run, starts its player and runs the event loop. Returns
+// the exit status.
+int launch(ZApplication *a, LaunchRequest req, RunEnd *end = nullptr)
+{
+    PlayerRun run(req);
+    MyZDialog *dlg = nullptr;
+    if (modeForms().setup.windowFirst())
+        dlg = showWindow(a, req);
+    if (!run.start(req, dlg)) {
+        if (!dlg)
+            return 1;
+        dlg->cannotPlay();
+        a->exec();
+        if (end)
+            end->endsProgram = dlg->endsProgram();
+        delete dlg;
+        return 1;
+    }
+    if (!dlg)
+        dlg = showWindow(a, req);
+
+    run.follow();
+    bool endedItself = false;
+    QObject::connect(&run.process(), &PlayerProcess::ended, dlg,
+                     [dlg, &run, &endedItself](int waitStatus) {
+                         endedItself = !dlg->isEnding();
+                         dlg->playerEnded(waitStatus, !run.beganPlaying());
+                     });
+    std::unique_ptr<MediaControl> media = MediaControl::forRun(dlg, req);
+    a->exec();
+    const int result = dlg->runStatus();
+    if (end) {
+        end->endsProgram = dlg->endsProgram();
+        end->playerEndedItself = endedItself;
+        end->nextFile = media ? media->nextFile() : QByteArray();
+    }
+    media.reset();
+    delete dlg;
+    return result;
+}
+
+// The command line named nothing and the browser was left without a file.
+int nothingChosen(ZApplication *a)
+{
+    a->quit();
+    delete a;
+    return 0;
+}
+
+// Desktop: a run chosen in the browser goes back to it, on the entry just played, until the
+// browser is left without a file. A file chosen by Next or Previous plays at once.
+int browseAndPlay(ZApplication *a, LaunchRequest &req, const QString &installRoot)
+{
+    for (;;) {
+        RunEnd end;
+        launch(a, req, &end);
+        if (end.endsProgram)
+            return 0;
+        if (!end.nextFile.isEmpty()) {
+            req.mfile = end.nextFile;
+            continue;
+        }
+        const QByteArray played = req.mfile.mid(req.mfile.lastIndexOf('/') + 1);
+        if (!chooseFile(req, req.browserFolder, installRoot, played))
+            return 0;
+    }
+}
+
+// Desktop: the files of the command line one after the other, each in a run of its own with
+// its own title, media information, audio test and failure message. A name that is no file
+// we can read is reported and left out; a stop request (rather than the player's own end)
+// ends them all. The status is 1 when any of them could not be played.
+int playInTurn(ZApplication *a, LaunchRequest req)
+{
+    std::vector<QByteArray> files{req.mfile};
+    files.insert(files.end(), req.moreFiles.begin(), req.moreFiles.end());
+    req.moreFiles.clear();
+    int status = 0;
+    for (const QByteArray &file : files) {
+        if (const int error = fileReadError(file)) {
+            TraceOutput::standardError().write("Cannot play " + file + ": " + std::strerror(error) +
+                                               '\n');
+            status = 1;
+            continue;
+        }
+        req.mfile = file;
+        RunEnd end;
+        if (launch(a, req, &end) != 0)
+            status = 1;
+        if (end.endsProgram || !end.playerEndedItself)
+            break;
+    }
+    return status;
+}
+
+} // namespace
+
+int HandsetRunPlan::run(ZApplication *a, LaunchRequest &req, const QString &installRoot) const
+{
+    if (!req.hasMedia() && !chooseFile(req, req.chooseIn, installRoot))
+        return nothingChosen(a);
+    return launch(a, req);
+}
+
+int DesktopRunPlan::run(ZApplication *a, LaunchRequest &req, const QString &installRoot) const
+{
+    if (!req.hasMedia()) {
+        if (!chooseFile(req, req.chooseIn, installRoot))
+            return nothingChosen(a);
+        return browseAndPlay(a, req, installRoot);
+    }
+    if (!req.mfile.isEmpty())
+        return playInTurn(a, req);
+    return launch(a, req);
+}
+
+void endRunOnTerminationSignals(MyZDialog *window)
+{
+    new TerminationSignals::Stage([window](int) { window->endProgram(); }, window);
+}
