@@ -35,8 +35,6 @@
 #include <unistd.h>
 #include <vector>
 
-int mfd = -1;
-int pid = 0;
 int paused = 0;
 int menu_mode = 0;
 ZLng *lng = nullptr;
