@@ -132,7 +132,7 @@ public:
         const bool intoOurWindow =
             window && QGuiApplication::platformName() == QLatin1String("xcb");
         if (intoOurWindow)
-            list = {"-wid", QByteArray::number(quint64(window->videoWindowId()))};
+            list = {"-wid", QByteArray::number(window->videoWindowId())};
         const QByteArray settings = programDir + ".mplayer/";
         list.insert(list.end(), {"-include", settings + "config"});
         if (intoOurWindow)

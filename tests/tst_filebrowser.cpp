@@ -369,7 +369,7 @@ void TstFileBrowser::entryKinds()
 
     const int fd = ::open(name == "null" ? "/dev" : dir.constData(), O_RDONLY | O_DIRECTORY);
     QVERIFY(fd >= 0);
-    const auto got = DirListing::kindOf(fd, name.constData(), (unsigned char)dType);
+    const auto got = DirListing::kindOf(fd, name.constData(), static_cast<unsigned char>(dType));
     ::close(fd);
     QCOMPARE(int(got), kind);
 }
