@@ -56,6 +56,11 @@ bool ZMainWidget::wantsWholeWindow() const
     return false;
 }
 
+QWidget *ZMainWidget::pageWidget()
+{
+    return this;
+}
+
 void ZMainWidget::setWindowFullScreen(bool fullScreen)
 {
     if (DesktopHost *host = desktopHost())
