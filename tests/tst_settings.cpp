@@ -138,9 +138,10 @@ void TestSettings::startFolder()
         QVERIFY(writeFile(userFile(), "[Desktop]\nLastFolder = " + last.toUtf8() + "\n"));
     DesktopMode::setEnabled(desktop);
 
-    const QMap<QString, QString> names{{QStringLiteral("HOME"), home()},
-                                       {QStringLiteral("Videos"), home() + "/Videos"},
-                                       {QStringLiteral("last"), last}};
+    const QMap<QString, QString> names{
+        {QStringLiteral("HOME"), home()},
+        {QStringLiteral("Videos"), home() + QStringLiteral("/Videos")},
+        {QStringLiteral("last"), last}};
     QCOMPARE(QFile::decodeName(Settings::startFolder()), names.value(expected, expected));
 }
 
@@ -166,7 +167,8 @@ void TestSettings::userFileWins()
     QFETCH(QString, audio);
     QFETCH(bool, maxCPU);
 
-    QVERIFY(writeFile(installRoot() + "Telvessa.ini", "[Main]\nAudio = *.flac\nmaxCPU = true\n"));
+    QVERIFY(writeFile(installRoot() + QStringLiteral("Telvessa.ini"),
+                      "[Main]\nAudio = *.flac\nmaxCPU = true\n"));
     if (!user.isNull())
         QVERIFY(writeFile(userFile(), user));
     DesktopMode::setEnabled(desktop);
