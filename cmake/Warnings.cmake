@@ -4,19 +4,13 @@
 
 option(TELVESSA_WERROR "Treat compiler warnings as errors" OFF)
 
-set(telvessa_warning_options
+add_library(telvessa_warnings INTERFACE)
+target_compile_options(telvessa_warnings INTERFACE
     -Wall -Wextra -Wpedantic -Wshadow -Wconversion
     -Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual -Wcast-qual
     $<$<CXX_COMPILER_ID:GNU>:-Wlogical-op -Wuseless-cast>
     $<$<BOOL:${TELVESSA_WERROR}>:-Werror>)
-
-add_library(telvessa_warnings INTERFACE)
-target_compile_options(telvessa_warnings INTERFACE ${telvessa_warning_options})
 # Text and bytes never turn into each other unseen: text from bytes is spelt out (QLatin1String,
 # QString::fromUtf8, QFile::decodeName), and so are bytes from text and a byte array's pointer.
 target_compile_definitions(telvessa_warnings INTERFACE
     QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_CAST_FROM_BYTEARRAY)
-
-# The tests: the same warnings, but their literals still turn into text by themselves.
-add_library(telvessa_test_warnings INTERFACE)
-target_compile_options(telvessa_test_warnings INTERFACE ${telvessa_warning_options})
