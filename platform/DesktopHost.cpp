@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "DesktopHost.h"
 
-#include "ZKbMainWidget.h"
-#include "ZMainWidget.h"
+#include "DesktopPage.h"
+#include "HandsetScreen.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 QPointer<DesktopHost> theHost;
@@ -17,7 +19,7 @@ constexpr char ProgramName[] = "Telvessa";
 DesktopHost::DesktopHost() : QWidget(nullptr, Qt::Window)
 {
     setObjectName(QStringLiteral("DesktopHost"));
-    setMinimumSize(ZKbMainWidget::ScreenWidth, ZKbMainWidget::ScreenHeight);
+    setMinimumSize(HandsetScreen::Width, HandsetScreen::Height);
     resize(DefaultWidth, DefaultHeight);
     setWindowTitle(programName());
     // The handset screen behind the pages, seen only while no page is shown.
@@ -54,21 +56,27 @@ QString DesktopHost::programName()
     return QString::fromLatin1(ProgramName);
 }
 
-void DesktopHost::adopt(ZMainWidget *page)
+void DesktopHost::adopt(DesktopPage *page)
 {
-    page->setParent(this, Qt::Widget);
-    page->setGeometry(rect());
+    QWidget *widget = page->pageWidget();
+    widget->setParent(this, Qt::Widget);
+    widget->setGeometry(rect());
     // Hidden until shown, like a window of its own; otherwise showing the host would show it.
-    page->hide();
+    widget->hide();
 }
 
-void DesktopHost::pageVisibilityChanged(ZMainWidget *page, bool visible)
+void DesktopHost::forget(const DesktopPage *page)
 {
-    m_pages.removeAll(page);
-    m_pages.removeAll(nullptr);
+    m_pages.removeIf([page](const Shown &shown) { return shown.page == page || !shown.widget; });
+}
+
+void DesktopHost::pageVisibilityChanged(DesktopPage *page, bool visible)
+{
+    forget(page);
     if (visible) {
-        m_pages.append(page);
-        page->setGeometry(rect());
+        QWidget *widget = page->pageWidget();
+        m_pages.append({page, widget});
+        widget->setGeometry(rect());
         if (isHidden())
             show();
     }
@@ -79,36 +87,36 @@ void DesktopHost::pageVisibilityChanged(ZMainWidget *page, bool visible)
         QTimer::singleShot(0, this, &DesktopHost::hideWhenEmpty);
 }
 
-void DesktopHost::pageRemoved(ZMainWidget *page)
+void DesktopHost::pageRemoved(DesktopPage *page)
 {
-    if (!m_pages.contains(page))
+    const auto isPage = [page](const Shown &shown) { return shown.page == page; };
+    if (std::none_of(m_pages.cbegin(), m_pages.cend(), isPage))
         return;
-    m_pages.removeAll(page);
     pageVisibilityChanged(page, false);
 }
 
-ZMainWidget *DesktopHost::currentPage() const
+DesktopPage *DesktopHost::currentPage() const
 {
     for (auto it = m_pages.crbegin(); it != m_pages.crend(); ++it) {
-        if (*it)
-            return *it;
+        if (it->widget)
+            return it->page;
     }
     return nullptr;
 }
 
-QVector<ZMainWidget *> DesktopHost::pages() const
+QVector<DesktopPage *> DesktopHost::pages() const
 {
-    QVector<ZMainWidget *> shown;
-    for (const auto &page : m_pages) {
-        if (page)
-            shown.append(page);
+    QVector<DesktopPage *> shown;
+    for (const Shown &page : m_pages) {
+        if (page.widget)
+            shown.append(page.page);
     }
     return shown;
 }
 
 void DesktopHost::updateTitle()
 {
-    const ZMainWidget *top = currentPage();
+    const DesktopPage *top = currentPage();
     const QString name = top ? top->desktopTitle() : QString();
     if (name.isEmpty() || name == programName())
         setWindowTitle(programName());
@@ -137,7 +145,7 @@ void DesktopHost::closeEvent(QCloseEvent *event)
     }
     // The window manager's close button means what the page on top says it means.
     event->ignore();
-    if (ZMainWidget *top = currentPage())
+    if (DesktopPage *top = currentPage())
         top->windowCloseRequested();
 }
 
@@ -171,14 +179,14 @@ void DesktopHost::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     for (QObject *child : children()) {
-        if (auto *page = qobject_cast<ZMainWidget *>(child))
-            page->setGeometry(rect());
+        if (auto *page = dynamic_cast<DesktopPage *>(child))
+            page->pageWidget()->setGeometry(rect());
     }
 }
 
 void DesktopHost::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    ZMainWidget *top = currentPage();
+    const DesktopPage *top = currentPage();
     if (top && top->wantsWholeWindow() && event->button() == Qt::LeftButton) {
         toggleFullScreen();
         event->accept();
@@ -191,30 +199,31 @@ void DesktopHost::focusMoved(QWidget *old, QWidget *now)
 {
     Q_UNUSED(old);
     // Only the page on top counts: a page being built or hidden moves the focus on its own.
-    ZMainWidget *top = currentPage();
-    if (now && top && top->isAncestorOf(now))
+    DesktopPage *top = currentPage();
+    if (now && top && top->pageWidget()->isAncestorOf(now))
         top->m_pageFocus = now;
 }
 
 void DesktopHost::raiseTop()
 {
     updateTitle();
-    ZMainWidget *top = currentPage();
+    DesktopPage *top = currentPage();
     if (!top)
         return;
     // Full screen is the video's: a page that does not fill the window by itself (the
     // browser after a video) comes back in the window's normal size.
     if (!top->wantsWholeWindow())
         setFullScreen(false);
-    top->raise();
+    QWidget *widget = top->pageWidget();
+    widget->raise();
     // The page on top gets the keyboard back where it left it.
     QWidget *focus = top->m_pageFocus;
     if (!focus)
-        focus = top->focusWidget();
-    if (focus && top->isAncestorOf(focus) && focus->isVisible())
+        focus = widget->focusWidget();
+    if (focus && widget->isAncestorOf(focus) && focus->isVisible())
         focus->setFocus(Qt::OtherFocusReason);
     else
-        top->setFocus(Qt::OtherFocusReason);
+        widget->setFocus(Qt::OtherFocusReason);
 }
 
 void DesktopHost::minimized()
@@ -222,7 +231,7 @@ void DesktopHost::minimized()
     if (m_minimized)
         return;
     m_minimized = true;
-    if (ZMainWidget *top = currentPage())
+    if (DesktopPage *top = currentPage())
         top->windowMinimized();
 }
 

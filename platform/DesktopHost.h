@@ -7,19 +7,19 @@
 #include <QVector>
 #include <QWidget>
 
-class ZMainWidget;
+class DesktopPage;
 
 // The one top-level window of a desktop run. The handset has one screen that every main
 // widget covers; here that screen is this window and every main widget without a parent is
-// a page of it. The page shown last is on top and has the keyboard; hiding or deleting it
-// uncovers the one below. The window is placed and sized once and keeps its size and place
-// from page to page.
+// a page of it (a DesktopPage). The page shown last is on top and has the keyboard; hiding or
+// deleting it uncovers the one below. The window is placed and sized once and keeps its size and
+// place from page to page.
 //
 // Pages fill the window. The window's title is the top page's desktop title followed by
 // " - Telvessa" ("Telvessa" alone when that title is empty or is the program's name).
 // The window manager's close button calls the top page's windowCloseRequested(); minimising
 // calls its windowMinimized() once. A double click that no page takes toggles full screen
-// when the top page fills the whole window (ZMainWidget::wantsWholeWindow()); a page that does
+// when the top page fills the whole window (DesktopPage::wantsWholeWindow()); a page that does
 // not coming on top ends full screen.
 class DesktopHost final : public QWidget
 {
@@ -41,15 +41,15 @@ public:
     static QString programName();
 
     // Makes page a hidden page of this window (the page's constructor does this).
-    void adopt(ZMainWidget *page);
+    void adopt(DesktopPage *page);
     // Called by a page when it is shown or hidden, and when it goes.
-    void pageVisibilityChanged(ZMainWidget *page, bool visible);
-    void pageRemoved(ZMainWidget *page);
+    void pageVisibilityChanged(DesktopPage *page, bool visible);
+    void pageRemoved(DesktopPage *page);
 
     // The page on top, or null when none is shown.
-    ZMainWidget *currentPage() const;
+    DesktopPage *currentPage() const;
     // The shown pages, bottom first.
-    QVector<ZMainWidget *> pages() const;
+    QVector<DesktopPage *> pages() const;
 
     // Recomputes the title from the top page.
     void updateTitle();
@@ -74,7 +74,15 @@ private:
     void minimized();
     void hideWhenEmpty();
 
-    QVector<QPointer<ZMainWidget>> m_pages;
+    // A shown page; gone once its widget is.
+    struct Shown
+    {
+        DesktopPage *page;
+        QPointer<QWidget> widget;
+    };
+    void forget(const DesktopPage *page);
+
+    QVector<Shown> m_pages;
     bool m_minimized = false;
 };
 

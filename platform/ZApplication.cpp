@@ -53,8 +53,8 @@ bool ZApplication::notify(QObject *receiver, QEvent *event)
     // Keys that reach the desktop window itself, with no widget of a page holding the focus,
     // are the top page's: on the handset there is nothing around the main widget.
     if (auto *host = isKeyEvent(event) ? qobject_cast<DesktopHost *>(receiver) : nullptr) {
-        if (ZMainWidget *page = host->currentPage())
-            receiver = page;
+        if (DesktopPage *page = host->currentPage())
+            receiver = page->pageWidget();
     }
     return QApplication::notify(receiver, event);
 }

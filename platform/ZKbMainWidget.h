@@ -2,6 +2,7 @@
 #ifndef ZKBMAINWIDGET_H
 #define ZKBMAINWIDGET_H
 
+#include "HandsetScreen.h"
 #include "ZMainWidget.h"
 
 class QLabel;
@@ -19,8 +20,8 @@ class ZKbMainWidget : public ZMainWidget
     Q_DISABLE_COPY_MOVE(ZKbMainWidget)
 
 public:
-    static constexpr int ScreenWidth = 240;
-    static constexpr int ScreenHeight = 320;
+    static constexpr int ScreenWidth = HandsetScreen::Width;
+    static constexpr int ScreenHeight = HandsetScreen::Height;
 
     ZKbMainWidget(int headerType, QWidget *parent, const char *name, int flags);
     ~ZKbMainWidget() override;

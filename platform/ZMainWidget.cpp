@@ -78,6 +78,11 @@ bool ZMainWidget::wantsWholeWindow() const
     return false;
 }
 
+QWidget *ZMainWidget::pageWidget()
+{
+    return this;
+}
+
 void ZMainWidget::setWindowFullScreen(bool fullScreen)
 {
     if (DesktopHost *host = desktopHost())

@@ -2,7 +2,8 @@
 #ifndef ZMAINWIDGET_H
 #define ZMAINWIDGET_H
 
-#include <QPointer>
+#include "DesktopPage.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -15,7 +16,7 @@ class DesktopHost;
 // In desktop mode it is a page of the run's one desktop window (DesktopHost) instead: shown,
 // it covers the pages below it; hidden or deleted, it uncovers them. isWindow() is then false
 // and window() is the desktop window.
-class ZMainWidget : public QWidget
+class ZMainWidget : public QWidget, public DesktopPage
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ZMainWidget)
@@ -39,11 +40,13 @@ public:
     // The name the desktop window shows as "NAME - Telvessa" while this page is on top. Until
     // it is set, the page's window title (its title bar text) is used.
     void setDesktopTitle(const QString &name);
-    QString desktopTitle() const;
+    QString desktopTitle() const override;
 
     // True when the page wants the whole desktop window for itself (a video); a double click
     // then toggles the window's full-screen state. False by default.
-    virtual bool wantsWholeWindow() const;
+    bool wantsWholeWindow() const override;
+
+    QWidget *pageWidget() override;
 
     // The desktop window's full-screen state while this widget is one of its pages; in
     // handset mode the window is the handset's screen and these do nothing (false).
@@ -58,19 +61,15 @@ protected:
     // The window manager's close button (a spontaneous close event) calls this instead of
     // closing. A main window says what its close button means by overriding it; the default
     // hides the window as before.
-    virtual void windowCloseRequested();
+    void windowCloseRequested() override;
     // The desktop window holding this page on top was minimised (iconified or hidden by the
     // window manager); called once each time. The default does nothing.
-    virtual void windowMinimized();
+    void windowMinimized() override;
 
     void closeEvent(QCloseEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
-    friend class DesktopHost;
-
-    // Where the keyboard was on this page when another one covered it.
-    QPointer<QWidget> m_pageFocus;
     QString m_desktopTitle;
     bool m_desktopTitleSet = false;
 };

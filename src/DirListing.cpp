@@ -21,7 +21,7 @@ char asciiLower(char c)
 bool isPlainAscii(const std::string &text)
 {
     for (const char c : text) {
-        if ((unsigned char)c >= 0x80 || c == '*' || c == '?' || c == '[' || c == '\\')
+        if (static_cast<unsigned char>(c) >= 0x80 || c == '*' || c == '?' || c == '[' || c == '\\')
             return false;
     }
     return true;
@@ -39,8 +39,8 @@ int codeUnitRank(unsigned char c)
 unsigned char codeUnitByte(unsigned char c)
 {
     if (c < 0xEE)
-        return (unsigned char)c;
-    return (unsigned char)(c >= 0xF0 ? c - 2 : c + 0x10);
+        return c;
+    return static_cast<unsigned char>(c >= 0xF0 ? c - 2 : c + 0x10);
 }
 
 struct Keyed
@@ -54,7 +54,7 @@ std::uint64_t keyAt(const char *text)
     std::uint64_t key = 0;
     int i = 0;
     for (; i < 8 && text[i]; ++i)
-        key = key << 8 | codeUnitByte((unsigned char)text[i]);
+        key = key << 8 | codeUnitByte(static_cast<unsigned char>(text[i]));
     // A name that ends here has no bytes left: shifting by all 64 bits would be undefined.
     return i == 0 ? 0 : key << (8 * (8 - i));
 }

@@ -43,7 +43,7 @@ PlaybackScreen::~PlaybackScreen() = default;
 
 quint64 PlaybackScreen::videoId()
 {
-    return quint64(m_video->winId());
+    return m_video->winId();
 }
 
 void PlaybackScreen::showText(const QString &text)

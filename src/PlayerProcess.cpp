@@ -19,6 +19,8 @@
 
 extern char **environ;
 
+int pid = 0;
+
 namespace {
 
 PlayerProcess *running = nullptr;
@@ -31,6 +33,19 @@ void closeDescriptorsFrom3(int openMax)
 #endif
     for (int fd = 3; fd < openMax; ++fd)
         ::close(fd);
+}
+
+enum class ChildState { Running, Ended, Gone, Unknown };
+
+// Looks at child without taking it in: until it is taken in, its process id and the number of
+// its group cannot go to another process. Gone: not a child of ours (or taken in already);
+// Unknown: the look failed otherwise.
+ChildState childState(pid_t child)
+{
+    siginfo_t info{};
+    if (::waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+        return errno == ECHILD ? ChildState::Gone : ChildState::Unknown;
+    return info.si_pid == child ? ChildState::Ended : ChildState::Running;
 }
 
 std::vector<char *> pointers(const std::vector<QByteArray> &strings)
@@ -167,17 +182,16 @@ bool PlayerProcess::collect()
 {
     if (m_ended)
         return true;
-    // Looked at without taking it in: until it is, its process id and the number of its group
-    // cannot go to another process.
-    siginfo_t info{};
-    if (::waitid(P_PID, id_t(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
-        // Taken in elsewhere: its number may already be another's, so it gets no signal.
-        if (errno != ECHILD)
-            return false;
-        return finish(0);
-    }
-    if (info.si_pid != m_pid)
+    switch (childState(m_pid)) {
+    case ChildState::Running:
+    case ChildState::Unknown:
         return false;
+    case ChildState::Gone:
+        // Taken in elsewhere: its number may already be another's, so it gets no signal.
+        return finish(0);
+    case ChildState::Ended:
+        break;
+    }
     // What it left running in its group goes with it, while the number is still its own.
     ::kill(-m_pid, SIGKILL);
     int status = 0;
@@ -188,7 +202,6 @@ bool PlayerProcess::collect()
 bool PlayerProcess::finish(int status)
 {
     m_ended = true;
-    m_status = status;
     if (m_notifier)
         m_notifier->setEnabled(false);
     if (m_poll)
@@ -237,7 +250,9 @@ void PlayerProcess::signalPlayer(int sig)
     }
     // Without its process object, only a child of ours not yet taken in: any other process
     // may have been given that number since.
-    siginfo_t info{};
-    if (pid > 0 && ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0)
+    if (pid <= 0)
+        return;
+    const ChildState state = childState(pid);
+    if (state == ChildState::Running || state == ChildState::Ended)
         ::kill(pid, sig);
 }

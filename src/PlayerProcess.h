@@ -49,9 +49,6 @@ public:
     // thread's event dispatcher. Once is enough, more do nothing.
     void follow();
 
-    bool hasEnded() const { return m_ended; }
-    // The wait status of the ended player (as waitpid gives it).
-    int waitStatus() const { return m_status; }
     // Waits up to timeoutMs for the player's end, taking it in; true once it has ended.
     bool waitForEnd(int timeoutMs);
 
@@ -80,7 +77,6 @@ private:
     int m_pidfd = -1;
     int m_pid = -1;
     bool m_ended = false;
-    int m_status = 0;
     QSocketNotifier *m_notifier = nullptr;
     QTimer *m_poll = nullptr;
 };

@@ -12,6 +12,8 @@
 #include <deque>
 #include <unistd.h>
 
+int mfd = -1;
+
 namespace {
 
 struct Queue
@@ -52,6 +54,16 @@ void watchWhileWaiting()
     q.notifier->setEnabled(true);
 }
 
+// The pipe is full for now. The two codes are one on Linux, not everywhere.
+bool wouldBlock(int error)
+{
+#if EWOULDBLOCK != EAGAIN
+    if (error == EWOULDBLOCK)
+        return true;
+#endif
+    return error == EAGAIN;
+}
+
 // Writes bytes from the front; returns how many left, or -1 when the channel failed.
 ssize_t writeSome(const char *data, size_t size)
 {
@@ -59,7 +71,7 @@ ssize_t writeSome(const char *data, size_t size)
     do {
         written = ::write(mfd, data, size);
     } while (written < 0 && errno == EINTR);
-    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+    if (written < 0 && wouldBlock(errno))
         return 0;
     return written;
 }
@@ -117,15 +129,10 @@ int pending()
     return int(queue().commands.size());
 }
 
-void discard()
+void close()
 {
     queue().commands.clear();
     stopWatching();
-}
-
-void close()
-{
-    discard();
     if (mfd < 0)
         return;
     ::close(mfd);

@@ -26,9 +26,6 @@ int pending();
 // Drops what waits, then closes mfd and sets it to -1 (nothing when it is already -1).
 void close();
 
-// Drops what waits and stops watching mfd, which stays open.
-void discard();
-
 } // namespace SlaveChannel
 
 #endif // SLAVECHANNEL_H

@@ -217,9 +217,8 @@ void TraceOutput::noteDropped()
     if (m_dropped == 0)
         return;
     char note[NoteSize];
-    const int length =
-        std::snprintf(note, sizeof note, "[%lld %s dropped]\n", static_cast<long long>(m_dropped),
-                      m_dropped == 1 ? "line" : "lines");
+    const int length = std::snprintf(note, sizeof note, "[%lld %s dropped]\n", m_dropped,
+                                     m_dropped == 1 ? "line" : "lines");
     if (!fits(length))
         return;
     m_pending.append(note, length);

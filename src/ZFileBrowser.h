@@ -15,7 +15,6 @@ class ZOptionsMenu;
 class ZSettingItem;
 class ZSoftKey;
 
-// The settings file under the install root (install root + FileName), group Main.
 // A list of one folder: the back entry ".." (except in "/"), the sub-folders, then the files
 // matching the name filter, each group in code-unit order. Selecting a folder opens it in
 // place; selecting a file emits picked() with its full path (folder + "/" + name); the back

@@ -19,8 +19,6 @@
 
 #include <optional>
 
-int mfd = -1;
-int pid = 0;
 int paused = 0;
 int menu_mode = 0;
 ZLng *lng = nullptr;

@@ -4,7 +4,7 @@
 # tst_cmdline itself is registered with the player launch's tests.
 target_compile_definitions(tst_cmdline PRIVATE TELVESSA_VERSION="${PROJECT_VERSION}")
 
-telvessa_add_test(tst_settings SOURCES tst_settings.cpp LIBS telvessa_core)
+telvessa_add_test(tst_settings SOURCES tst_settings.cpp LIBS telvessa_base)
 
 # Under a private X server, with keys typed through xdotool (the e2e support).
 find_program(TELVESSA_STARTUP_XVFB Xvfb)

@@ -144,45 +144,48 @@ void TstAboutDlg::textsOfEachMode_data()
     const QString author = QStringLiteral("Telvessa developers");
     const QString contact = QStringLiteral("Contact: telvessa-dev@example.org");
     const QStringList handset{
-        "Telvessa",
-        "ver. " TELVESSA_VERSION,
-        "Platform: EZX-EM35",
+        QStringLiteral("Telvessa"),
+        QStringLiteral("ver. " TELVESSA_VERSION),
+        QStringLiteral("Platform: EZX-EM35"),
         author,
         contact,
-        "Player: MPlayer,\nported to the EZX handsets\nby the Telvessa developers",
-        "Free software under the GNU GPL,\nversion 2 or later"};
+        QStringLiteral("Player: MPlayer,\nported to the EZX handsets\nby the Telvessa developers"),
+        QStringLiteral("Free software under the GNU GPL,\nversion 2 or later")};
     QTest::newRow("handset: its own texts") << false << QString() << handset;
     QTest::newRow("handset in German: the same") << false << "de.lng" << handset;
     QTest::newRow("desktop: version, summary, licence")
         << true << QString()
-        << QStringList{"Telvessa",
-                       "Version " TELVESSA_VERSION,
-                       "A keypad-driven front end for the MPlayer media player",
-                       "Free software under the GNU General Public License, version 2 or later "
-                       "(GPL-2.0-or-later)",
+        << QStringList{QStringLiteral("Telvessa"),
+                       QStringLiteral("Version " TELVESSA_VERSION),
+                       QStringLiteral("A keypad-driven front end for the MPlayer media player"),
+                       QStringLiteral(
+                           "Free software under the GNU General Public License, version 2 or later "
+                           "(GPL-2.0-or-later)"),
                        author,
                        contact,
-                       "Player: MPlayer, started in its slave mode"};
+                       QStringLiteral("Player: MPlayer, started in its slave mode")};
     QTest::newRow("desktop in German")
         << true << "de.lng"
-        << QStringList{"Telvessa",
-                       "Version " TELVESSA_VERSION,
-                       "Eine tastengesteuerte Oberfläche für den Medienspieler MPlayer",
-                       "Freie Software unter der GNU General Public License, Version 2 oder "
-                       "neuer (GPL-2.0-or-later)",
-                       author,
-                       contact,
-                       "Spieler: MPlayer, im Slave-Modus gestartet"};
+        << QStringList{
+               QStringLiteral("Telvessa"),
+               QStringLiteral("Version " TELVESSA_VERSION),
+               QStringLiteral("Eine tastengesteuerte Oberfläche für den Medienspieler MPlayer"),
+               QStringLiteral("Freie Software unter der GNU General Public License, Version 2 oder "
+                              "neuer (GPL-2.0-or-later)"),
+               author,
+               contact,
+               QStringLiteral("Spieler: MPlayer, im Slave-Modus gestartet")};
     QTest::newRow("desktop in Russian")
         << true << "ru.lng"
-        << QStringList{"Telvessa",
-                       "Версия " TELVESSA_VERSION,
-                       "Управляемая с клавиатуры оболочка для медиаплеера MPlayer",
-                       "Свободное программное обеспечение под лицензией GNU General Public "
-                       "License версии 2 или более поздней (GPL-2.0-or-later)",
-                       author,
-                       contact,
-                       "Плеер: MPlayer, запущенный в подчинённом режиме"};
+        << QStringList{
+               QStringLiteral("Telvessa"),
+               QStringLiteral("Версия " TELVESSA_VERSION),
+               QStringLiteral("Управляемая с клавиатуры оболочка для медиаплеера MPlayer"),
+               QStringLiteral("Свободное программное обеспечение под лицензией GNU General Public "
+                              "License версии 2 или более поздней (GPL-2.0-or-later)"),
+               author,
+               contact,
+               QStringLiteral("Плеер: MPlayer, запущенный в подчинённом режиме")};
 }
 
 // Every text of the box, in reading order (top to bottom, then left to right).

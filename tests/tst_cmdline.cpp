@@ -27,9 +27,23 @@ QStringList expand(QStringList list, const KorvaniRun &run, const QString &file)
     return list;
 }
 
+// Arguments written as plain literals (UTF-8).
+QStringList words(std::initializer_list<const char *> list)
+{
+    QStringList strings;
+    for (const char *arg : list)
+        strings << QString::fromUtf8(arg);
+    return strings;
+}
+
 QStringList slave(const QStringList &rest)
 {
     return QStringList{QStringLiteral("mplayer"), QStringLiteral("-slave")} + rest;
+}
+
+QStringList slave(std::initializer_list<const char *> rest)
+{
+    return slave(words(rest));
 }
 
 const QStringList fast{QStringLiteral("-lavdopts"),
@@ -96,51 +110,51 @@ void TestCommandLine::playerStart_data()
     QTest::addColumn<QString>("home");
 
     const QString bin = QStringLiteral("ROOT/bin/");
-    QTest::newRow("file") << QStringList{"FILE"} << slave({"FILE", "FILE"}) << bin;
-    QTest::newRow("-f file") << QStringList{"-f", "FILE"}
-                             << slave(fast + QStringList{"FILE", "FILE"}) << bin;
+    QTest::newRow("file") << words({"FILE"}) << slave({"FILE", "FILE"}) << bin;
+    QTest::newRow("-f file") << words({"-f", "FILE"}) << slave(fast + words({"FILE", "FILE"}))
+                             << bin;
     QTest::newRow("-f file and player options")
-        << QStringList{"-f", "FILE", "-vo", "null"}
-        << slave(fast + QStringList{"FILE", "FILE", "-vo", "null"}) << bin;
+        << words({"-f", "FILE", "-vo", "null"})
+        << slave(fast + words({"FILE", "FILE", "-vo", "null"})) << bin;
     QTest::newRow("file then player options")
-        << QStringList{"FILE", "-vo", "null", "-ao", "null"}
+        << words({"FILE", "-vo", "null", "-ao", "null"})
         << slave({"FILE", "FILE", "-vo", "null", "-ao", "null"}) << bin;
-    QTest::newRow("address") << QStringList{"-u", "ADDRESS"} << slave({"ADDRESS"}) << bin;
-    QTest::newRow("address and -- options") << QStringList{"-u", "ADDRESS", "--", "-vo", "null"}
+    QTest::newRow("address") << words({"-u", "ADDRESS"}) << slave({"ADDRESS"}) << bin;
+    QTest::newRow("address and -- options") << words({"-u", "ADDRESS", "--", "-vo", "null"})
                                             << slave({"ADDRESS", "-vo", "null"}) << bin;
     QTest::newRow("file and address")
-        << QStringList{"-uADDRESS", "FILE"} << slave({"FILE", "ADDRESS", "FILE"}) << bin;
+        << words({"-uADDRESS", "FILE"}) << slave({"FILE", "ADDRESS", "FILE"}) << bin;
     QTest::newRow("-u after the file passes through")
-        << QStringList{"FILE", "-u", "ADDRESS"} << slave({"FILE", "FILE", "-u", "ADDRESS"}) << bin;
-    QTest::newRow("-h") << QStringList{"-hROOT/home", "FILE"} << slave({"FILE", "FILE"})
+        << words({"FILE", "-u", "ADDRESS"}) << slave({"FILE", "FILE", "-u", "ADDRESS"}) << bin;
+    QTest::newRow("-h") << words({"-hROOT/home", "FILE"}) << slave({"FILE", "FILE"})
                         << QStringLiteral("ROOT/home");
     QTest::newRow("grouped -f and -h")
-        << QStringList{"-fhROOT/home", "FILE"} << slave(fast + QStringList{"FILE", "FILE"})
+        << words({"-fhROOT/home", "FILE"}) << slave(fast + words({"FILE", "FILE"}))
         << QStringLiteral("ROOT/home");
     QTest::newRow("-p runs another player as mplayer")
-        << QStringList{"-pROOT/elsewhere/player", "FILE"} << slave({"FILE", "FILE"}) << bin;
+        << words({"-pROOT/elsewhere/player", "FILE"}) << slave({"FILE", "FILE"}) << bin;
     // An option's value is never the file, however the pre-check would see it; the first
     // operand is the file then.
     QTest::newRow("-p PLAYER FILE")
-        << QStringList{"-p", "ROOT/elsewhere/player", "FILE"} << slave({"FILE", "FILE"}) << bin;
-    QTest::newRow("-h DIR FILE") << QStringList{"-h", "ROOT/home", "FILE"}
-                                 << slave({"FILE", "FILE"}) << QStringLiteral("ROOT/home");
-    QTest::newRow("-d DIR FILE") << QStringList{"-d", "ROOT/media", "FILE"}
-                                 << slave({"FILE", "FILE"}) << bin;
+        << words({"-p", "ROOT/elsewhere/player", "FILE"}) << slave({"FILE", "FILE"}) << bin;
+    QTest::newRow("-h DIR FILE") << words({"-h", "ROOT/home", "FILE"}) << slave({"FILE", "FILE"})
+                                 << QStringLiteral("ROOT/home");
+    QTest::newRow("-d DIR FILE") << words({"-d", "ROOT/media", "FILE"}) << slave({"FILE", "FILE"})
+                                 << bin;
     QTest::newRow("-l 1 FILE, a file named 1 present")
-        << QStringList{"-l", "1", "FILE"} << slave({"FILE", "FILE"}) << bin;
+        << words({"-l", "1", "FILE"}) << slave({"FILE", "FILE"}) << bin;
     QTest::newRow("-u ADDRESS FILE plays the address")
-        << QStringList{"-u", "ADDRESS", "FILE"} << slave({"ADDRESS", "FILE"}) << bin;
+        << words({"-u", "ADDRESS", "FILE"}) << slave({"ADDRESS", "FILE"}) << bin;
     // Qt's own options: taken before the operand, handed on behind it or behind "--".
     QTest::newRow("Qt option before the file")
-        << QStringList{"-platform", "offscreen", "FILE"} << slave({"FILE", "FILE"}) << bin;
+        << words({"-platform", "offscreen", "FILE"}) << slave({"FILE", "FILE"}) << bin;
     QTest::newRow("FILE -geometry 100x100 -title T")
-        << QStringList{"FILE", "-geometry", "100x100", "-title", "T"}
+        << words({"FILE", "-geometry", "100x100", "-title", "T"})
         << slave({"FILE", "FILE", "-geometry", "100x100", "-title", "T"}) << bin;
-    QTest::newRow("-- FILE -display :9") << QStringList{"--", "FILE", "-display", ":9"}
+    QTest::newRow("-- FILE -display :9") << words({"--", "FILE", "-display", ":9"})
                                          << slave({"FILE", "FILE", "-display", ":9"}) << bin;
     // A name that begins with "-" is given as a file both times, not as an option.
-    QTest::newRow("-- -x.avi -vo null") << QStringList{"--", "-x.avi", "-vo", "null"}
+    QTest::newRow("-- -x.avi -vo null") << words({"--", "-x.avi", "-vo", "null"})
                                         << slave({"./-x.avi", "./-x.avi", "-vo", "null"}) << bin;
 }
 
@@ -164,7 +178,7 @@ void TestCommandLine::playerStart()
         run.setPlayer(QString()); // only the -p player can start
 
     run.start(expand(args, run, file));
-    QVERIFY2(run.waitForLog(QStringLiteral("READY")), qPrintable(run.standardError()));
+    QVERIFY2(run.waitForLog(QStringLiteral("READY")), run.standardError().constData());
     QCOMPARE(run.playerArgs(), expand(playerArgs, run, file));
     QCOMPARE(run.playerHome(), expand({home}, run, file).first());
 
@@ -172,7 +186,7 @@ void TestCommandLine::playerStart()
     QVERIFY(log.contains(QStringLiteral("STDIN pipe")));
     QVERIFY(log.contains(QStringLiteral("SIGPIPE default")));
     QStringList descriptors = log.filter(QRegularExpression(QStringLiteral("^FD ")));
-    QCOMPARE(descriptors, (QStringList{"FD 0", "FD 1", "FD 2"}));
+    QCOMPARE(descriptors, (words({"FD 0", "FD 1", "FD 2"})));
 
     QVERIFY(run.stop(SIGTERM));
     QCOMPARE(run.exitStatus(), QProcess::NormalExit);
@@ -189,26 +203,25 @@ void TestCommandLine::desktopPlayerStart_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QList<QStringList>>("runs"); // each player's media and options
 
-    QTest::newRow("FILE once") << QStringList{"A"} << QList<QStringList>{slave({"A"})};
+    QTest::newRow("FILE once") << words({"A"}) << QList<QStringList>{slave({"A"})};
     QTest::newRow("A B C: a run each")
-        << QStringList{"A", "B", "C"}
-        << QList<QStringList>{slave({"A"}), slave({"B"}), slave({"C"})};
+        << words({"A", "B", "C"}) << QList<QStringList>{slave({"A"}), slave({"B"}), slave({"C"})};
     QTest::newRow("options after the files go to each run")
-        << QStringList{"A", "B", "-vo", "null", "C"}
+        << words({"A", "B", "-vo", "null", "C"})
         << QList<QStringList>{slave({"A", "-vo", "null", "C"}), slave({"B", "-vo", "null", "C"})};
     QTest::newRow("-f in each run")
-        << QStringList{"-f", "A", "B"}
-        << QList<QStringList>{slave(fast + QStringList{"A"}), slave(fast + QStringList{"B"})};
-    QTest::newRow("-u") << QStringList{"-u", "ADDRESS"} << QList<QStringList>{slave({"ADDRESS"})};
+        << words({"-f", "A", "B"})
+        << QList<QStringList>{slave(fast + words({"A"})), slave(fast + words({"B"}))};
+    QTest::newRow("-u") << words({"-u", "ADDRESS"}) << QList<QStringList>{slave({"ADDRESS"})};
     QTest::newRow("-u then a file: one run")
-        << QStringList{"-u", "ADDRESS", "A"} << QList<QStringList>{slave({"ADDRESS", "A"})};
+        << words({"-u", "ADDRESS", "A"}) << QList<QStringList>{slave({"ADDRESS", "A"})};
     // Names that begin with "-" are given as files; a name never reaches the player other
     // than as an argument of its own, whatever it holds.
     QTest::newRow("-- -x.avi -y.avi")
-        << QStringList{"--", "-x.avi", "-y.avi"}
+        << words({"--", "-x.avi", "-y.avi"})
         << QList<QStringList>{slave({"./-x.avi"}), slave({"./-y.avi"})};
     QTest::newRow("names with a newline, quotes and a backslash")
-        << QStringList{"n\nquit\n.avi", "q'\"\\.avi"}
+        << words({"n\nquit\n.avi", "q'\"\\.avi"})
         << QList<QStringList>{slave({"n\nquit\n.avi"}), slave({"q'\"\\.avi"})};
 }
 
@@ -230,7 +243,7 @@ void TestCommandLine::desktopPlayerStart()
     // Each player says it plays and ends at once, as at the end of a short file.
     run.setEnv(QStringLiteral("TELVESSA_PLAYER_MODE"), QStringLiteral("exit"));
     run.start(expand(args, run, QString()));
-    QVERIFY2(run.waitForFinished(), qPrintable(run.standardError()));
+    QVERIFY2(run.waitForFinished(), run.standardError().constData());
     QCOMPARE(run.exitCode(), 0);
     QList<QStringList> expected;
     for (const QStringList &media : runs)
@@ -246,14 +259,14 @@ void TestCommandLine::desktopNameThatCannotBePlayed_data()
 
     const QByteArray missing = "Cannot play missing.avi: No such file or directory\n";
     QTest::newRow("missing: no browser")
-        << QStringList{"missing.avi"} << QList<QStringList>{} << missing;
-    QTest::newRow("unreadable") << QStringList{"locked.avi"} << QList<QStringList>{}
+        << words({"missing.avi"}) << QList<QStringList>{} << missing;
+    QTest::newRow("unreadable") << words({"locked.avi"}) << QList<QStringList>{}
                                 << QByteArray("Cannot play locked.avi: Permission denied\n");
     QTest::newRow("missing between two files: the others play")
-        << QStringList{"A", "missing.avi", "B"} << QList<QStringList>{slave({"A"}), slave({"B"})}
+        << words({"A", "missing.avi", "B"}) << QList<QStringList>{slave({"A"}), slave({"B"})}
         << missing;
     QTest::newRow("a folder among the files")
-        << QStringList{"A", "media"} << QList<QStringList>{slave({"A"})}
+        << words({"A", "media"}) << QList<QStringList>{slave({"A"})}
         << QByteArray("Cannot play media: Is a directory\n");
 }
 
@@ -278,7 +291,7 @@ void TestCommandLine::desktopNameThatCannotBePlayed()
     run.setEnv(QStringLiteral("TELVESSA_PLAYER_MODE"), QStringLiteral("exit"));
     run.setUnprivileged(true);
     run.start(args);
-    QVERIFY2(run.waitForFinished(), qPrintable(run.standardError()));
+    QVERIFY2(run.waitForFinished(), run.standardError().constData());
     QCOMPARE(run.exitStatus(), QProcess::NormalExit);
     QCOMPARE(run.exitCode(), 1);
     const QByteArray err = run.standardError();
@@ -308,7 +321,7 @@ void TestCommandLine::autoOffTheHandset()
     run.setEnv(QStringLiteral("QT_QPA_PLATFORM"), platform);
     run.setEnv(QStringLiteral("HOME"), run.root());
     run.start({run.makeFile(QStringLiteral("clip.avi"))});
-    QVERIFY2(run.waitForLog(QStringLiteral("READY")), qPrintable(run.standardError()));
+    QVERIFY2(run.waitForLog(QStringLiteral("READY")), run.standardError().constData());
     QVERIFY(!run.playerArgs().contains(QStringLiteral("-wid")));
     QVERIFY(run.stop(SIGTERM));
     QCOMPARE(run.exitStatus(), QProcess::NormalExit);
@@ -323,7 +336,7 @@ void TestCommandLine::desktopPlayerSettings_data()
     QTest::addColumn<QStringList>("codePage");
 
     QTest::newRow("UTF-8 locale: subtitles read as UTF-8")
-        << QStringLiteral("C.UTF-8") << QStringList{"-subcp", "UTF-8"};
+        << QStringLiteral("C.UTF-8") << words({"-subcp", "UTF-8"});
     QTest::newRow("C locale: the player's own choice") << QStringLiteral("C") << QStringList();
 }
 
@@ -338,15 +351,17 @@ void TestCommandLine::desktopPlayerSettings()
     run.setEnv(QStringLiteral("HOME"), run.root());
     run.setEnv(QStringLiteral("LC_ALL"), locale);
     run.start({file});
-    QVERIFY2(run.waitForLog(QStringLiteral("READY")), qPrintable(run.standardError()));
+    QVERIFY2(run.waitForLog(QStringLiteral("READY")), run.standardError().constData());
 
     // The program's player settings, the menu, the display drawn into the frames, the
     // messages it is asked for. Offscreen there is no X window for the picture, so neither
     // -wid nor the settings for it.
     const QString settings = run.root() + QStringLiteral("/bin/.mplayer/");
     QCOMPARE(run.playerArgs(),
-             slave(QStringList{"-include", settings + "config", "-menu-cfg", settings + "menu.conf",
-                               "-vf-add", "expand=0:0:-1:-1:1", "-msglevel", "cplayer=4"} +
+             slave(QStringList{QStringLiteral("-include"), settings + QStringLiteral("config"),
+                               QStringLiteral("-menu-cfg"), settings + QStringLiteral("menu.conf"),
+                               QStringLiteral("-vf-add"), QStringLiteral("expand=0:0:-1:-1:1"),
+                               QStringLiteral("-msglevel"), QStringLiteral("cplayer=4")} +
                    codePage + QStringList{file}));
     QVERIFY(run.stop(SIGTERM));
 }
@@ -360,10 +375,11 @@ void TestCommandLine::nameThatIsNotUtf8()
     QVERIFY(fd >= 0);
     ::close(fd);
     run.start({}, QString(), QStringLiteral("\"$PWD\"/caf$'\\xe9'.avi"));
-    QVERIFY2(run.waitForLog(QStringLiteral("READY")), qPrintable(run.standardError()));
+    QVERIFY2(run.waitForLog(QStringLiteral("READY")), run.standardError().constData());
     const QString escaped = run.root() + QStringLiteral("/caf\\xe9.avi");
     const QStringList log = run.logLines();
-    QVERIFY2(log.contains(QStringLiteral("ARG 2 ") + escaped), qPrintable(log.join('\n')));
+    QVERIFY2(log.contains(QStringLiteral("ARG 2 ") + escaped),
+             qPrintable(log.join(QLatin1Char('\n'))));
     QVERIFY(log.contains(QStringLiteral("ARG 3 ") + escaped));
     QVERIFY(run.stop(SIGTERM));
     QCOMPARE(run.exitCode(), 0);
@@ -385,7 +401,7 @@ void TestCommandLine::startedThroughSearchPath()
     run.setWorkingDirectory(here);
 
     run.start({file}, QStringLiteral("korvani"));
-    QVERIFY2(run.waitForLog(QStringLiteral("READY")), qPrintable(run.standardError()));
+    QVERIFY2(run.waitForLog(QStringLiteral("READY")), run.standardError().constData());
     QCOMPARE(run.playerArgs(), slave({file, file}));
     QCOMPARE(run.playerHome(), run.root() + QStringLiteral("/bin/"));
     QVERIFY(run.stop(SIGTERM));
@@ -422,10 +438,10 @@ void TestCommandLine::closedStandardDescriptor()
 void TestCommandLine::usageErrors_data()
 {
     QTest::addColumn<QStringList>("args");
-    QTest::newRow("unknown option") << QStringList{"-x"};
-    QTest::newRow("-d without its folder") << QStringList{"-d"};
-    QTest::newRow("-u without its address") << QStringList{"-u"};
-    QTest::newRow("-l without its value") << QStringList{"-f", "-l"};
+    QTest::newRow("unknown option") << words({"-x"});
+    QTest::newRow("-d without its folder") << words({"-d"});
+    QTest::newRow("-u without its address") << words({"-u"});
+    QTest::newRow("-l without its value") << words({"-f", "-l"});
 }
 
 void TestCommandLine::usageErrors()
@@ -502,13 +518,13 @@ void TestCommandLine::fileChoiceRuns_data()
 {
     QTest::addColumn<QStringList>("args");
     // A folder is no file to play: the browser opens in it.
-    QTest::newRow("-d FOLDER") << QStringList{"-d", "ROOT/media"};
-    QTest::newRow("-d with a UTF-8 folder") << QStringList{"-d", "ROOT/m\u00e9dia \u0444"};
+    QTest::newRow("-d FOLDER") << words({"-d", "ROOT/media"});
+    QTest::newRow("-d with a UTF-8 folder") << words({"-d", "ROOT/m\u00e9dia \u0444"});
     // A folder as the operand opens the browser in it and is not the player's.
-    QTest::newRow("FOLDER") << QStringList{"ROOT/media"};
-    QTest::newRow("-f FOLDER -vo null") << QStringList{"-f", "ROOT/media", "-vo", "null"};
+    QTest::newRow("FOLDER") << words({"ROOT/media"});
+    QTest::newRow("-f FOLDER -vo null") << words({"-f", "ROOT/media", "-vo", "null"});
     // The pre-check takes only what exists; the name goes on to the player.
-    QTest::newRow("a name that names nothing") << QStringList{"ROOT/missing.avi"};
+    QTest::newRow("a name that names nothing") << words({"ROOT/missing.avi"});
 }
 
 void TestCommandLine::fileChoiceRuns()
@@ -560,9 +576,9 @@ void TestCommandLine::playerThatCannotRun()
 void TestCommandLine::terminationSignalsEndTheRun_data()
 {
     QTest::addColumn<int>("sig");
-    QTest::newRow("SIGTERM") << int(SIGTERM);
-    QTest::newRow("SIGINT") << int(SIGINT);
-    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGHUP") << SIGHUP;
 }
 
 void TestCommandLine::terminationSignalsEndTheRun()
@@ -582,7 +598,7 @@ void TestCommandLine::terminationSignalsEndTheRun()
     QStringList tail = run.logLines();
     tail = tail.mid(tail.indexOf(QStringLiteral("READY")) + 1);
     QCOMPARE(tail,
-             (QStringList{"pmtool -d 1", "busybox killall -SIGKILL mplayer", "IN quit\\n", "EOF"}));
+             (words({"pmtool -d 1", "busybox killall -SIGKILL mplayer", "IN quit\\n", "EOF"})));
     // SIGKILL has been sent; on a loaded machine the player may take a moment to go.
     QTRY_VERIFY_WITH_TIMEOUT(!processIsRunning(run.playerPid()), 10000);
 }
@@ -593,8 +609,8 @@ void TestCommandLine::clock_data()
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QStringList>("before");
     QTest::addColumn<QStringList>("after");
-    const QStringList raise{"pmtool -d 0"};
-    const QStringList restore{"pmtool -d 1"};
+    const QStringList raise{QStringLiteral("pmtool -d 0")};
+    const QStringList restore{QStringLiteral("pmtool -d 1")};
     QTest::newRow("boost on, video") << QByteArray("true") << "clip.avi" << raise << restore;
     QTest::newRow("boost on, audio") << QByteArray("yes") << "song.mp3" << raise << restore;
     QTest::newRow("boost off") << QByteArray("false") << "clip.avi" << QStringList()
@@ -690,7 +706,7 @@ void TestCommandLine::audioDetection()
     run.makeFile(QStringLiteral("media/") + fileName);
     run.setWorkingDirectory(run.root() + QStringLiteral("/media"));
     run.start({fileName});
-    QVERIFY2(run.waitForLog(QStringLiteral("READY")), qPrintable(run.standardError()));
+    QVERIFY2(run.waitForLog(QStringLiteral("READY")), run.standardError().constData());
     QVERIFY(run.stop(SIGTERM));
     QCOMPARE(run.standardError().contains("########audio\n"), audio);
 }

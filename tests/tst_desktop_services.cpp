@@ -147,17 +147,18 @@ void TstDesktopServices::initTestCase()
              "run this test under dbus-run-session");
     QVERIFY2(!nameOnBus(), "another player owns the name: not a session bus of the test's own");
     QVERIFY2(m_bus.start(m_dir.path(), Patience), "dbus-daemon did not start");
-    QVERIFY(m_bus.address().startsWith("unix:"));
+    QVERIFY(m_bus.address().startsWith(QStringLiteral("unix:")));
     QVERIFY2(m_x.start(), qPrintable(m_x.error()));
 }
 
 // A fresh daemon for each test, so that its cookies count from 1.
 void TstDesktopServices::init()
 {
-    QFile::remove(m_dir.filePath("power"));
+    QFile::remove(m_dir.filePath(QStringLiteral("power")));
     m_daemon = std::make_unique<QProcess>();
-    QCOMPARE(m_bus.startService(*m_daemon, QStringLiteral(FAKE_POWERPROFILES),
-                                {m_dir.filePath("power"), "current"}, Patience),
+    QCOMPARE(m_bus.startService(
+                 *m_daemon, QStringLiteral(FAKE_POWERPROFILES),
+                 {m_dir.filePath(QStringLiteral("power")), QStringLiteral("current")}, Patience),
              QByteArray("ready\n"));
 }
 
@@ -179,7 +180,7 @@ void TstDesktopServices::prepare(KorvaniRun &run, bool boost, bool daemon)
 
 QStringList TstDesktopServices::powerLog() const
 {
-    QFile file(m_dir.filePath("power"));
+    QFile file(m_dir.filePath(QStringLiteral("power")));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -205,7 +206,7 @@ void TstDesktopServices::powerProfile()
     KorvaniRun run;
     prepare(run, boost, daemon);
     run.start({run.makeFile(QStringLiteral("media/clip.avi"))});
-    QVERIFY2(run.waitForLog(QStringLiteral("READY"), Patience), qPrintable(run.standardError()));
+    QVERIFY2(run.waitForLog(QStringLiteral("READY"), Patience), run.standardError().constData());
     QTRY_VERIFY_WITH_TIMEOUT(nameOnBus(), Patience);
     // The hold is asked for beside the start, not before it.
     QTRY_COMPARE_WITH_TIMEOUT(powerLog(), whilePlaying, Patience);
@@ -235,21 +236,30 @@ void TstDesktopServices::requests_data()
     const QByteArray pauses = PauseAndShow;
     const QByteArray playsOn = PlayOnAndShow;
     const QByteArray shown = OnScreen::Position;
-    QTest::newRow("PlayPause") << QStringList{"PlayPause"} << QStringList{"Paused", "Stopped"}
+    QTest::newRow("PlayPause") << QStringList{QStringLiteral("PlayPause")}
+                               << QStringList{QStringLiteral("Paused"), QStringLiteral("Stopped")}
                                << pauses + "quit\n";
     QTest::newRow("PlayPause twice")
-        << QStringList{"PlayPause", "PlayPause"} << QStringList{"Paused", "Playing", "Stopped"}
+        << QStringList{QStringLiteral("PlayPause"), QStringLiteral("PlayPause")}
+        << QStringList{QStringLiteral("Paused"), QStringLiteral("Playing"),
+                       QStringLiteral("Stopped")}
         << pauses + playsOn + "quit\n";
     QTest::newRow("Play while playing: nothing")
-        << QStringList{"Play"} << QStringList{"Stopped"} << QByteArray("quit\n");
+        << QStringList{QStringLiteral("Play")} << QStringList{QStringLiteral("Stopped")}
+        << QByteArray("quit\n");
     QTest::newRow("Pause twice, then Play twice")
-        << QStringList{"Pause", "Pause", "Play", "Play"}
-        << QStringList{"Paused", "Playing", "Stopped"} << pauses + playsOn + "quit\n";
+        << QStringList{QStringLiteral("Pause"), QStringLiteral("Pause"), QStringLiteral("Play"),
+                       QStringLiteral("Play")}
+        << QStringList{QStringLiteral("Paused"), QStringLiteral("Playing"),
+                       QStringLiteral("Stopped")}
+        << pauses + playsOn + "quit\n";
     QTest::newRow("Seek back and forward")
-        << QStringList{"Seek:-5", "Seek:10"} << QStringList{"Stopped"}
+        << QStringList{QStringLiteral("Seek:-5"), QStringLiteral("Seek:10")}
+        << QStringList{QStringLiteral("Stopped")}
         << "pausing_keep seek -5\n" + shown + "pausing_keep seek +10\n" + shown + "quit\n";
     QTest::newRow("Next and Previous of a FILE run: nothing")
-        << QStringList{"Next", "Previous"} << QStringList{"Stopped"} << QByteArray("quit\n");
+        << QStringList{QStringLiteral("Next"), QStringLiteral("Previous")}
+        << QStringList{QStringLiteral("Stopped")} << QByteArray("quit\n");
 }
 
 void TstDesktopServices::requests()
@@ -267,7 +277,7 @@ void TstDesktopServices::requests()
     KorvaniRun run;
     prepare(run, false);
     run.start({run.makeFile(QStringLiteral("media/clip.avi"))});
-    QVERIFY2(run.waitForLog(QStringLiteral("READY"), Patience), qPrintable(run.standardError()));
+    QVERIFY2(run.waitForLog(QStringLiteral("READY"), Patience), run.standardError().constData());
     QTRY_VERIFY_WITH_TIMEOUT(nameOnBus(), Patience);
     QCOMPARE(playerProperty(QStringLiteral("CanGoNext")).toBool(), false);
     QCOMPARE(playerProperty(QStringLiteral("CanGoPrevious")).toBool(), false);
@@ -279,7 +289,8 @@ void TstDesktopServices::requests()
                                         1000000);
         QCOMPARE(mpris(method, args).type(), QDBusMessage::ReplyMessage);
     }
-    const QString status = statuses.size() > 1 ? statuses.at(statuses.size() - 2) : "Playing";
+    const QString status =
+        statuses.size() > 1 ? statuses.at(statuses.size() - 2) : QStringLiteral("Playing");
     QCOMPARE(playerProperty(QStringLiteral("PlaybackStatus")).toString(), status);
     QCOMPARE(mpris(QStringLiteral("Stop")).type(), QDBusMessage::ReplyMessage);
     QVERIFY(run.waitForFinished(Patience));
@@ -302,7 +313,7 @@ void TstDesktopServices::nextAndPrevious()
     run.start({QStringLiteral("-d"), run.root() + QStringLiteral("/media")});
     const XDoTool xdo(m_x.display());
     const QString window = xdo.waitForNewWindow(run.processId());
-    QVERIFY2(!window.isEmpty(), qPrintable(run.standardError()));
+    QVERIFY2(!window.isEmpty(), run.standardError().constData());
     QVERIFY(xdo.focus(window));
     QVERIFY(xdo.key({QStringLiteral("Return")}));
 
@@ -320,7 +331,8 @@ void TstDesktopServices::nextAndPrevious()
     QCOMPARE(mpris(QStringLiteral("Play")).type(), QDBusMessage::ReplyMessage); // nothing sent
     QCOMPARE(mpris(QStringLiteral("Previous")).type(), QDBusMessage::ReplyMessage);
     QTRY_COMPARE_WITH_TIMEOUT(title(), QStringLiteral("a.avi"), Patience);
-    QCOMPARE(playedFiles(run), (QStringList{"a.avi", "b.avi", "a.avi"}));
+    QCOMPARE(playedFiles(run), (QStringList{QStringLiteral("a.avi"), QStringLiteral("b.avi"),
+                                            QStringLiteral("a.avi")}));
     QCOMPARE(run.playerInput(), QByteArray(PauseAndShow) + "quit\nquit\n");
 
     // Back in the browser the name is gone, and the program still runs.
@@ -340,7 +352,8 @@ void TstDesktopServices::nextAndPrevious()
     QCOMPARE(mpris(QStringLiteral("Quit")).type(), QDBusMessage::ReplyMessage);
     QVERIFY(run.waitForFinished(Patience));
     QCOMPARE(run.exitCode(), 0);
-    QCOMPARE(playedFiles(run), (QStringList{"a.avi", "b.avi", "a.avi", "a.avi"}));
+    QCOMPARE(playedFiles(run), (QStringList{QStringLiteral("a.avi"), QStringLiteral("b.avi"),
+                                            QStringLiteral("a.avi"), QStringLiteral("a.avi")}));
     QCOMPARE(powerLog().mid(6), (QStringList{hold(4), release(4)}));
     QVERIFY(!nameOnBus());
 }

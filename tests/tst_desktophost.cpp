@@ -112,7 +112,7 @@ void TstDesktopHost::onePageAtATime()
     upper->show();
     QCOMPARE(QApplication::topLevelWidgets(), QWidgetList{host()});
     QCOMPARE(host()->currentPage(), upper);
-    QCOMPARE(host()->pages(), (QVector<ZMainWidget *>{lower, upper}));
+    QCOMPARE(host()->pages(), (QVector<DesktopPage *>{lower, upper}));
     QVERIFY(upper->isAncestorOf(QApplication::focusWidget()));
     QCOMPARE(host()->childAt(host()->rect().center())->window(), host());
     QVERIFY(upper->isAncestorOf(host()->childAt(host()->rect().center())));

@@ -112,12 +112,13 @@ void TstFaultsBuses::init()
     for (const char *log : {"screensaver", "power"})
         QFile::remove(m_dir.filePath(QLatin1String(log)));
     QVERIFY(startService(m_screenSaver, QStringLiteral(FAKE_SCREENSAVER),
-                         {m_dir.filePath("screensaver")},
+                         {m_dir.filePath(QStringLiteral("screensaver"))},
                          QProcessEnvironment::systemEnvironment()));
     QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
     system.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), m_system.address());
     QVERIFY(startService(m_powerProfiles, QStringLiteral(FAKE_POWERPROFILES),
-                         {m_dir.filePath("power"), QStringLiteral("current")}, system));
+                         {m_dir.filePath(QStringLiteral("power")), QStringLiteral("current")},
+                         system));
 }
 
 void TstFaultsBuses::cleanup()
@@ -184,7 +185,7 @@ void TstFaultsBuses::hungBus()
 
     const XDoTool xdo(m_x.display());
     QString window = m_wm.waitForNewWindow(run.processId(), {}, Patience);
-    QVERIFY2(!window.isEmpty(), qPrintable(run.standardError()));
+    QVERIFY2(!window.isEmpty(), run.standardError().constData());
     if (browser) {
         QVERIFY(xdo.focus(window));
         QVERIFY(xdo.key({QStringLiteral("Return")}));
@@ -193,7 +194,7 @@ void TstFaultsBuses::hungBus()
             window = m_wm.waitForNewWindow(run.processId(), {window}, Patience);
         QVERIFY(!window.isEmpty());
     }
-    QVERIFY2(run.waitForLog(QStringLiteral("READY"), Patience), qPrintable(run.standardError()));
+    QVERIFY2(run.waitForLog(QStringLiteral("READY"), Patience), run.standardError().constData());
     QVERIFY(xdo.focus(window));
     // A key the window handles (seek, or the desktop's pause), then the quit key: back in the
     // desktop's browser, its own.
@@ -202,9 +203,9 @@ void TstFaultsBuses::hungBus()
                             : QStringList{QStringLiteral("Right"), QStringLiteral("F2")}));
     if (desktop && browser) {
         QTRY_VERIFY_WITH_TIMEOUT(run.playerInput().endsWith("quit\n"), Patience);
-        QVERIFY2(leaveBrowser(xdo, window, run), qPrintable(run.standardError()));
+        QVERIFY2(leaveBrowser(xdo, window, run), run.standardError().constData());
     }
-    QVERIFY2(run.waitForFinished(Patience), qPrintable(run.standardError()));
+    QVERIFY2(run.waitForFinished(Patience), run.standardError().constData());
     QCOMPARE(run.exitStatus(), QProcess::NormalExit);
     QCOMPARE(run.exitCode(), 0);
     QVERIFY(hung.acceptedCount() > 0 || (systemBus && !desktop));
@@ -219,21 +220,23 @@ void TstFaultsBuses::hungBus()
         const QStringList held{
             QStringLiteral("HoldProfile performance Telvessa plays a file telvessa -> 1"),
             QStringLiteral("ReleaseProfile 1")};
-        QCOMPARE(linesOf(m_dir.filePath("power")), systemBus ? QStringList() : held);
+        QCOMPARE(linesOf(m_dir.filePath(QStringLiteral("power"))),
+                 systemBus ? QStringList() : held);
     } else {
         const qsizetype raised = log.indexOf(QStringLiteral("pmtool -d 0"));
-        QVERIFY2(raised >= 0, qPrintable(log.join('\n')));
+        QVERIFY2(raised >= 0, qPrintable(log.join(QLatin1Char('\n'))));
         QVERIFY2(log.indexOf(QStringLiteral("pmtool -d 1"), raised) > raised,
-                 qPrintable(log.join('\n')));
-        QVERIFY(linesOf(m_dir.filePath("power")).isEmpty());
+                 qPrintable(log.join(QLatin1Char('\n'))));
+        QVERIFY(linesOf(m_dir.filePath(QStringLiteral("power"))).isEmpty());
     }
     // The light, where the session bus works: held while the video played, then given back.
-    const QStringList light = linesOf(m_dir.filePath("screensaver"));
+    const QStringList light = linesOf(m_dir.filePath(QStringLiteral("screensaver")));
     if (systemBus) {
         QCOMPARE(light.size(), 2);
         QVERIFY2(light.at(0).startsWith(QLatin1String("Inhibit Telvessa ")),
                  qPrintable(light.at(0)));
-        QCOMPARE(light.at(1), QStringLiteral("UnInhibit ") + light.at(0).section(' ', -1));
+        QCOMPARE(light.at(1),
+                 QStringLiteral("UnInhibit ") + light.at(0).section(QLatin1Char(' '), -1));
     } else {
         QCOMPARE(light, QStringList());
     }
@@ -262,16 +265,16 @@ void TstFaultsBuses::outlastsTheBusLibrary()
 
     const XDoTool xdo(m_x.display());
     const QString window = m_wm.waitForNewWindow(run.processId(), {}, Patience);
-    QVERIFY2(!window.isEmpty(), qPrintable(run.standardError()));
+    QVERIFY2(!window.isEmpty(), run.standardError().constData());
     QVERIFY(xdo.focus(window));
     QVERIFY(xdo.key({QStringLiteral("Return")}));
-    QVERIFY2(run.waitForLog(QStringLiteral("READY"), Patience), qPrintable(run.standardError()));
+    QVERIFY2(run.waitForLog(QStringLiteral("READY"), Patience), run.standardError().constData());
     QTest::qWait(27000);
-    QVERIFY2(processIsRunning(run.processId()), qPrintable(run.standardError()));
+    QVERIFY2(processIsRunning(run.processId()), run.standardError().constData());
     QVERIFY(xdo.focus(window));
     QVERIFY(xdo.key({QStringLiteral("space"), QStringLiteral("q")}));
     QTRY_VERIFY_WITH_TIMEOUT(run.playerInput().endsWith("quit\n"), Patience);
-    QVERIFY2(leaveBrowser(xdo, window, run), qPrintable(run.standardError()));
+    QVERIFY2(leaveBrowser(xdo, window, run), run.standardError().constData());
     QCOMPARE(run.exitStatus(), QProcess::NormalExit);
     QCOMPARE(run.exitCode(), 0);
     QVERIFY(run.playerInput().contains("pause\n"));

@@ -88,14 +88,16 @@ void TestFaultsEndings::initTestCase()
 // Fresh stand-ins for each row, with empty logs.
 void TestFaultsEndings::init()
 {
-    QFile::remove(m_dir.filePath("power"));
-    QFile::remove(m_dir.filePath("light"));
+    QFile::remove(m_dir.filePath(QStringLiteral("power")));
+    QFile::remove(m_dir.filePath(QStringLiteral("light")));
     m_powerProfiles = std::make_unique<QProcess>();
-    QCOMPARE(m_systemBus.startService(*m_powerProfiles, QStringLiteral(FAKE_POWERPROFILES),
-                                      {m_dir.filePath("power"), "current"}, Patience),
+    QCOMPARE(m_systemBus.startService(
+                 *m_powerProfiles, QStringLiteral(FAKE_POWERPROFILES),
+                 {m_dir.filePath(QStringLiteral("power")), QStringLiteral("current")}, Patience),
              QByteArray("ready\n"));
     m_screenSaver = std::make_unique<QProcess>();
-    m_screenSaver->start(QStringLiteral(FAKE_SCREENSAVER), {m_dir.filePath("light")});
+    m_screenSaver->start(QStringLiteral(FAKE_SCREENSAVER),
+                         {m_dir.filePath(QStringLiteral("light"))});
     QVERIFY(m_screenSaver->waitForReadyRead(Patience));
     QCOMPARE(m_screenSaver->readAllStandardOutput(), QByteArray("ready\n"));
 }
@@ -125,10 +127,10 @@ void TestFaultsEndings::prepare(KorvaniRun &run, bool desktop, bool boost)
 
 void TestFaultsEndings::checkGivenBack(const KorvaniRun &run, bool desktop) const
 {
-    const QStringList light = linesOf(m_dir.filePath("light"));
+    const QStringList light = linesOf(m_dir.filePath(QStringLiteral("light")));
     QCOMPARE(count(light, QStringLiteral("UnInhibit")), count(light, QStringLiteral("Inhibit")));
     if (desktop) {
-        const QStringList power = linesOf(m_dir.filePath("power"));
+        const QStringList power = linesOf(m_dir.filePath(QStringLiteral("power")));
         QCOMPARE(count(power, QStringLiteral("ReleaseProfile")),
                  count(power, QStringLiteral("HoldProfile")));
         // No handset command ran.
@@ -152,9 +154,10 @@ void TestFaultsEndings::terminationSignalEndsEveryStage_data()
         {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}};
     for (const bool desktop : {false, true}) {
         // The handset's run ends with its file: it never goes back to the browser.
-        QStringList stages{"browser before a run", "about box", "playback"};
+        QStringList stages{QStringLiteral("browser before a run"), QStringLiteral("about box"),
+                           QStringLiteral("playback")};
         if (desktop)
-            stages << "browser after a run";
+            stages << QStringLiteral("browser after a run");
         for (const QString &stage : stages) {
             for (const auto &[name, sig] : terminations)
                 QTest::addRow("%s, %s, %s", desktop ? "desktop" : "handset", qPrintable(stage),
@@ -180,7 +183,7 @@ void TestFaultsEndings::terminationSignalEndsEveryStage()
     run.makeFile(QStringLiteral("media/a.avi"));
     run.start({QStringLiteral("-d"), run.root() + QStringLiteral("/media")});
     const QString browser = m_wm->waitForNewWindow(run.processId(), {}, Patience);
-    QVERIFY2(!browser.isEmpty(), qPrintable(run.standardError()));
+    QVERIFY2(!browser.isEmpty(), run.standardError().constData());
     const XDoTool xdo(m_x.display());
     QVERIFY(xdo.focus(browser));
 

@@ -162,7 +162,7 @@ void TestFaultsFolders::listedEntriesCanBeOpened()
     QVERIFY(tmp.isValid());
     const QString folder = QFileInfo(tmp.path()).canonicalFilePath();
     // The neighbours that must be listed whatever the odd entry does.
-    QVERIFY(makeTree(folder, {"plain.mp3", "sub/"}));
+    QVERIFY(makeTree(folder, {QStringLiteral("plain.mp3"), QStringLiteral("sub/")}));
     const RawEntry entry{QFile::encodeName(folder) + '/' + name};
     QVERIFY(makeEntry(QFile::encodeName(folder), name, kind.toUtf8()));
 
@@ -222,7 +222,9 @@ void TestFaultsFolders::folderChangesLeaveNoDescriptorOpen()
 {
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
-    QVERIFY(makeTree(tmp.path(), {"a/one.mp3", "a/two.avi", "a/deeper/", "b/", "file.mp3"}));
+    QVERIFY(makeTree(tmp.path(), {QStringLiteral("a/one.mp3"), QStringLiteral("a/two.avi"),
+                                  QStringLiteral("a/deeper/"), QStringLiteral("b/"),
+                                  QStringLiteral("file.mp3")}));
     // A folder, one reached through "..", one missing, a file, and the fixture's own folder
     // last, which the 1,000th change lists.
     const QStringList targets = {tmp.path() + QStringLiteral("/a"),
@@ -239,7 +241,8 @@ void TestFaultsFolders::folderChangesLeaveNoDescriptorOpen()
     for (int i = 0; i < 1000; ++i)
         fb.setDir(targets[i % targets.size()]);
     QCOMPARE(openDescriptors(), before);
-    QCOMPARE(texts(fb), (QStringList{"..", "a", "b", "file.mp3"}));
+    QCOMPARE(texts(fb), (QStringList{QStringLiteral(".."), QStringLiteral("a"), QStringLiteral("b"),
+                                     QStringLiteral("file.mp3")}));
 }
 
 SELECTION_TEST_MAIN(TestFaultsFolders)

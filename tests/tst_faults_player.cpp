@@ -57,7 +57,7 @@ public:
         // The child now holds the only read end: when it goes, writes fail.
         ::close(pfd[0]);
         mfd = pfd[1];
-        pid = int(m_pid);
+        pid = m_pid;
     }
 
     ~Player()
@@ -343,7 +343,7 @@ void TestFaultsPlayer::stoppedPlayerStillEndsTheRun()
     // The player's whole group was ended, not only the process we started.
     bool groupSignalled = false;
     for (const KillCall &call : killCalls)
-        groupSignalled = groupSignalled || (call.pid == -pid_t(pid) && call.sig == SIGKILL);
+        groupSignalled = groupSignalled || (call.pid == -pid && call.sig == SIGKILL);
     QVERIFY(groupSignalled);
 }
 
@@ -369,7 +369,7 @@ void TestFaultsPlayer::endedPlayerIsNeverSignalled()
     const QByteArray log = "TELVESSA_STANDIN_LOG=" + QFile::encodeName(logPath());
     QVERIFY(player->start(FAKE_PLAYER_BINARY, {"mplayer", "-slave"},
                           {"TELVESSA_PLAYER_MODE=exit", log}));
-    const pid_t id = pid_t(pid);
+    const pid_t id = pid;
     QVERIFY(id > 0);
     player->follow();
     QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 10000);

@@ -105,7 +105,7 @@ void TestFaultsProcesses::endedPlayersIdTakenByAnother()
     run.writeHandsetSettings(BoostOff);
     run.setEnv(QStringLiteral("TELVESSA_PLAYER_MODE"), QStringLiteral("exit"));
     run.start({run.makeFile(QStringLiteral("clip.avi"))});
-    QVERIFY2(run.waitForLog(QStringLiteral("READY")), qPrintable(run.standardError()));
+    QVERIFY2(run.waitForLog(QStringLiteral("READY")), run.standardError().constData());
     const qint64 player = run.playerPid();
     QVERIFY(player > 1);
     // Taken in by the program: not even a defunct entry holds the id any more.
@@ -155,7 +155,7 @@ void TestFaultsProcesses::playerLeavesAChildRunning()
     run.setEnv(QStringLiteral("TELVESSA_PLAYER_MODE"), QStringLiteral("background"));
     run.start({run.makeFile(QStringLiteral("clip.avi"))});
     QVERIFY2(run.waitForLog(QStringLiteral("CHILD "), 30000, true),
-             qPrintable(run.standardError()));
+             run.standardError().constData());
     const qint64 child = loggedNumber(run, QStringLiteral("CHILD "));
     QVERIFY(child > 1);
     QTRY_VERIFY_WITH_TIMEOUT(!processIsRunning(child), 10000);

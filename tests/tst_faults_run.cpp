@@ -62,7 +62,7 @@ void TestFaultsRun::failingPlayerThenSigterm()
     run.writeHandsetSettings(BoostOff);
     run.setEnv(QStringLiteral("TELVESSA_PLAYER_MODE"), mode);
     run.start({run.makeFile(QStringLiteral("clip.avi"))});
-    QVERIFY2(run.waitForLog(QStringLiteral("READY")), qPrintable(run.standardError()));
+    QVERIFY2(run.waitForLog(QStringLiteral("READY")), run.standardError().constData());
     const qint64 player = run.playerPid();
     QVERIFY(player > 0);
     if (killMidRun)
@@ -83,7 +83,7 @@ void TestFaultsRun::sigkillTakesThePlayerAlong()
     // Reads to the end of its input and then stays: only a signal can end it.
     run.setEnv(QStringLiteral("TELVESSA_PLAYER_MODE"), QStringLiteral("linger"));
     run.start({run.makeFile(QStringLiteral("clip.avi"))});
-    QVERIFY2(run.waitForLog(QStringLiteral("READY")), qPrintable(run.standardError()));
+    QVERIFY2(run.waitForLog(QStringLiteral("READY")), run.standardError().constData());
     const qint64 player = run.playerPid();
     QVERIFY(processIsRunning(player));
 
@@ -163,7 +163,7 @@ void TestFaultsRun::brokenSettingsFile()
         QVERIFY(QDir(run.root()).mkdir(QStringLiteral("Telvessa.ini")));
 
     run.start({run.makeFile(media)});
-    QVERIFY2(run.waitForLog(QStringLiteral("READY"), 30000), qPrintable(run.standardError()));
+    QVERIFY2(run.waitForLog(QStringLiteral("READY"), 30000), run.standardError().constData());
     QVERIFY(run.stop(SIGTERM));
     QCOMPARE(run.exitStatus(), QProcess::NormalExit);
     QCOMPARE(run.exitCode(), 0);

@@ -21,7 +21,9 @@ namespace {
 // Stands for "a folder in the file's place" in the tables.
 const QByteArray Folder = "<folder>";
 
-const QStringList KeyTexts = {"PLAY", "EXIT", "ABOUT", "MENU", "MAXCPU"};
+const QStringList KeyTexts = {QStringLiteral("PLAY"), QStringLiteral("EXIT"),
+                              QStringLiteral("ABOUT"), QStringLiteral("MENU"),
+                              QStringLiteral("MAXCPU")};
 
 QStringList strings(const ZLng &l)
 {
@@ -125,32 +127,38 @@ void TestFaultsSettings::languageFiles_data()
     while (big.size() < 10 * 1024 * 1024)
         big += comment;
     QTest::newRow("en.lng 10 MB long with its strings at the end: the strings")
-        << noSystem << big + menuGroup("en") << noDe << stringsOf("en");
+        << noSystem << big + menuGroup("en") << noDe << stringsOf(QStringLiteral("en"));
     QTest::newRow("en.lng with CRLF line ends: the strings without CR")
-        << noSystem << menuGroup("en", "\r\n") << noDe << stringsOf("en");
+        << noSystem << menuGroup("en", "\r\n") << noDe << stringsOf(QStringLiteral("en"));
     QTest::newRow("en.lng with a byte order mark: the strings")
-        << noSystem << "\xEF\xBB\xBF" + menuGroup("en") << noDe << stringsOf("en");
+        << noSystem << "\xEF\xBB\xBF" + menuGroup("en") << noDe << stringsOf(QStringLiteral("en"));
     QTest::newRow("en.lng with duplicate keys and groups: the last of each")
         << noSystem
         << menuGroup("first") + "[Info]\nPLAY = info\n" + menuGroup("en") + "[Menu]\nMENU = last\n"
-        << noDe << QStringList{"PLAY of en", "EXIT of en", "ABOUT of en", "last", "MAXCPU of en"};
+        << noDe
+        << QStringList{QStringLiteral("PLAY of en"), QStringLiteral("EXIT of en"),
+                       QStringLiteral("ABOUT of en"), QStringLiteral("last"),
+                       QStringLiteral("MAXCPU of en")};
     QTest::newRow("en.lng with commas, quotes and %: kept whole")
         << noSystem
         << QByteArray("[Menu]\nPLAY = \"Play\", now\nEXIT = 100%\nABOUT = %s%n%x\n"
                       "MENU = 'a, b'\nMAXCPU = \"\"\n")
-        << noDe << QStringList{"\"Play\", now", "100%", "%s%n%x", "'a, b'", "\"\""};
+        << noDe
+        << QStringList{QStringLiteral("\"Play\", now"), QStringLiteral("100%"),
+                       QStringLiteral("%s%n%x"), QStringLiteral("'a, b'"), QStringLiteral("\"\"")};
 
     const QByteArray de = "[SYS_SYSTEM_SET]\nLanguageType = de\n";
     QTest::newRow("system settings a folder: en.lng")
-        << Folder << menuGroup("en") << menuGroup("de") << stringsOf("en");
+        << Folder << menuGroup("en") << menuGroup("de") << stringsOf(QStringLiteral("en"));
     QTest::newRow("system settings binary garbage: en.lng")
-        << garbage(4096, 5) << menuGroup("en") << menuGroup("de") << stringsOf("en");
+        << garbage(4096, 5) << menuGroup("en") << menuGroup("de")
+        << stringsOf(QStringLiteral("en"));
     QTest::newRow("system settings with a byte order mark and CRLF: its language")
         << QByteArray("\xEF\xBB\xBF[SYS_SYSTEM_SET]\r\nLanguageType = de\r\n") << menuGroup("en")
-        << menuGroup("de") << stringsOf("de");
+        << menuGroup("de") << stringsOf(QStringLiteral("de"));
     QTest::newRow("system settings with duplicate keys: the last")
         << QByteArray("[SYS_SYSTEM_SET]\nLanguageType = en\n") + de << menuGroup("en")
-        << menuGroup("de") << stringsOf("de");
+        << menuGroup("de") << stringsOf(QStringLiteral("de"));
 }
 
 void TestFaultsSettings::languageFiles()
@@ -214,7 +222,7 @@ void TestFaultsSettings::cpuBoostOnReadOnlySettings()
     const QString ini = inst + QStringLiteral("Telvessa.ini");
     const QByteArray content = "[Main]\nmaxCPU = true\n# left as it is\n";
     QVERIFY(writeFile(ini, content));
-    QVERIFY(makeTree(root() + QStringLiteral("media"), {"a.mp3"}));
+    QVERIFY(makeTree(root() + QStringLiteral("media"), {QStringLiteral("a.mp3")}));
     QVERIFY(QFile::setPermissions(ini, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     QCOMPARE(::chmod(QFile::encodeName(inst).constData(), 0555), 0);
 

@@ -94,57 +94,96 @@ void TstFileBrowser::listing_data()
     const QString none;
     QTest::newRow("back entry, folders, then matching files")
         << MixedFolder << DefaultFilter << false
-        << QStringList{"..", ".hidden", "Music", "B.mp3", "a.mp3"} << 1 << none;
+        << QStringList{QStringLiteral(".."), QStringLiteral(".hidden"), QStringLiteral("Music"),
+                       QStringLiteral("B.mp3"), QStringLiteral("a.mp3")}
+        << 1 << none;
     QTest::newRow("folders only") << MixedFolder << DefaultFilter << true
-                                  << QStringList{"..", ".hidden", "Music"} << 1 << none;
+                                  << QStringList{QStringLiteral(".."), QStringLiteral(".hidden"),
+                                                 QStringLiteral("Music")}
+                                  << 1 << none;
     QTest::newRow("first file under the back entry is current and named")
-        << QStringList{"b.avi", "A.mp3", "c.wav"} << DefaultFilter << false
-        << QStringList{"..", "A.mp3", "b.avi"} << 1 << "A.mp3";
-    QTest::newRow("code-unit order, upper case first")
-        << QStringList{"alpha/", "Zeta/", "_x/", "Alpha/", "z.mp3", "Z.mp3", "_.mp3"}
+        << QStringList{QStringLiteral("b.avi"), QStringLiteral("A.mp3"), QStringLiteral("c.wav")}
         << DefaultFilter << false
-        << QStringList{"..", "Alpha", "Zeta", "_x", "alpha", "Z.mp3", "_.mp3", "z.mp3"} << 1
-        << none;
+        << QStringList{QStringLiteral(".."), QStringLiteral("A.mp3"), QStringLiteral("b.avi")} << 1
+        << "A.mp3";
+    QTest::newRow("code-unit order, upper case first")
+        << QStringList{QStringLiteral("alpha/"), QStringLiteral("Zeta/"), QStringLiteral("_x/"),
+                       QStringLiteral("Alpha/"), QStringLiteral("z.mp3"), QStringLiteral("Z.mp3"),
+                       QStringLiteral("_.mp3")}
+        << DefaultFilter << false
+        << QStringList{QStringLiteral(".."),    QStringLiteral("Alpha"), QStringLiteral("Zeta"),
+                       QStringLiteral("_x"),    QStringLiteral("alpha"), QStringLiteral("Z.mp3"),
+                       QStringLiteral("_.mp3"), QStringLiteral("z.mp3")}
+        << 1 << none;
     QTest::newRow("empty folder: back entry alone, nothing current")
-        << QStringList{} << DefaultFilter << false << QStringList{".."} << -1 << none;
-    QTest::newRow("no matching file: back entry alone")
-        << QStringList{"notes.txt", "mp3"} << DefaultFilter << false << QStringList{".."} << -1
+        << QStringList{} << DefaultFilter << false << QStringList{QStringLiteral("..")} << -1
         << none;
+    QTest::newRow("no matching file: back entry alone")
+        << QStringList{QStringLiteral("notes.txt"), QStringLiteral("mp3")} << DefaultFilter << false
+        << QStringList{QStringLiteral("..")} << -1 << none;
     QTest::newRow("hidden files match, letter case ignored")
-        << QStringList{".x.mp3", "LOUD.MP3", "q.ogg"} << QStringLiteral("*.mp3") << false
-        << QStringList{"..", ".x.mp3", "LOUD.MP3"} << 1 << ".x.mp3";
+        << QStringList{QStringLiteral(".x.mp3"), QStringLiteral("LOUD.MP3"),
+                       QStringLiteral("q.ogg")}
+        << QStringLiteral("*.mp3") << false
+        << QStringList{QStringLiteral(".."), QStringLiteral(".x.mp3"), QStringLiteral("LOUD.MP3")}
+        << 1 << ".x.mp3";
     QTest::newRow("patterns separated by several blanks")
-        << QStringList{"a.ogg", "b.mkv", "c.mp3"} << QStringLiteral("  *.ogg   *.mkv ") << false
-        << QStringList{"..", "a.ogg", "b.mkv"} << 1 << "a.ogg";
+        << QStringList{QStringLiteral("a.ogg"), QStringLiteral("b.mkv"), QStringLiteral("c.mp3")}
+        << QStringLiteral("  *.ogg   *.mkv ") << false
+        << QStringList{QStringLiteral(".."), QStringLiteral("a.ogg"), QStringLiteral("b.mkv")} << 1
+        << "a.ogg";
     QTest::newRow("patterns separated by tabs and mixed runs of blanks and tabs")
-        << QStringList{"a.ogg", "b.mkv", "c.mp3", "d.wav"}
+        << QStringList{QStringLiteral("a.ogg"), QStringLiteral("b.mkv"), QStringLiteral("c.mp3"),
+                       QStringLiteral("d.wav")}
         << QStringLiteral("\t*.ogg\t\t*.mkv \t *.wav\t") << false
-        << QStringList{"..", "a.ogg", "b.mkv", "d.wav"} << 1 << "a.ogg";
+        << QStringList{QStringLiteral(".."), QStringLiteral("a.ogg"), QStringLiteral("b.mkv"),
+                       QStringLiteral("d.wav")}
+        << 1 << "a.ogg";
     QTest::newRow("names with blanks and non-ASCII letters")
-        << QStringList{"Ünter Wegs/", "Über.mp3", "my song.mp3"} << DefaultFilter << false
-        << QStringList{"..", "Ünter Wegs", "my song.mp3", "Über.mp3"} << 1 << none;
+        << QStringList{QStringLiteral("Ünter Wegs/"), QStringLiteral("Über.mp3"),
+                       QStringLiteral("my song.mp3")}
+        << DefaultFilter << false
+        << QStringList{QStringLiteral(".."), QStringLiteral("Ünter Wegs"),
+                       QStringLiteral("my song.mp3"), QStringLiteral("Über.mp3")}
+        << 1 << none;
     // The sort compares eight bytes at a time: names that share their first eight bytes and
     // one of them ends there.
     QTest::newRow("a name of eight bytes before its longer namesakes")
-        << QStringList{"abcdefgh.mp3", "abcdefgh/", "abcdefghij/", "abcdefg.mp3"} << DefaultFilter
-        << false << QStringList{"..", "abcdefgh", "abcdefghij", "abcdefg.mp3", "abcdefgh.mp3"} << 1
-        << none;
+        << QStringList{QStringLiteral("abcdefgh.mp3"), QStringLiteral("abcdefgh/"),
+                       QStringLiteral("abcdefghij/"), QStringLiteral("abcdefg.mp3")}
+        << DefaultFilter << false
+        << QStringList{QStringLiteral(".."), QStringLiteral("abcdefgh"),
+                       QStringLiteral("abcdefghij"), QStringLiteral("abcdefg.mp3"),
+                       QStringLiteral("abcdefgh.mp3")}
+        << 1 << none;
     // In UTF-16 a character beyond U+FFFF (a surrogate pair) sorts before U+FF21; by code
     // point or UTF-8 byte it would come after.
     QTest::newRow("code-unit order beyond the basic plane")
-        << QStringList{"\uFF21.mp3", "\U0001F600.mp3"} << DefaultFilter << false
-        << QStringList{"..", "\U0001F600.mp3", "\uFF21.mp3"} << 1 << "\U0001F600.mp3";
+        << QStringList{QStringLiteral("\uFF21.mp3"), QStringLiteral("\U0001F600.mp3")}
+        << DefaultFilter << false
+        << QStringList{QStringLiteral(".."), QStringLiteral("\U0001F600.mp3"),
+                       QStringLiteral("\uFF21.mp3")}
+        << 1 << "\U0001F600.mp3";
     QTest::newRow("a name only a full wildcard pattern takes, letter case ignored")
-        << QStringList{"take-01.wav", "TAKE-02.WAV", "take-1.wav", "b.mp3"}
+        << QStringList{QStringLiteral("take-01.wav"), QStringLiteral("TAKE-02.WAV"),
+                       QStringLiteral("take-1.wav"), QStringLiteral("b.mp3")}
         << QStringLiteral("*.mp3 take-??.*") << false
-        << QStringList{"..", "TAKE-02.WAV", "b.mp3", "take-01.wav"} << 1 << "TAKE-02.WAV";
+        << QStringList{QStringLiteral(".."), QStringLiteral("TAKE-02.WAV"), QStringLiteral("b.mp3"),
+                       QStringLiteral("take-01.wav")}
+        << 1 << "TAKE-02.WAV";
     QTest::newRow("a longer ending as a pattern")
-        << QStringList{"a.tar.gz", "b.gz", "c.TAR.GZ"} << QStringLiteral("*.tar.gz") << false
-        << QStringList{"..", "a.tar.gz", "c.TAR.GZ"} << 1 << "a.tar.gz";
+        << QStringList{QStringLiteral("a.tar.gz"), QStringLiteral("b.gz"),
+                       QStringLiteral("c.TAR.GZ")}
+        << QStringLiteral("*.tar.gz") << false
+        << QStringList{QStringLiteral(".."), QStringLiteral("a.tar.gz"), QStringLiteral("c.TAR.GZ")}
+        << 1 << "a.tar.gz";
     QTest::newRow("no patterns: back entry and folders only")
-        << MixedFolder << QString() << false << QStringList{"..", ".hidden", "Music"} << 1 << none;
+        << MixedFolder << QString() << false
+        << QStringList{QStringLiteral(".."), QStringLiteral(".hidden"), QStringLiteral("Music")}
+        << 1 << none;
     QTest::newRow("blanks only: back entry and folders only")
-        << MixedFolder << QStringLiteral("  \t ") << false << QStringList{"..", ".hidden", "Music"}
+        << MixedFolder << QStringLiteral("  \t ") << false
+        << QStringList{QStringLiteral(".."), QStringLiteral(".hidden"), QStringLiteral("Music")}
         << 1 << none;
 }
 
@@ -182,13 +221,15 @@ void TstFileBrowser::constructionListsWorkingFolder()
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
     const QString root = canonical(tmp.path());
-    QVERIFY(makeTree(root, {"b.mp3", "a.avi", "c.txt"}));
+    QVERIFY(makeTree(root,
+                     {QStringLiteral("b.mp3"), QStringLiteral("a.avi"), QStringLiteral("c.txt")}));
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(root));
     auto fb = makeBrowser(root + QLatin1Char('/'));
     QVERIFY(QDir::setCurrent(previous));
 
-    QCOMPARE(texts(*fb), (QStringList{"..", "a.avi", "b.mp3"}));
+    QCOMPARE(texts(*fb),
+             (QStringList{QStringLiteral(".."), QStringLiteral("a.avi"), QStringLiteral("b.mp3")}));
     QCOMPARE(fb->getFilePath(), root);
     QCOMPARE(fb->getFileName(), root + QStringLiteral("/a.avi"));
 }
@@ -197,15 +238,18 @@ void TstFileBrowser::entryIcons()
 {
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
-    QVERIFY(makeTree(tmp.path(), {"Music/", "a.mp3", "b.avi"}));
+    QVERIFY(makeTree(tmp.path(),
+                     {QStringLiteral("Music/"), QStringLiteral("a.mp3"), QStringLiteral("b.avi")}));
 
     auto fb = makeBrowser(tmp.path() + QLatin1Char('/'));
     fb->setDir(tmp.path());
-    QCOMPARE(texts(*fb), (QStringList{"..", "Music", "a.mp3", "b.avi"}));
+    QCOMPARE(texts(*fb), (QStringList{QStringLiteral(".."), QStringLiteral("Music"),
+                                      QStringLiteral("a.mp3"), QStringLiteral("b.avi")}));
 
     RES_ICON_Reader reader;
-    const QStringList icons = {"gen_back_to_arrw_small.k", "fm_folder_small.k", "fm_audio_small.g",
-                               "fm_vid_small.g"};
+    const QStringList icons = {
+        QStringLiteral("gen_back_to_arrw_small.k"), QStringLiteral("fm_folder_small.k"),
+        QStringLiteral("fm_audio_small.g"), QStringLiteral("fm_vid_small.g")};
     for (int i = 0; i < icons.size(); ++i) {
         const QImage shown = fb->item(i)->pixmap(0).toImage();
         QVERIFY2(!shown.isNull(), qPrintable(texts(*fb).at(i)));
@@ -244,7 +288,7 @@ void TstFileBrowser::unreadableFolder_data()
     QTest::newRow("folder that does not exist") << "gone" << QStringList{} << false;
     QTest::newRow("a file, not a folder") << "good/a.mp3" << QStringList{} << false;
     QTest::newRow("folder of mode 000: back entry alone, leading back")
-        << "locked" << QStringList{".."} << true;
+        << "locked" << QStringList{QStringLiteral("..")} << true;
 }
 
 void TstFileBrowser::unreadableFolder()
@@ -260,7 +304,7 @@ void TstFileBrowser::unreadableFolder()
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
     const QString root = canonical(tmp.path());
-    QVERIFY(makeTree(root, {"good/a.mp3", "locked/b.mp3"}));
+    QVERIFY(makeTree(root, {QStringLiteral("good/a.mp3"), QStringLiteral("locked/b.mp3")}));
     QVERIFY(QFile::setPermissions(root + QStringLiteral("/locked"), {}));
 
     auto fb = makeBrowser(root + QLatin1Char('/'));
@@ -280,7 +324,8 @@ void TstFileBrowser::unreadableFolder()
         fb->setCurrentItem(0);
         QTest::keyClick(fb.get(), Qt::Key_Return);
         QCOMPARE(fb->getFilePath(), root);
-        QCOMPARE(texts(*fb), (QStringList{"..", "good", "locked"}));
+        QCOMPARE(texts(*fb), (QStringList{QStringLiteral(".."), QStringLiteral("good"),
+                                          QStringLiteral("locked")}));
     }
 
     QVERIFY(QFile::setPermissions(root + QStringLiteral("/locked"),
@@ -304,12 +349,14 @@ void TstFileBrowser::backEntryWithoutItsFolder()
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
     const QString root = canonical(tmp.path());
-    QVERIFY(makeTree(root, {"other/", "shown/deeper/", "shown/x.mp3"}));
+    QVERIFY(makeTree(root, {QStringLiteral("other/"), QStringLiteral("shown/deeper/"),
+                            QStringLiteral("shown/x.mp3")}));
     const QString shown = root + QStringLiteral("/shown");
 
     auto fb = makeBrowser(root + QLatin1Char('/'));
     fb->setDir(shown);
-    QCOMPARE(texts(*fb), (QStringList{"..", "deeper", "x.mp3"}));
+    QCOMPARE(texts(*fb), (QStringList{QStringLiteral(".."), QStringLiteral("deeper"),
+                                      QStringLiteral("x.mp3")}));
     if (change == QLatin1String("delete"))
         QVERIFY(QDir(shown).removeRecursively());
     else
@@ -318,9 +365,10 @@ void TstFileBrowser::backEntryWithoutItsFolder()
     fb->setCurrentItem(0);
     QTest::keyClick(fb.get(), Qt::Key_Return);
     QCOMPARE(fb->getFilePath(), root);
-    const QStringList parent = change == QLatin1String("delete")
-                                   ? QStringList{"..", "other"}
-                                   : QStringList{"..", "other", "shown"};
+    const QStringList parent =
+        change == QLatin1String("delete")
+            ? QStringList{QStringLiteral(".."), QStringLiteral("other")}
+            : QStringList{QStringLiteral(".."), QStringLiteral("other"), QStringLiteral("shown")};
     QCOMPARE(texts(*fb), parent);
     QFile::setPermissions(shown, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
@@ -359,17 +407,17 @@ void TstFileBrowser::entryKinds()
 
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
-    QVERIFY(makeTree(tmp.path(), {"a.mp3", "sub/"}));
+    QVERIFY(makeTree(tmp.path(), {QStringLiteral("a.mp3"), QStringLiteral("sub/")}));
     const QByteArray dir = QFile::encodeName(tmp.path());
-    QCOMPARE(::symlink("sub", dir + "/to-sub"), 0);
-    QCOMPARE(::symlink("a.mp3", dir + "/to-a.mp3"), 0);
-    QCOMPARE(::symlink("/dev/null", dir + "/to-null"), 0);
-    QCOMPARE(::symlink("nothing", dir + "/to-nothing"), 0);
-    QCOMPARE(::mkfifo(dir + "/pipe", 0600), 0);
+    QCOMPARE(::symlink("sub", (dir + "/to-sub").constData()), 0);
+    QCOMPARE(::symlink("a.mp3", (dir + "/to-a.mp3").constData()), 0);
+    QCOMPARE(::symlink("/dev/null", (dir + "/to-null").constData()), 0);
+    QCOMPARE(::symlink("nothing", (dir + "/to-nothing").constData()), 0);
+    QCOMPARE(::mkfifo((dir + "/pipe").constData(), 0600), 0);
 
     const int fd = ::open(name == "null" ? "/dev" : dir.constData(), O_RDONLY | O_DIRECTORY);
     QVERIFY(fd >= 0);
-    const auto got = DirListing::kindOf(fd, name.constData(), (unsigned char)dType);
+    const auto got = DirListing::kindOf(fd, name.constData(), static_cast<unsigned char>(dType));
     ::close(fd);
     QCOMPARE(int(got), kind);
 }
@@ -423,8 +471,10 @@ void TstFileBrowser::neighbours()
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
     const QByteArray root = QFile::encodeName(tmp.path());
-    QVERIFY(makeTree(tmp.path() + QStringLiteral("/media"),
-                     {"Music/", "d.mp3/", "a.mp3", "B.mp3", "v.avi", "notes.txt"}));
+    QVERIFY(
+        makeTree(tmp.path() + QStringLiteral("/media"),
+                 {QStringLiteral("Music/"), QStringLiteral("d.mp3/"), QStringLiteral("a.mp3"),
+                  QStringLiteral("B.mp3"), QStringLiteral("v.avi"), QStringLiteral("notes.txt")}));
     const QByteArray odd = root + "/media/caf\xe9.mp3";
     const int fd = ::open(odd.constData(), O_WRONLY | O_CREAT, 0644);
     QVERIFY(fd >= 0);
@@ -449,8 +499,10 @@ void TstFileBrowser::acting_data()
     QTest::addColumn<QStringList>("listed"); // its entries; empty: the list is unchanged
     QTest::addColumn<QString>("picked");     // path emitted with picked(), "" for none
 
-    const QStringList media = {"..", ".hidden", "Music", "B.mp3", "a.mp3"};
-    const QStringList music = {"..", "song.mp3"};
+    const QStringList media = {QStringLiteral(".."), QStringLiteral(".hidden"),
+                               QStringLiteral("Music"), QStringLiteral("B.mp3"),
+                               QStringLiteral("a.mp3")};
+    const QStringList music = {QStringLiteral(".."), QStringLiteral("song.mp3")};
     const QStringList same;
     QTest::newRow("Return on the back entry lists the parent")
         << Act::Return << "media/Music"
@@ -460,7 +512,7 @@ void TstFileBrowser::acting_data()
         << "Music" << false << "media/Music" << music << "";
     QTest::newRow("Return on a hidden folder lists it")
         << Act::Return << "media"
-        << ".hidden" << false << "media/.hidden" << QStringList{".."} << "";
+        << ".hidden" << false << "media/.hidden" << QStringList{QStringLiteral("..")} << "";
     QTest::newRow("Return on a file picks it")
         << Act::Return << "media"
         << "a.mp3" << false << "media" << same << "media/a.mp3";
@@ -490,7 +542,7 @@ void TstFileBrowser::acting()
     QVERIFY(tmp.isValid());
     const QString root = canonical(tmp.path());
     QVERIFY(makeTree(root + QStringLiteral("/media"), MixedFolder));
-    QVERIFY(makeTree(root + QStringLiteral("/media/Music"), {"song.mp3"}));
+    QVERIFY(makeTree(root + QStringLiteral("/media/Music"), {QStringLiteral("song.mp3")}));
 
     auto fb = makeBrowser(root + QLatin1Char('/'));
     QSignalSpy pickedSpy(fb.get(), &FileBrowser::picked);

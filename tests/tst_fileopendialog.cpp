@@ -139,14 +139,15 @@ void TstFileOpenDialog::initTestCase()
 {
     QVERIFY(m_tmp.isValid());
     m_root = QFileInfo(m_tmp.path()).canonicalFilePath();
-    QVERIFY(makeTree(media(),
-                     {"Music/x.mp3", "a.mp3", "notes.txt", "Müsik/Lied_ä.mp3", "100%_s%n.mp3"}));
+    QVERIFY(makeTree(media(), {QStringLiteral("Music/x.mp3"), QStringLiteral("a.mp3"),
+                               QStringLiteral("notes.txt"), QStringLiteral("Müsik/Lied_ä.mp3"),
+                               QStringLiteral("100%_s%n.mp3")}));
     QVERIFY(QDir().mkpath(progDir()));
     // Names that are not UTF-8, as old cards hold them: a file and a folder with a file.
     const QByteArray media = QFile::encodeName(this->media());
-    QCOMPARE(::mkdir(media + "/d\xe9mo", 0755), 0);
+    QCOMPARE(::mkdir((media + "/d\xe9mo").constData(), 0755), 0);
     for (const QByteArray &name : {QByteArray("/caf\xe9.mp3"), QByteArray("/d\xe9mo/s.mp3")}) {
-        const int fd = ::open(media + name, O_WRONLY | O_CREAT, 0644);
+        const int fd = ::open((media + name).constData(), O_WRONLY | O_CREAT, 0644);
         QVERIFY(fd >= 0);
         ::close(fd);
     }
@@ -165,9 +166,9 @@ void TstFileOpenDialog::initTestCase()
 void TstFileOpenDialog::cleanupTestCase()
 {
     const QByteArray media = QFile::encodeName(this->media());
-    ::unlink(media + "/caf\xe9.mp3");
-    ::unlink(media + "/d\xe9mo/s.mp3");
-    ::rmdir(media + "/d\xe9mo");
+    ::unlink((media + "/caf\xe9.mp3").constData());
+    ::unlink((media + "/d\xe9mo/s.mp3").constData());
+    ::rmdir((media + "/d\xe9mo").constData());
     lng = nullptr;
     maxCPU = m_savedMaxCpu;
 }
@@ -190,11 +191,12 @@ void TstFileOpenDialog::menuAndSoftKeys_data()
     QTest::addColumn<bool>("boost");
     QTest::addColumn<QStringList>("pictures"); // picture files present under img/
 
-    const QStringList all = {"play", "about", "exit"};
+    const QStringList all = {QStringLiteral("play"), QStringLiteral("about"),
+                             QStringLiteral("exit")};
     QTest::newRow("language strings, boost on, pictures") << true << true << all;
     QTest::newRow("boost off, no picture files") << true << false << QStringList{};
     // A picture that fails to load leaves no picture, not the one loaded before.
-    QTest::newRow("only the about picture") << true << true << QStringList{"about"};
+    QTest::newRow("only the about picture") << true << true << QStringList{QStringLiteral("about")};
     QTest::newRow("no language strings loaded: key texts") << false << true << all;
 }
 
@@ -220,9 +222,13 @@ void TstFileOpenDialog::menuAndSoftKeys()
     QVERIFY(fb);
     QCOMPARE(fb->getFilePath(), media());
 
-    const QStringList names = {"play", "about", "", "exit"};
-    const QStringList texts = withTexts ? QStringList{"Play", "About", "CPU boost", "Exit"}
-                                        : QStringList{"PLAY", "ABOUT", "MAXCPU", "EXIT"};
+    const QStringList names = {QStringLiteral("play"), QStringLiteral("about"), QStringLiteral(""),
+                               QStringLiteral("exit")};
+    const QStringList texts = withTexts
+                                  ? QStringList{QStringLiteral("Play"), QStringLiteral("About"),
+                                                QStringLiteral("CPU boost"), QStringLiteral("Exit")}
+                                  : QStringList{QStringLiteral("PLAY"), QStringLiteral("ABOUT"),
+                                                QStringLiteral("MAXCPU"), QStringLiteral("EXIT")};
     QCOMPARE(menu->count(), 4);
     for (int id = 0; id < 4; ++id) {
         QCOMPARE(menu->text(id), QStringLiteral("   ") + texts.at(id));
@@ -246,39 +252,56 @@ void TstFileOpenDialog::choosing_data()
     const QByteArray none;
     const QByteArray first;
     QTest::newRow("Return on a file")
-        << "media" << first << QStringList{"return:a.mp3"} << QByteArray("media/a.mp3");
-    QTest::newRow("Play on a file")
-        << "media" << first << QStringList{"play:a.mp3"} << QByteArray("media/a.mp3");
+        << "media" << first << QStringList{QStringLiteral("return:a.mp3")}
+        << QByteArray("media/a.mp3");
+    QTest::newRow("Play on a file") << "media" << first << QStringList{QStringLiteral("play:a.mp3")}
+                                    << QByteArray("media/a.mp3");
     QTest::newRow("Play on the file current after listing")
-        << "media/Music" << first << QStringList{"play:"} << QByteArray("media/Music/x.mp3");
+        << "media/Music" << first << QStringList{QStringLiteral("play:")}
+        << QByteArray("media/Music/x.mp3");
     QTest::newRow("Play on a folder keeps the dialog open")
-        << "media" << first << QStringList{"play:Music", "open?", "right"} << none;
+        << "media" << first
+        << QStringList{QStringLiteral("play:Music"), QStringLiteral("open?"),
+                       QStringLiteral("right")}
+        << none;
     QTest::newRow("Play on the back entry keeps the dialog open")
-        << "media" << first << QStringList{"play:..", "open?", "exit"} << none;
+        << "media" << first
+        << QStringList{QStringLiteral("play:.."), QStringLiteral("open?"), QStringLiteral("exit")}
+        << none;
     QTest::newRow("Play in an unreadable start folder keeps the dialog open")
-        << "gone" << first << QStringList{"play:", "open?", "right"} << none;
-    QTest::newRow("right soft key") << "media" << first << QStringList{"right"} << none;
+        << "gone" << first
+        << QStringList{QStringLiteral("play:"), QStringLiteral("open?"), QStringLiteral("right")}
+        << none;
+    QTest::newRow("right soft key")
+        << "media" << first << QStringList{QStringLiteral("right")} << none;
     QTest::newRow("Exit entry of the left soft key's menu")
-        << "media" << first << QStringList{"left", "menu?", "exit"} << none;
+        << "media" << first
+        << QStringList{QStringLiteral("left"), QStringLiteral("menu?"), QStringLiteral("exit")}
+        << none;
     QTest::newRow("non-ASCII path comes back in UTF-8")
-        << "media" << first << QStringList{"return:Müsik", "return:Lied_ä.mp3"}
+        << "media" << first
+        << QStringList{QStringLiteral("return:Müsik"), QStringLiteral("return:Lied_ä.mp3")}
         << QByteArray("media/Müsik/Lied_ä.mp3");
     QTest::newRow("path with percent signs")
-        << "media" << first << QStringList{"return:100%_s%n.mp3"}
+        << "media" << first << QStringList{QStringLiteral("return:100%_s%n.mp3")}
         << QByteArray("media/100%_s%n.mp3");
     QTest::newRow("name not UTF-8 comes back byte for byte")
-        << "media" << first << QStringList{"return:caf\uFFFD.mp3"}
+        << "media" << first << QStringList{QStringLiteral("return:caf\uFFFD.mp3")}
         << QByteArray("media/caf\xe9.mp3");
     QTest::newRow("folder not UTF-8 opens, its file comes back byte for byte")
-        << "media" << first << QStringList{"return:d\uFFFDmo", "play:"}
+        << "media" << first
+        << QStringList{QStringLiteral("return:d\uFFFDmo"), QStringLiteral("play:")}
         << QByteArray("media/d\xe9mo/s.mp3");
     QTest::newRow("entry named on opening is current")
-        << "media" << QByteArray("a.mp3") << QStringList{"play:"} << QByteArray("media/a.mp3");
+        << "media" << QByteArray("a.mp3") << QStringList{QStringLiteral("play:")}
+        << QByteArray("media/a.mp3");
     QTest::newRow("entry named on opening, not UTF-8")
-        << "media" << QByteArray("caf\xe9.mp3") << QStringList{"play:"}
+        << "media" << QByteArray("caf\xe9.mp3") << QStringList{QStringLiteral("play:")}
         << QByteArray("media/caf\xe9.mp3");
     QTest::newRow("entry named on opening that is not there: usual first entry")
-        << "media" << QByteArray("gone.mp3") << QStringList{"play:", "open?", "right"} << none;
+        << "media" << QByteArray("gone.mp3")
+        << QStringList{QStringLiteral("play:"), QStringLiteral("open?"), QStringLiteral("right")}
+        << none;
 }
 
 void TstFileOpenDialog::choosing()
@@ -361,10 +384,12 @@ void TstFileOpenDialog::cpuBoost()
         QCOMPARE(menu->isItemChecked(ZFileOpenDialog::MenuMaxCpu), expected);
         QVERIFY(QFile::exists(ini));
         // The stored value, with a default that would hide a missing write.
-        QCOMPARE(ZConfig(ini, false).readBoolEntry("Main", "maxCPU", !expected), expected);
+        QCOMPARE(ZConfig(ini, false)
+                     .readBoolEntry(QStringLiteral("Main"), QStringLiteral("maxCPU"), !expected),
+                 expected);
         if (!settings.isEmpty())
             QCOMPARE(linesBesideMaxCpu(readFile(ini)), linesBesideMaxCpu(settings));
-        QCOMPARE(ZConfig(ini, false).readEntry("Other", "maxCPU"),
+        QCOMPARE(ZConfig(ini, false).readEntry(QStringLiteral("Other"), QStringLiteral("maxCPU")),
                  settings.isEmpty() ? QString() : QStringLiteral("kept"));
     }
 }
@@ -394,7 +419,9 @@ void TstFileOpenDialog::cpuBoostInUsersFile()
     QCOMPARE(maxCPU, false);
     QCOMPARE(stored, false); // what the next start reads
     QCOMPARE(readFile(ini), installed);
-    QCOMPARE(ZConfig(own, false).readBoolEntry("Main", "maxCPU", true), false);
+    QCOMPARE(
+        ZConfig(own, false).readBoolEntry(QStringLiteral("Main"), QStringLiteral("maxCPU"), true),
+        false);
     QVERIFY(readFile(own).startsWith('#')); // the header that says what the file is
 }
 

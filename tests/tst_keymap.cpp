@@ -323,7 +323,7 @@ void TestKeyMap::quitKeyRunsTheExitSequence()
     QCOMPARE(mfd, -1);
     QVERIFY(player.waitForFinished(5000));
     QCOMPARE(player.exitStatus(), QProcess::CrashExit);
-    QCOMPARE(killCalls.front().pid, pid_t(pid));
+    QCOMPARE(killCalls.front().pid, pid);
     QCOMPARE(killCalls.front().sig, SIGKILL);
 }
 
@@ -366,7 +366,7 @@ void TestKeyMap::failedWriteEndsTheRun()
     QCOMPARE(mfd, channel);
     QVERIFY(player.waitForFinished(5000));
     QCOMPARE(killCalls.size(), size_t(1));
-    QCOMPARE(killCalls.front().pid, pid_t(pid));
+    QCOMPARE(killCalls.front().pid, pid);
     QVERIFY(standinLog().isEmpty());
 }
 

@@ -92,14 +92,17 @@ void TestLight::overrideByCommandLine_data()
     QTest::addColumn<bool>("held");
     QTest::newRow("video holds the light") << QStringList() << "clip.avi" << true;
     QTest::newRow("audio leaves it") << QStringList() << "song.mp3" << false;
-    QTest::newRow("-l1 leaves it for a video") << QStringList{"-l1"} << "clip.avi" << false;
-    QTest::newRow("-l0 keeps the default") << QStringList{"-l0"} << "clip.avi" << true;
+    QTest::newRow("-l1 leaves it for a video")
+        << QStringList{QStringLiteral("-l1")} << "clip.avi" << false;
+    QTest::newRow("-l0 keeps the default")
+        << QStringList{QStringLiteral("-l0")} << "clip.avi" << true;
     // Only a value that begins with 0 keeps the default, whatever else it is.
-    QTest::newRow("-l2 leaves it") << QStringList{"-l2"} << "clip.avi" << false;
-    QTest::newRow("-lx leaves it") << QStringList{"-lx"} << "clip.avi" << false;
+    QTest::newRow("-l2 leaves it") << QStringList{QStringLiteral("-l2")} << "clip.avi" << false;
+    QTest::newRow("-lx leaves it") << QStringList{QStringLiteral("-lx")} << "clip.avi" << false;
     QTest::newRow("-l with an empty value leaves it")
-        << QStringList{"-l", ""} << "clip.avi" << false;
-    QTest::newRow("-l05 keeps the default") << QStringList{"-l05"} << "clip.avi" << true;
+        << QStringList{QStringLiteral("-l"), QStringLiteral("")} << "clip.avi" << false;
+    QTest::newRow("-l05 keeps the default")
+        << QStringList{QStringLiteral("-l05")} << "clip.avi" << true;
 }
 
 void TestLight::overrideByCommandLine()
@@ -113,7 +116,7 @@ void TestLight::overrideByCommandLine()
                qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
     run.writeHandsetSettings("[Main]\nmaxCPU = false\n");
     run.start(options + QStringList{run.makeFile(fileName)});
-    QVERIFY2(run.waitForLog(QStringLiteral("READY")), qPrintable(run.standardError()));
+    QVERIFY2(run.waitForLog(QStringLiteral("READY")), run.standardError().constData());
     if (held)
         QTRY_COMPARE_WITH_TIMEOUT(serviceLog(), QStringList{QStringLiteral("Inhibit")}, 30000);
     QVERIFY(run.stop(SIGTERM));
@@ -121,7 +124,8 @@ void TestLight::overrideByCommandLine()
 
     const QByteArray err = run.standardError();
     if (held) {
-        QCOMPARE(serviceLog(), (QStringList{"Inhibit", "UnInhibit"}));
+        QCOMPARE(serviceLog(),
+                 (QStringList{QStringLiteral("Inhibit"), QStringLiteral("UnInhibit")}));
         QVERIFY(err.contains("Connect tu LM server\nSet light on 2 hource\n"));
         QVERIFY(err.contains("Set normal light\n"));
     } else {
@@ -145,7 +149,7 @@ void TestLight::releasedAtTheQuitKey()
 
     QVERIFY(quitsWithin([window] { release(window, HandsetKey::F2); }));
     QCOMPARE(LM_waitForRequests(30000), 0);
-    QCOMPARE(serviceLog(), (QStringList{"Inhibit", "UnInhibit"}));
+    QCOMPARE(serviceLog(), (QStringList{QStringLiteral("Inhibit"), QStringLiteral("UnInhibit")}));
 
     // Released once: the window's end does not release it again.
     delete window;
@@ -159,7 +163,7 @@ void TestLight::noSessionBus()
     KorvaniRun run; // its environment names a bus that does not exist
     run.writeHandsetSettings("[Main]\nmaxCPU = false\n");
     run.start({run.makeFile(QStringLiteral("clip.avi"))});
-    QVERIFY2(run.waitForLog(QStringLiteral("READY")), qPrintable(run.standardError()));
+    QVERIFY2(run.waitForLog(QStringLiteral("READY")), run.standardError().constData());
     QVERIFY(run.stop(SIGTERM));
     QCOMPARE(run.exitCode(), 0);
     const QByteArray err = run.standardError();

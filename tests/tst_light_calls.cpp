@@ -95,13 +95,18 @@ void TestLightCalls::quitKey_data()
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("video") << false << 4 << 0
-                           << QStringList{"connect", "override 7200", "override 0", "disconnect 4"};
+                           << QStringList{
+                                  QStringLiteral("connect"), QStringLiteral("override 7200"),
+                                  QStringLiteral("override 0"), QStringLiteral("disconnect 4")};
     // The override is asked for and ended without a connection; nothing is disconnected.
     QTest::newRow("video, connect fails")
-        << false << -1 << 0 << QStringList{"connect", "override 7200", "override 0"};
+        << false << -1 << 0
+        << QStringList{QStringLiteral("connect"), QStringLiteral("override 7200"),
+                       QStringLiteral("override 0")};
     QTest::newRow("video, override refused")
         << false << 2 << -2
-        << QStringList{"connect", "override 7200", "override 0", "disconnect 2"};
+        << QStringList{QStringLiteral("connect"), QStringLiteral("override 7200"),
+                       QStringLiteral("override 0"), QStringLiteral("disconnect 2")};
     QTest::newRow("audio") << true << 1 << 0 << QStringList();
 }
 
@@ -130,7 +135,8 @@ void TestLightCalls::secondLightOffCallsNothing()
 {
     auto *window = new MyZDialog(false);
     window->lightOff();
-    const QStringList once{"connect", "override 7200", "override 0", "disconnect 1"};
+    const QStringList once{QStringLiteral("connect"), QStringLiteral("override 7200"),
+                           QStringLiteral("override 0"), QStringLiteral("disconnect 1")};
     QCOMPARE(calls, once);
     window->lightOff();
     delete window;

@@ -100,7 +100,8 @@ void TstLightManager::cleanup()
 void TstLightManager::startFake(const QStringList &options)
 {
     m_fake.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_fake.start(QStringLiteral(FAKE_SCREENSAVER), QStringList{m_dir->filePath("log")} + options);
+    m_fake.start(QStringLiteral(FAKE_SCREENSAVER),
+                 QStringList{m_dir->filePath(QStringLiteral("log"))} + options);
     QVERIFY2(m_fake.waitForStarted(10000), qPrintable(m_fake.errorString()));
     QByteArray out;
     while (!out.contains("ready\n") && m_fake.waitForReadyRead(10000))
@@ -128,7 +129,7 @@ int TstLightManager::connectLm()
 
 QStringList TstLightManager::log() const
 {
-    QFile file(m_dir->filePath("log"));
+    QFile file(m_dir->filePath(QStringLiteral("log")));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -153,11 +154,11 @@ void TstLightManager::inhibitReplaceRelease()
     QCOMPARE(log().size(), 3);
     const QString second = grantedCookie(log().at(1));
     QVERIFY2(!second.isEmpty() && second != first, qPrintable(log().at(1)));
-    QCOMPARE(log().at(2), "UnInhibit " + first);
+    QCOMPARE(log().at(2), QStringLiteral("UnInhibit ") + first);
 
     QCOMPARE(LM_overrideDisplayTimer(0), 0);
     QVERIFY(done());
-    QCOMPARE(log().mid(3), QStringList{"UnInhibit " + second});
+    QCOMPARE(log().mid(3), QStringList{QStringLiteral("UnInhibit ") + second});
 
     // Nothing held: succeeds without a call.
     QCOMPARE(LM_overrideDisplayTimer(0), 0);
@@ -214,7 +215,7 @@ void TstLightManager::lastDisconnectReleases()
     QCOMPARE(log().size(), 1); // b still holds the connection
     QCOMPARE(LM_app_disconnect(b), 0);
     QVERIFY(done());
-    QCOMPARE(log(), QStringList({log().at(0), "UnInhibit " + cookie}));
+    QCOMPARE(log(), QStringList({log().at(0), QStringLiteral("UnInhibit ") + cookie}));
 }
 
 void TstLightManager::releasedAfterTheGivenSeconds()
@@ -227,7 +228,7 @@ void TstLightManager::releasedAfterTheGivenSeconds()
     QVERIFY(!cookie.isEmpty());
 
     QTRY_COMPARE_WITH_TIMEOUT(log().size(), 2, 15000);
-    QCOMPARE(log().at(1), "UnInhibit " + cookie);
+    QCOMPARE(log().at(1), QStringLiteral("UnInhibit ") + cookie);
     QCOMPARE(LM_overrideDisplayTimer(0), 0);
     QVERIFY(done());
     QCOMPARE(log().size(), 2); // already released, not released twice
@@ -236,7 +237,8 @@ void TstLightManager::releasedAfterTheGivenSeconds()
 void TstLightManager::serviceMissing()
 {
     QVERIFY(connectLm() >= 0); // the bus is there, the screen saver is not
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^ScreenSaverInhibitor: Inhibit failed"));
+    QTest::ignoreMessage(
+        QtDebugMsg, QRegularExpression(QStringLiteral("^ScreenSaverInhibitor: Inhibit failed")));
     QCOMPARE(LM_overrideDisplayTimer(7200), 0);
     QVERIFY(done());
     QCOMPARE(LM_overrideDisplayTimer(0), 0); // nothing was granted, so nothing to release
@@ -245,9 +247,10 @@ void TstLightManager::serviceMissing()
 
 void TstLightManager::serviceHung()
 {
-    startFake({"--no-reply"});
+    startFake({QStringLiteral("--no-reply")});
     QVERIFY(connectLm() >= 0);
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^ScreenSaverInhibitor: Inhibit failed"));
+    QTest::ignoreMessage(
+        QtDebugMsg, QRegularExpression(QStringLiteral("^ScreenSaverInhibitor: Inhibit failed")));
     QCOMPARE(LM_overrideDisplayTimer(7200), 0);
     // The caller does not wait for the service: once the service has the request, it is still
     // waiting for the answer that never comes.
@@ -255,7 +258,7 @@ void TstLightManager::serviceHung()
     QVERIFY(LM_waitForRequests(0) != 0);
     // Then the call runs out of time rather than waiting for ever.
     QVERIFY(done());
-    QVERIFY(log().at(0).endsWith(" -> none"));
+    QVERIFY(log().at(0).endsWith(QStringLiteral(" -> none")));
     QCOMPARE(LM_overrideDisplayTimer(0), 0);
     QVERIFY(done());
     QCOMPARE(log().size(), 1);
@@ -270,12 +273,13 @@ void TstLightManager::serviceGoneWhileHeld()
     QCOMPARE(log().size(), 1);
     stopFake();
 
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^ScreenSaverInhibitor: UnInhibit failed"));
+    QTest::ignoreMessage(
+        QtDebugMsg, QRegularExpression(QStringLiteral("^ScreenSaverInhibitor: UnInhibit failed")));
     QCOMPARE(LM_overrideDisplayTimer(0), 0);
     QVERIFY(done());
     // The hold is forgotten with its service: no stale cookie is tried again, not even on a
     // service that is back.
-    QFile::remove(m_dir->filePath("log"));
+    QFile::remove(m_dir->filePath(QStringLiteral("log")));
     startFake();
     QCOMPARE(LM_overrideDisplayTimer(0), 0);
     QVERIFY(done());
@@ -316,35 +320,41 @@ void TstLightManager::sessionBusAddress()
     QFETCH(bool, connects);
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("DBUS_SESSION_BUS_ADDRESS");
-    env.remove("DISPLAY"); // libdbus autolaunches through X11
-    env.remove("WAYLAND_DISPLAY");
-    env.insert("XDG_RUNTIME_DIR", m_dir->path());
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    env.remove(QStringLiteral("DISPLAY")); // libdbus autolaunches through X11
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir->path());
     QProcess guessable;
     guessable.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    guessable.start(QStringLiteral("dbus-daemon"),
-                    {"--session", "--nofork", "--print-address=1",
-                     "--address=unix:path=" + m_dir->filePath("bus")});
+    guessable.start(
+        QStringLiteral("dbus-daemon"),
+        {QStringLiteral("--session"), QStringLiteral("--nofork"),
+         QStringLiteral("--print-address=1"),
+         QStringLiteral("--address=unix:path=") + m_dir->filePath(QStringLiteral("bus"))});
     QVERIFY2(guessable.waitForReadyRead(10000), "dbus-daemon did not start");
     const auto stopGuessable = qScopeGuard([&guessable] {
         guessable.kill();
         guessable.waitForFinished(10000);
     });
-    SilentBus silent(m_dir->filePath("silent"));
+    SilentBus silent(m_dir->filePath(QStringLiteral("silent")));
     QVERIFY(silent.isListening());
-    SilentBus stalled(m_dir->filePath("stalled"), SilentBus::Stall::AfterLogin);
+    SilentBus stalled(m_dir->filePath(QStringLiteral("stalled")), SilentBus::Stall::AfterLogin);
     QVERIFY(stalled.isListening());
-    address.replace("%silent%", silent.address());
-    address.replace("%stalled%", stalled.address());
-    address.replace("%live%", "unix:path=" + m_dir->filePath("bus"));
-    address.replace("%live-escaped%", "unix:path=" + m_dir->filePath("bus").replace('/', "%2f"));
+    address.replace(QStringLiteral("%silent%"), silent.address());
+    address.replace(QStringLiteral("%stalled%"), stalled.address());
+    address.replace(QStringLiteral("%live%"),
+                    QStringLiteral("unix:path=") + m_dir->filePath(QStringLiteral("bus")));
+    address.replace(QStringLiteral("%live-escaped%"),
+                    QStringLiteral("unix:path=") +
+                        m_dir->filePath(QStringLiteral("bus"))
+                            .replace(QLatin1Char('/'), QStringLiteral("%2f")));
     if (!address.isNull())
-        env.insert("DBUS_SESSION_BUS_ADDRESS", address);
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
 
     QProcess child;
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {NoBusChild});
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromUtf8(NoBusChild)});
     // Waits with the event loop running, so that the silent bus accepts.
     QVERIFY2(QTest::qWaitFor([&child] { return child.state() == QProcess::NotRunning; }, 30000),
              "the light manager hung");
@@ -355,7 +365,8 @@ void TstLightManager::sessionBusAddress()
     if (address.contains(stalled.address()))
         QVERIFY(stalled.loggedInCount() > 0);
 
-    const QStringList results = QString::fromLatin1(child.readAllStandardOutput()).split(' ');
+    const QStringList results =
+        QString::fromLatin1(child.readAllStandardOutput()).split(QLatin1Char(' '));
     QCOMPARE(results.size(), 5);
     QCOMPARE(results.at(0).toInt() >= 0, handle);   // LM_app_connect
     QCOMPARE(results.at(1).toInt() == 0, handle);   // LM_overrideDisplayTimer(7200): asked

@@ -22,14 +22,18 @@ const QString FixedSystemFile = QStringLiteral("/ezxlocal/download/appwrite/setu
 // A language file whose strings all name the file: "PLAY of de" and so on. keys limits the
 // group Menu to those keys.
 QByteArray lngText(const QString &tag, const QString &display = QString(),
-                   const QStringList &keys = {"PLAY", "EXIT", "ABOUT", "MENU", "MAXCPU"})
+                   const QStringList &keys = {QStringLiteral("PLAY"), QStringLiteral("EXIT"),
+                                              QStringLiteral("ABOUT"), QStringLiteral("MENU"),
+                                              QStringLiteral("MAXCPU")})
 {
     QByteArray text;
     if (!display.isNull())
         text += "[Info]\nLNG = " + display.toUtf8() + "\n\n";
     text += "[Menu]\n";
     for (const QString &key : keys)
-        text += (key + QStringLiteral(" = ") + key + QStringLiteral(" of ") + tag + "\n").toUtf8();
+        text += (key + QStringLiteral(" = ") + key + QStringLiteral(" of ") + tag +
+                 QStringLiteral("\n"))
+                    .toUtf8();
     return text;
 }
 
@@ -46,14 +50,16 @@ QStringList stringsOf(const QString &tag)
     return result;
 }
 
-const QStringList KeyTexts = {"PLAY", "EXIT", "ABOUT", "MENU", "MAXCPU"};
+const QStringList KeyTexts = {QStringLiteral("PLAY"), QStringLiteral("EXIT"),
+                              QStringLiteral("ABOUT"), QStringLiteral("MENU"),
+                              QStringLiteral("MAXCPU")};
 
 // Loads into l, as the program does, a language file that holds file (no file when null).
 bool loadFrom(const QByteArray &file, ZLng &l)
 {
     QTemporaryDir tmp;
     const QString root = tmp.path() + QLatin1Char('/');
-    if (!tmp.isValid() || (!file.isNull() && !writeFile(root + "lng/xx.lng", file)))
+    if (!tmp.isValid() || (!file.isNull() && !writeFile(root + QStringLiteral("lng/xx.lng"), file)))
         return false;
     MessageCapture quiet;
     l.ProgDir = root;
@@ -70,9 +76,14 @@ int openDescriptors()
 
 // The language folder of the list and lookup tests: display name by file name.
 const QList<QPair<QString, QString>> ListFixture = {
-    {"en.lng", "English"},  {"de.lng", "Deutsch"},     {"x.lng.bak", "Backup"},
-    {"FR.LNG", "Français"}, {"noinfo.lng", QString()}, {"dup1.lng", "Twin"},
-    {"dup2.lng", "Twin"},   {"readme.txt", "Readme"},
+    {QStringLiteral("en.lng"), QStringLiteral("English")},
+    {QStringLiteral("de.lng"), QStringLiteral("Deutsch")},
+    {QStringLiteral("x.lng.bak"), QStringLiteral("Backup")},
+    {QStringLiteral("FR.LNG"), QStringLiteral("Français")},
+    {QStringLiteral("noinfo.lng"), QString()},
+    {QStringLiteral("dup1.lng"), QStringLiteral("Twin")},
+    {QStringLiteral("dup2.lng"), QStringLiteral("Twin")},
+    {QStringLiteral("readme.txt"), QStringLiteral("Readme")},
 };
 
 } // namespace
@@ -130,43 +141,51 @@ void TstLng::autoLoad_data()
     QTest::addColumn<QStringList>("traces"); // "@" stands for the install root
 
     const QByteArray group = "[SYS_SYSTEM_SET]\n";
-    const QStringList enDe = {"en", "de"};
+    const QStringList enDe = {QStringLiteral("en"), QStringLiteral("de")};
     const auto chosen = [](const QString &code, const QString &file) {
-        return QStringList{"autoLoadLng: current system lng -" + code,
-                           "loadLngFile: fname->@lng/" + file, "loadLngFile: end"};
+        return QStringList{QStringLiteral("autoLoadLng: current system lng -") + code,
+                           QStringLiteral("loadLngFile: fname->@lng/") + file,
+                           QStringLiteral("loadLngFile: end")};
     };
     const auto fallback = [](const QString &code) {
-        return QStringList{"autoLoadLng: current system lng -" + code,
-                           "autoLoadLng: Not found. Load default lng.",
-                           "loadLngFile: fname->@lng/en.lng", "loadLngFile: end"};
+        return QStringList{QStringLiteral("autoLoadLng: current system lng -") + code,
+                           QStringLiteral("autoLoadLng: Not found. Load default lng."),
+                           QStringLiteral("loadLngFile: fname->@lng/en.lng"),
+                           QStringLiteral("loadLngFile: end")};
     };
 
-    QTest::newRow("two characters") << group + "LanguageType = de\n"
-                                    << enDe << "de" << chosen("de", "de.lng");
+    QTest::newRow("two characters")
+        << group + "LanguageType = de\n"
+        << enDe << "de" << chosen(QStringLiteral("de"), QStringLiteral("de.lng"));
     QTest::newRow("longer value: its first two characters")
         << group + "LanguageType = de_DE.UTF-8\n"
-        << enDe << "de" << chosen("de", "de.lng");
+        << enDe << "de" << chosen(QStringLiteral("de"), QStringLiteral("de.lng"));
     QTest::newRow("another value with the same first two")
         << group + "LanguageType = deutsch\n"
-        << enDe << "de" << chosen("de", "de.lng");
+        << enDe << "de" << chosen(QStringLiteral("de"), QStringLiteral("de.lng"));
     QTest::newRow("one character") << group + "LanguageType = d\n"
-                                   << QStringList{"en", "d"} << "d" << chosen("d", "d.lng");
-    QTest::newRow("one character without its file") << group + "LanguageType = d\n"
-                                                    << enDe << "en" << fallback("d");
-    QTest::newRow("empty value") << group + "LanguageType =\n" << enDe << "en" << fallback("");
+                                   << QStringList{QStringLiteral("en"), QStringLiteral("d")} << "d"
+                                   << chosen(QStringLiteral("d"), QStringLiteral("d.lng"));
+    QTest::newRow("one character without its file")
+        << group + "LanguageType = d\n"
+        << enDe << "en" << fallback(QStringLiteral("d"));
+    QTest::newRow("empty value") << group + "LanguageType =\n"
+                                 << enDe << "en" << fallback(QStringLiteral(""));
     QTest::newRow("empty value and a file named .lng")
         << group + "LanguageType =\n"
-        << QStringList{"en", ""} << "" << chosen("", ".lng");
+        << QStringList{QStringLiteral("en"), QStringLiteral("")} << ""
+        << chosen(QStringLiteral(""), QStringLiteral(".lng"));
     QTest::newRow("no LanguageType key") << group + "Language = de\n"
-                                         << enDe << "en" << fallback("");
-    QTest::newRow("LanguageType in another group")
-        << QByteArray("[OTHER]\nLanguageType = de\n") << enDe << "en" << fallback("");
-    QTest::newRow("no system settings file") << QByteArray() << enDe << "en" << fallback("");
+                                         << enDe << "en" << fallback(QStringLiteral(""));
+    QTest::newRow("LanguageType in another group") << QByteArray("[OTHER]\nLanguageType = de\n")
+                                                   << enDe << "en" << fallback(QStringLiteral(""));
+    QTest::newRow("no system settings file")
+        << QByteArray() << enDe << "en" << fallback(QStringLiteral(""));
     QTest::newRow("no file for the language") << group + "LanguageType = xx\n"
-                                              << enDe << "en" << fallback("xx");
+                                              << enDe << "en" << fallback(QStringLiteral("xx"));
     QTest::newRow("neither its file nor en.lng: key texts")
         << group + "LanguageType = xx\n"
-        << QStringList{"de"} << QString() << fallback("xx");
+        << QStringList{QStringLiteral("de")} << QString() << fallback(QStringLiteral("xx"));
 }
 
 void TstLng::autoLoad()
@@ -202,10 +221,12 @@ void TstLng::loadReplacesAllStrings_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("complete file") << "other.lng" << stringsOf("other");
+    QTest::newRow("complete file") << "other.lng" << stringsOf(QStringLiteral("other"));
     QTest::newRow("file lacking keys: their key texts")
         << "partial.lng"
-        << QStringList{"PLAY of partial", "EXIT", "ABOUT", "MENU of partial", "MAXCPU"};
+        << QStringList{QStringLiteral("PLAY of partial"), QStringLiteral("EXIT"),
+                       QStringLiteral("ABOUT"), QStringLiteral("MENU of partial"),
+                       QStringLiteral("MAXCPU")};
     QTest::newRow("missing file: key texts") << "none.lng" << KeyTexts;
 }
 
@@ -217,21 +238,24 @@ void TstLng::loadReplacesAllStrings()
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
     const QString root = tmp.path() + QLatin1Char('/');
-    QVERIFY(writeFile(root + "lng/full.lng", lngText("full")));
-    QVERIFY(writeFile(root + "lng/other.lng", lngText("other")));
-    QVERIFY(writeFile(root + "lng/partial.lng", lngText("partial", QString(), {"MENU", "PLAY"})));
+    QVERIFY(writeFile(root + QStringLiteral("lng/full.lng"), lngText(QStringLiteral("full"))));
+    QVERIFY(writeFile(root + QStringLiteral("lng/other.lng"), lngText(QStringLiteral("other"))));
+    QVERIFY(writeFile(root + QStringLiteral("lng/partial.lng"),
+                      lngText(QStringLiteral("partial"), QString(),
+                              {QStringLiteral("MENU"), QStringLiteral("PLAY")})));
 
     ZLng l;
     l.ProgDir = root;
     MessageCapture messages;
     l.loadLngFile(QStringLiteral("full.lng"), false);
-    QCOMPARE(strings(l), stringsOf("full"));
+    QCOMPARE(strings(l), stringsOf(QStringLiteral("full")));
 
     messages.clear();
     l.loadLngFile(file, false);
     QCOMPARE(strings(l), expected);
-    QCOMPARE(messages.lines(),
-             (QStringList{"loadLngFile: fname->" + root + "/lng/" + file, "loadLngFile: end"}));
+    QCOMPARE(messages.lines(), (QStringList{QStringLiteral("loadLngFile: fname->") + root +
+                                                QStringLiteral("/lng/") + file,
+                                            QStringLiteral("loadLngFile: end")}));
 }
 
 QString TstLng::makeListFixture(QTemporaryDir &tmp)
@@ -277,8 +301,9 @@ void TstLng::languageList()
     l.getLngList(&combo, cur);
 
     // Listed: every name with ".lng" in it, in folder order, ahead of what was there.
-    const QStringList listed = {"en.lng",     "de.lng",   "x.lng.bak",
-                                "noinfo.lng", "dup1.lng", "dup2.lng"};
+    const QStringList listed = {QStringLiteral("en.lng"),    QStringLiteral("de.lng"),
+                                QStringLiteral("x.lng.bak"), QStringLiteral("noinfo.lng"),
+                                QStringLiteral("dup1.lng"),  QStringLiteral("dup2.lng")};
     const QStringList lines = messages.lines();
     QCOMPARE(lines.size(), listed.size() + 2);
     QCOMPARE(lines.first(), QStringLiteral("getLngList"));
@@ -305,11 +330,13 @@ void TstLng::fileNameLookup_data()
     QTest::addColumn<QString>("lname");
     QTest::addColumn<QStringList>("found"); // acceptable results; empty: not found
 
-    QTest::newRow("display name of a file") << "Deutsch" << QStringList{"de.lng"};
-    QTest::newRow("file with .lng inside the name") << "Backup" << QStringList{"x.lng.bak"};
-    QTest::newRow("file without a display name is \"-\"") << "-" << QStringList{"noinfo.lng"};
+    QTest::newRow("display name of a file") << "Deutsch" << QStringList{QStringLiteral("de.lng")};
+    QTest::newRow("file with .lng inside the name")
+        << "Backup" << QStringList{QStringLiteral("x.lng.bak")};
+    QTest::newRow("file without a display name is \"-\"")
+        << "-" << QStringList{QStringLiteral("noinfo.lng")};
     QTest::newRow("two files with one name: the first listed")
-        << "Twin" << QStringList{"dup1.lng", "dup2.lng"};
+        << "Twin" << QStringList{QStringLiteral("dup1.lng"), QStringLiteral("dup2.lng")};
     QTest::newRow("name of a file with the extension in capitals") << "Français" << QStringList{};
     QTest::newRow("name of no file") << "Klingon" << QStringList{};
     QTest::newRow("case differs") << "deutsch" << QStringList{};
@@ -373,9 +400,11 @@ void TstLng::folderNotOpenable()
     QVERIFY(tmp.isValid());
     const QString root = tmp.path() + QLatin1Char('/');
     if (lngFolder == QLatin1String("file"))
-        QVERIFY(writeFile(root + QStringLiteral("lng"), lngText("file", "File")));
+        QVERIFY(writeFile(root + QStringLiteral("lng"),
+                          lngText(QStringLiteral("file"), QStringLiteral("File"))));
     if (lngFolder == QLatin1String("locked")) {
-        QVERIFY(writeFile(root + QStringLiteral("lng/en.lng"), lngText("en", "English")));
+        QVERIFY(writeFile(root + QStringLiteral("lng/en.lng"),
+                          lngText(QStringLiteral("en"), QStringLiteral("English"))));
         QVERIFY(QFile::setPermissions(root + QStringLiteral("lng"), {}));
     }
 
@@ -386,15 +415,17 @@ void TstLng::folderNotOpenable()
     MessageCapture messages;
 
     l.getLngList(&combo, QStringLiteral("en.lng"));
-    QCOMPARE(messages.lines(),
-             (QStringList{"getLngList", "getLngList: Can't open dir", "getLngList: end"}));
+    QCOMPARE(messages.lines(), (QStringList{QStringLiteral("getLngList"),
+                                            QStringLiteral("getLngList: Can't open dir"),
+                                            QStringLiteral("getLngList: end")}));
     QCOMPARE(combo.count(), 1);
     QCOMPARE(combo.text(0), QStringLiteral("kept"));
 
     messages.clear();
     QCOMPARE(l.getLngFileName(QStringLiteral("English")), QString());
-    QCOMPARE(messages.lines(),
-             (QStringList{"getLngFileNam", "getLngList: Can't open dir", "getLngFileNam: end"}));
+    QCOMPARE(messages.lines(), (QStringList{QStringLiteral("getLngFileNam"),
+                                            QStringLiteral("getLngList: Can't open dir"),
+                                            QStringLiteral("getLngFileNam: end")}));
 
     if (lngFolder == QLatin1String("locked"))
         QVERIFY(QFile::setPermissions(root + QStringLiteral("lng"),
@@ -423,7 +454,8 @@ void TstLng::scansCloseTheFolder()
 void TstLng::shippedLanguageFiles()
 {
     const QString root = QStringLiteral(TELVESSA_SOURCE_DIR "/data/");
-    const QStringList files = QDir(root + QStringLiteral("lng")).entryList({"*.lng"}, QDir::Files);
+    const QStringList files =
+        QDir(root + QStringLiteral("lng")).entryList({QStringLiteral("*.lng")}, QDir::Files);
     for (const char *code : {"en", "de", "fr", "es", "it", "ru", "pt"})
         QVERIFY2(files.contains(QString::fromLatin1(code) + QStringLiteral(".lng")), code);
 
@@ -437,7 +469,8 @@ void TstLng::shippedLanguageFiles()
             QVERIFY2(!loaded.at(i).isEmpty() && loaded.at(i) != KeyTexts.at(i),
                      qPrintable(file + QLatin1Char(' ') + KeyTexts.at(i)));
         const QString display =
-            ZConfig(root + QStringLiteral("lng/") + file, false).readEntry("Info", "LNG", "-");
+            ZConfig(root + QStringLiteral("lng/") + file, false)
+                .readEntry(QStringLiteral("Info"), QStringLiteral("LNG"), QStringLiteral("-"));
         QVERIFY2(display != QLatin1String("-"), qPrintable(file));
         // Read without a default: the English fallback must not hide a missing entry.
         ZConfig lng(root + QStringLiteral("lng/") + file, false);
@@ -465,7 +498,7 @@ void TstLng::menuSoftKeyTexts_data()
     QTest::addColumn<QString>("select");
     QTest::addColumn<QString>("cancel");
 
-    const QByteArray older = lngText("old");
+    const QByteArray older = lngText(QStringLiteral("old"));
     QTest::newRow("both keys") << older + "SELECT = Wählen\nCANCEL = Zurück\n"
                                << "Wählen"
                                << "Zurück";
@@ -503,22 +536,27 @@ void TstLng::desktopLanguage_data()
     const QString desktop = QStringLiteral("desktop");
     const QByteArray none;
     QTest::newRow("LANG de_DE.UTF-8")
-        << desktop << QStringList{"LANG=de_DE.UTF-8"} << none << "Abspielen";
+        << desktop << QStringList{QStringLiteral("LANG=de_DE.UTF-8")} << none << "Abspielen";
     QTest::newRow("LANGUAGE ru before LANG")
-        << desktop << QStringList{"LANG=en_US.UTF-8", "LANGUAGE=ru"} << none << "Воспроизвести";
-    QTest::newRow("LANG pt_BR") << desktop << QStringList{"LANG=pt_BR.UTF-8"} << none
-                                << "Reproduzir";
+        << desktop << QStringList{QStringLiteral("LANG=en_US.UTF-8"), QStringLiteral("LANGUAGE=ru")}
+        << none << "Воспроизвести";
+    QTest::newRow("LANG pt_BR") << desktop << QStringList{QStringLiteral("LANG=pt_BR.UTF-8")}
+                                << none << "Reproduzir";
     QTest::newRow("LC_ALL over LANG")
-        << desktop << QStringList{"LANG=de_DE.UTF-8", "LC_ALL=fr_FR.UTF-8"} << none << "Lire";
-    QTest::newRow("LANG C: en.lng") << desktop << QStringList{"LANG=C"} << none << "Play";
+        << desktop
+        << QStringList{QStringLiteral("LANG=de_DE.UTF-8"), QStringLiteral("LC_ALL=fr_FR.UTF-8")}
+        << none << "Lire";
+    QTest::newRow("LANG C: en.lng")
+        << desktop << QStringList{QStringLiteral("LANG=C")} << none << "Play";
     QTest::newRow("LANG zz: en.lng")
-        << desktop << QStringList{"LANG=zz_ZZ.UTF-8"} << none << "Play";
+        << desktop << QStringList{QStringLiteral("LANG=zz_ZZ.UTF-8")} << none << "Play";
     QTest::newRow("system file wins over LANG")
-        << desktop << QStringList{"LANG=de_DE.UTF-8"} << QByteArray("it") << "Riproduci";
+        << desktop << QStringList{QStringLiteral("LANG=de_DE.UTF-8")} << QByteArray("it")
+        << "Riproduci";
     QTest::newRow("system file without a language wins too")
-        << desktop << QStringList{"LANG=de_DE.UTF-8"} << QByteArray("") << "Play";
+        << desktop << QStringList{QStringLiteral("LANG=de_DE.UTF-8")} << QByteArray("") << "Play";
     QTest::newRow("handset mode ignores LANG")
-        << "handset" << QStringList{"LANG=de_DE.UTF-8"} << none << "Play";
+        << "handset" << QStringList{QStringLiteral("LANG=de_DE.UTF-8")} << none << "Play";
 }
 
 void TstLng::desktopLanguage()
@@ -554,13 +592,15 @@ void TstLng::aboutTexts_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QStringList>("texts");
 
-    const QByteArray older = lngText("old");
-    const QStringList english{ZLng::DefaultVersion, ZLng::DefaultSummary, ZLng::DefaultLicence,
-                              ZLng::DefaultPlayer};
+    const QByteArray older = lngText(QStringLiteral("old"));
+    const QStringList english{
+        QString::fromUtf8(ZLng::DefaultVersion), QString::fromUtf8(ZLng::DefaultSummary),
+        QString::fromUtf8(ZLng::DefaultLicence), QString::fromUtf8(ZLng::DefaultPlayer)};
     QTest::newRow("group About")
         << older + "[About]\nVERSION = Versione\nSUMMARY = Sommario\nLICENCE = Licenza\n"
                    "PLAYER = Lettore\n"
-        << QStringList{"Versione", "Sommario", "Licenza", "Lettore"};
+        << QStringList{QStringLiteral("Versione"), QStringLiteral("Sommario"),
+                       QStringLiteral("Licenza"), QStringLiteral("Lettore")};
     QTest::newRow("older file without the group: English") << older << english;
     QTest::newRow("in group Menu: English") << older + "VERSION = Versione\n" << english;
     QTest::newRow("no file: English") << QByteArray() << english;

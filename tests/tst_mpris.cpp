@@ -101,14 +101,14 @@ void TstMpris::init()
     const auto record = [this](const QString &what) {
         return [this, what] { m_requests << what; };
     };
-    connect(s, &MprisService::playPauseRequested, this, record("playPause"));
-    connect(s, &MprisService::playRequested, this, record("play"));
-    connect(s, &MprisService::pauseRequested, this, record("pause"));
-    connect(s, &MprisService::stopRequested, this, record("stop"));
-    connect(s, &MprisService::nextRequested, this, record("next"));
-    connect(s, &MprisService::previousRequested, this, record("previous"));
-    connect(s, &MprisService::raiseRequested, this, record("raise"));
-    connect(s, &MprisService::quitRequested, this, record("quit"));
+    connect(s, &MprisService::playPauseRequested, this, record(QStringLiteral("playPause")));
+    connect(s, &MprisService::playRequested, this, record(QStringLiteral("play")));
+    connect(s, &MprisService::pauseRequested, this, record(QStringLiteral("pause")));
+    connect(s, &MprisService::stopRequested, this, record(QStringLiteral("stop")));
+    connect(s, &MprisService::nextRequested, this, record(QStringLiteral("next")));
+    connect(s, &MprisService::previousRequested, this, record(QStringLiteral("previous")));
+    connect(s, &MprisService::raiseRequested, this, record(QStringLiteral("raise")));
+    connect(s, &MprisService::quitRequested, this, record(QStringLiteral("quit")));
     connect(s, &MprisService::seekRequested, this,
             [this](int seconds) { m_requests << QStringLiteral("seek %1").arg(seconds); });
 }
@@ -130,7 +130,7 @@ bool TstMpris::started(const QString &title, const QString &url, bool canGoNext,
 void TstMpris::nameOwnedWhileStarted()
 {
     QVERIFY(!m_service->isActive());
-    QVERIFY(started("clip", "/media/clip.avi", false, false));
+    QVERIFY(started(QStringLiteral("clip"), QStringLiteral("/media/clip.avi"), false, false));
     QVERIFY(m_service->isActive());
     QCOMPARE(m_service->serviceName(), Name);
     QVERIFY(nameOnBus());
@@ -138,7 +138,7 @@ void TstMpris::nameOwnedWhileStarted()
     QVERIFY(!m_service->isActive());
     QTRY_VERIFY_WITH_TIMEOUT(!nameOnBus(), 10000);
     // A later run claims it again.
-    QVERIFY(started("clip", "/media/clip.avi", false, false));
+    QVERIFY(started(QStringLiteral("clip"), QStringLiteral("/media/clip.avi"), false, false));
     QVERIFY(nameOnBus());
 }
 
@@ -152,21 +152,26 @@ void TstMpris::requests_data()
 
     const QVariantList none;
     QTest::newRow("PlayPause") << Player << "PlayPause" << none << false
-                               << QStringList{"playPause"};
-    QTest::newRow("Play") << Player << "Play" << none << false << QStringList{"play"};
-    QTest::newRow("Pause") << Player << "Pause" << none << false << QStringList{"pause"};
-    QTest::newRow("Stop") << Player << "Stop" << none << false << QStringList{"stop"};
-    QTest::newRow("Seek 10 s forward")
-        << Player << "Seek" << QVariantList{qlonglong(10000000)} << false << QStringList{"seek 10"};
-    QTest::newRow("Seek 5 s back")
-        << Player << "Seek" << QVariantList{qlonglong(-5000000)} << false << QStringList{"seek -5"};
-    QTest::newRow("Seek 1.6 s, rounded")
-        << Player << "Seek" << QVariantList{qlonglong(1600000)} << false << QStringList{"seek 2"};
+                               << QStringList{QStringLiteral("playPause")};
+    QTest::newRow("Play") << Player << "Play" << none << false
+                          << QStringList{QStringLiteral("play")};
+    QTest::newRow("Pause") << Player << "Pause" << none << false
+                           << QStringList{QStringLiteral("pause")};
+    QTest::newRow("Stop") << Player << "Stop" << none << false
+                          << QStringList{QStringLiteral("stop")};
+    QTest::newRow("Seek 10 s forward") << Player << "Seek" << QVariantList{qlonglong(10000000)}
+                                       << false << QStringList{QStringLiteral("seek 10")};
+    QTest::newRow("Seek 5 s back") << Player << "Seek" << QVariantList{qlonglong(-5000000)} << false
+                                   << QStringList{QStringLiteral("seek -5")};
+    QTest::newRow("Seek 1.6 s, rounded") << Player << "Seek" << QVariantList{qlonglong(1600000)}
+                                         << false << QStringList{QStringLiteral("seek 2")};
     QTest::newRow("Seek under half a second")
         << Player << "Seek" << QVariantList{qlonglong(400000)} << false << QStringList();
-    QTest::newRow("Next") << Player << "Next" << none << true << QStringList{"next"};
+    QTest::newRow("Next") << Player << "Next" << none << true
+                          << QStringList{QStringLiteral("next")};
     QTest::newRow("Next with nowhere to go") << Player << "Next" << none << false << QStringList();
-    QTest::newRow("Previous") << Player << "Previous" << none << true << QStringList{"previous"};
+    QTest::newRow("Previous") << Player << "Previous" << none << true
+                              << QStringList{QStringLiteral("previous")};
     QTest::newRow("Previous with nowhere to go")
         << Player << "Previous" << none << false << QStringList();
     QTest::newRow("SetPosition is ignored")
@@ -174,9 +179,11 @@ void TstMpris::requests_data()
         << QVariantList{QVariant::fromValue(QDBusObjectPath("/org/telvessa/track/1")), qlonglong(0)}
         << false << QStringList();
     QTest::newRow("OpenUri is ignored")
-        << Player << "OpenUri" << QVariantList{"file:///tmp/x.avi"} << false << QStringList();
-    QTest::newRow("Raise") << Root << "Raise" << none << false << QStringList{"raise"};
-    QTest::newRow("Quit") << Root << "Quit" << none << false << QStringList{"quit"};
+        << Player << "OpenUri" << QVariantList{QStringLiteral("file:///tmp/x.avi")} << false
+        << QStringList();
+    QTest::newRow("Raise") << Root << "Raise" << none << false
+                           << QStringList{QStringLiteral("raise")};
+    QTest::newRow("Quit") << Root << "Quit" << none << false << QStringList{QStringLiteral("quit")};
 }
 
 void TstMpris::requests()
@@ -187,7 +194,7 @@ void TstMpris::requests()
     QFETCH(bool, canGo);
     QFETCH(QStringList, expected);
 
-    QVERIFY(started("clip", "/media/clip.avi", canGo, canGo));
+    QVERIFY(started(QStringLiteral("clip"), QStringLiteral("/media/clip.avi"), canGo, canGo));
     const QDBusMessage reply = call(interface, method, args);
     QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
     QCOMPARE(m_requests, expected);
@@ -195,77 +202,89 @@ void TstMpris::requests()
 
 void TstMpris::playPauseFromDbusSend()
 {
-    QVERIFY(started("clip", "/media/clip.avi", false, false));
+    QVERIFY(started(QStringLiteral("clip"), QStringLiteral("/media/clip.avi"), false, false));
     QProcess send;
     send.setProcessChannelMode(QProcess::ForwardedChannels);
-    send.start("dbus-send",
-               {"--session", "--print-reply", "--dest=" + Name, Path, Player + ".PlayPause"});
+    send.start(QStringLiteral("dbus-send"),
+               {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                QStringLiteral("--dest=") + Name, Path, Player + QStringLiteral(".PlayPause")});
     QVERIFY(QTest::qWaitFor([&send] { return send.state() == QProcess::NotRunning; }, 30000));
     QCOMPARE(send.exitCode(), 0);
-    QCOMPARE(m_requests, QStringList{"playPause"});
+    QCOMPARE(m_requests, QStringList{QStringLiteral("playPause")});
 }
 
 void TstMpris::properties()
 {
-    QVERIFY(started("Clip one", "/media/clip one.avi", true, false));
+    QVERIFY(
+        started(QStringLiteral("Clip one"), QStringLiteral("/media/clip one.avi"), true, false));
     const QVariantMap root = getAll(Root);
-    QCOMPARE(root.value("Identity"), QVariant("Telvessa"));
-    QCOMPARE(root.value("DesktopEntry"), QVariant("telvessa"));
-    QCOMPARE(root.value("CanQuit"), QVariant(true));
-    QCOMPARE(root.value("CanRaise"), QVariant(true));
-    QCOMPARE(root.value("HasTrackList"), QVariant(false));
-    QVERIFY(root.value("SupportedUriSchemes").toStringList().contains("file"));
-    QVERIFY(root.value("SupportedMimeTypes").toStringList().contains("video/mp4"));
+    QCOMPARE(root.value(QStringLiteral("Identity")), QVariant(QStringLiteral("Telvessa")));
+    QCOMPARE(root.value(QStringLiteral("DesktopEntry")), QVariant(QStringLiteral("telvessa")));
+    QCOMPARE(root.value(QStringLiteral("CanQuit")), QVariant(true));
+    QCOMPARE(root.value(QStringLiteral("CanRaise")), QVariant(true));
+    QCOMPARE(root.value(QStringLiteral("HasTrackList")), QVariant(false));
+    QVERIFY(root.value(QStringLiteral("SupportedUriSchemes"))
+                .toStringList()
+                .contains(QStringLiteral("file")));
+    QVERIFY(root.value(QStringLiteral("SupportedMimeTypes"))
+                .toStringList()
+                .contains(QStringLiteral("video/mp4")));
 
     const QVariantMap player = getAll(Player);
-    QCOMPARE(player.value("PlaybackStatus"), QVariant("Playing"));
-    QCOMPARE(player.value("CanGoNext"), QVariant(true));
-    QCOMPARE(player.value("CanGoPrevious"), QVariant(false));
+    QCOMPARE(player.value(QStringLiteral("PlaybackStatus")), QVariant(QStringLiteral("Playing")));
+    QCOMPARE(player.value(QStringLiteral("CanGoNext")), QVariant(true));
+    QCOMPARE(player.value(QStringLiteral("CanGoPrevious")), QVariant(false));
     for (const char *can : {"CanPlay", "CanPause", "CanSeek", "CanControl"})
-        QVERIFY2(player.value(can).toBool(), can);
-    QCOMPARE(player.value("Rate").metaType(), QMetaType::fromType<double>());
-    QCOMPARE(player.value("Volume").metaType(), QMetaType::fromType<double>());
-    QCOMPARE(player.value("Position").metaType(), QMetaType::fromType<qlonglong>());
-    const QVariantMap metadata = qdbus_cast<QVariantMap>(player.value("Metadata"));
-    QCOMPARE(metadata.value("xesam:title"), QVariant("Clip one"));
-    QCOMPARE(metadata.value("xesam:url"), QVariant("/media/clip one.avi"));
-    QCOMPARE(metadata.value("mpris:trackid").value<QDBusObjectPath>().path(), m_service->trackId());
+        QVERIFY2(player.value(QString::fromUtf8(can)).toBool(), can);
+    QCOMPARE(player.value(QStringLiteral("Rate")).metaType(), QMetaType::fromType<double>());
+    QCOMPARE(player.value(QStringLiteral("Volume")).metaType(), QMetaType::fromType<double>());
+    QCOMPARE(player.value(QStringLiteral("Position")).metaType(), QMetaType::fromType<qlonglong>());
+    const QVariantMap metadata = qdbus_cast<QVariantMap>(player.value(QStringLiteral("Metadata")));
+    QCOMPARE(metadata.value(QStringLiteral("xesam:title")), QVariant(QStringLiteral("Clip one")));
+    QCOMPARE(metadata.value(QStringLiteral("xesam:url")),
+             QVariant(QStringLiteral("/media/clip one.avi")));
+    QCOMPARE(metadata.value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>().path(),
+             m_service->trackId());
 }
 
 void TstMpris::propertiesChanged()
 {
-    QVERIFY(started("clip", "/media/clip.avi", false, false));
+    QVERIFY(started(QStringLiteral("clip"), QStringLiteral("/media/clip.avi"), false, false));
     ChangeListener listener;
     QVERIFY(QDBusConnection::sessionBus().connect(
-        Name, Path, Properties, "PropertiesChanged", &listener,
+        Name, Path, Properties, QStringLiteral("PropertiesChanged"), &listener,
         SLOT(changed(QString, QVariantMap, QStringList))));
 
     m_service->setPlaybackStatus(MprisService::Status::Paused);
     QTRY_COMPARE_WITH_TIMEOUT(listener.changes.size(), 1, 10000);
-    QCOMPARE(listener.changes.at(0), QVariantMap({{"PlaybackStatus", "Paused"}}));
+    QCOMPARE(listener.changes.at(0),
+             QVariantMap({{QStringLiteral("PlaybackStatus"), QStringLiteral("Paused")}}));
 
     // No change, no signal: the reply to a later call comes after any signal sent before it.
     m_service->setPlaybackStatus(MprisService::Status::Paused);
-    QCOMPARE(call(Properties, "Get", {Player, "PlaybackStatus"}).type(),
-             QDBusMessage::ReplyMessage);
+    QCOMPARE(
+        call(Properties, QStringLiteral("Get"), {Player, QStringLiteral("PlaybackStatus")}).type(),
+        QDBusMessage::ReplyMessage);
     QCOMPARE(listener.changes.size(), 1);
 
     // The next file of the folder: new metadata, where it can go, and playing again.
-    m_service->start("next clip", "/media/next.avi", true, false); // already active: at once
+    m_service->start(QStringLiteral("next clip"), QStringLiteral("/media/next.avi"), true,
+                     false); // already active: at once
     QTRY_COMPARE_WITH_TIMEOUT(listener.changes.size(), 3, 10000);
     const QVariantMap track = listener.changes.at(1);
-    QCOMPARE(track.value("CanGoNext"), QVariant(true));
-    QVERIFY(!track.contains("CanGoPrevious"));
-    const QVariantMap metadata = qdbus_cast<QVariantMap>(track.value("Metadata"));
-    QCOMPARE(metadata.value("xesam:title"), QVariant("next clip"));
-    QCOMPARE(listener.changes.at(2), QVariantMap({{"PlaybackStatus", "Playing"}}));
+    QCOMPARE(track.value(QStringLiteral("CanGoNext")), QVariant(true));
+    QVERIFY(!track.contains(QStringLiteral("CanGoPrevious")));
+    const QVariantMap metadata = qdbus_cast<QVariantMap>(track.value(QStringLiteral("Metadata")));
+    QCOMPARE(metadata.value(QStringLiteral("xesam:title")), QVariant(QStringLiteral("next clip")));
+    QCOMPARE(listener.changes.at(2),
+             QVariantMap({{QStringLiteral("PlaybackStatus"), QStringLiteral("Playing")}}));
 }
 
 void TstMpris::noSessionBus()
 {
     const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/telvessa-test-bus");
-    m_service->start("clip", "/media/clip.avi", false, false);
+    m_service->start(QStringLiteral("clip"), QStringLiteral("/media/clip.avi"), false, false);
     qputenv("DBUS_SESSION_BUS_ADDRESS", address);
     QTRY_VERIFY_WITH_TIMEOUT(!m_service->isConnecting(), 10000);
     QVERIFY(!m_service->isActive());
@@ -274,7 +293,7 @@ void TstMpris::noSessionBus()
                  .interface()
                  ->registeredServiceNames()
                  .value()
-                 .join(' ')
+                 .join(QLatin1Char(' '))
                  .contains(Name));
 }
 

@@ -53,7 +53,7 @@ void TstPowerProfile::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     QVERIFY2(m_bus.start(m_dir.path(), 10000), "dbus-daemon did not start");
-    QVERIFY(m_bus.address().startsWith("unix:"));
+    QVERIFY(m_bus.address().startsWith(QStringLiteral("unix:")));
 }
 
 void TstPowerProfile::init()
@@ -97,7 +97,8 @@ void TstPowerProfile::unavailable_data()
     QTest::addColumn<QString>("daemonOptions"); // null: no daemon
     QTest::addColumn<QRegularExpression>("debugLine");
 
-    const QRegularExpression notAvailable("^" + QRegularExpression::escape(NotAvailable) + "$");
+    const QRegularExpression notAvailable(
+        QStringLiteral("^") + QRegularExpression::escape(NotAvailable) + QStringLiteral("$"));
     QTest::newRow("no daemon on the bus") << QString() << QString() << notAvailable;
     QTest::newRow("no bus at the address")
         << QStringLiteral("unix:path=/nonexistent/telvessa-system-bus") << QString()
@@ -106,7 +107,7 @@ void TstPowerProfile::unavailable_data()
         << QStringLiteral("%silent%") << QString() << notAvailable;
     QTest::newRow("daemon that never answers")
         << QString() << QStringLiteral("--no-reply")
-        << QRegularExpression("^CPU boost: HoldProfile failed: ");
+        << QRegularExpression(QStringLiteral("^CPU boost: HoldProfile failed: "));
 }
 
 void TstPowerProfile::unavailable()
@@ -116,15 +117,16 @@ void TstPowerProfile::unavailable()
     QFETCH(QRegularExpression, debugLine);
 
     if (!daemonOptions.isNull())
-        startDaemon("current", {daemonOptions});
-    SilentBus silent(m_dir.filePath("silent"));
+        startDaemon(QStringLiteral("current"), {daemonOptions});
+    SilentBus silent(m_dir.filePath(QStringLiteral("silent")));
     QVERIFY(silent.isListening());
     if (!address.isNull())
-        qputenv("DBUS_SYSTEM_BUS_ADDRESS", address.replace("%silent%", silent.address()).toUtf8());
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS",
+                address.replace(QStringLiteral("%silent%"), silent.address()).toUtf8());
 
     PowerProfileHold hold;
     QTest::ignoreMessage(QtDebugMsg, debugLine);
-    hold.hold("performance", "Playing a video");
+    hold.hold(QStringLiteral("performance"), QStringLiteral("Playing a video"));
     // The caller never waits for the bus: the request is still under way when hold() is back.
     QVERIFY(!hold.isIdle());
     QVERIFY(hold.finish(Wait));
@@ -132,8 +134,9 @@ void TstPowerProfile::unavailable()
     hold.release(); // nothing held
     QVERIFY(hold.finish(Wait));
     if (!daemonOptions.isNull()) // the daemon was asked once, under the current name only
-        QCOMPARE(log("current"),
-                 QStringList{"HoldProfile performance Playing a video telvessa -> none"});
+        QCOMPARE(log(QStringLiteral("current")),
+                 QStringList{
+                     QStringLiteral("HoldProfile performance Playing a video telvessa -> none")});
 }
 
 void TstPowerProfile::holdAndRelease_data()
@@ -141,9 +144,10 @@ void TstPowerProfile::holdAndRelease_data()
     QTest::addColumn<QStringList>("daemons");
     QTest::addColumn<QString>("used");
 
-    QTest::newRow("current name") << QStringList{"current"} << "current";
-    QTest::newRow("older name only") << QStringList{"older"} << "older";
-    QTest::newRow("both names: the current one") << QStringList{"current", "older"} << "current";
+    QTest::newRow("current name") << QStringList{QStringLiteral("current")} << "current";
+    QTest::newRow("older name only") << QStringList{QStringLiteral("older")} << "older";
+    QTest::newRow("both names: the current one")
+        << QStringList{QStringLiteral("current"), QStringLiteral("older")} << "current";
 }
 
 void TstPowerProfile::holdAndRelease()
@@ -154,26 +158,28 @@ void TstPowerProfile::holdAndRelease()
     for (const QString &kind : daemons)
         startDaemon(kind);
     PowerProfileHold hold;
-    hold.hold("performance", "Playing a video");
+    hold.hold(QStringLiteral("performance"), QStringLiteral("Playing a video"));
     QVERIFY(hold.finish(Wait));
     QVERIFY(hold.isHeld());
-    QCOMPARE(log(used), QStringList{"HoldProfile performance Playing a video telvessa -> 1"});
+    QCOMPARE(log(used),
+             QStringList{QStringLiteral("HoldProfile performance Playing a video telvessa -> 1")});
 
     // A second hold replaces the first.
-    hold.hold("performance", "Playing the next video");
+    hold.hold(QStringLiteral("performance"), QStringLiteral("Playing the next video"));
     QVERIFY(hold.finish(Wait));
     QVERIFY(hold.isHeld());
-    QCOMPARE(
-        log(used),
-        QStringList({"HoldProfile performance Playing a video telvessa -> 1", "ReleaseProfile 1",
-                     "HoldProfile performance Playing the next video telvessa -> 2"}));
+    QCOMPARE(log(used),
+             QStringList(
+                 {QStringLiteral("HoldProfile performance Playing a video telvessa -> 1"),
+                  QStringLiteral("ReleaseProfile 1"),
+                  QStringLiteral("HoldProfile performance Playing the next video telvessa -> 2")}));
     hold.release();
     QVERIFY(hold.finish(Wait));
     QVERIFY(!hold.isHeld());
     hold.release(); // nothing left to release: no call
     QVERIFY(hold.finish(Wait));
     // Released by the call, not dropped because the holder went: "Dropped" would follow.
-    QCOMPARE(log(used).mid(3), QStringList{"ReleaseProfile 2"});
+    QCOMPARE(log(used).mid(3), QStringList{QStringLiteral("ReleaseProfile 2")});
     for (const QString &kind : daemons) {
         if (kind != used)
             QVERIFY(log(kind).isEmpty());
@@ -182,16 +188,17 @@ void TstPowerProfile::holdAndRelease()
 
 void TstPowerProfile::releasedWithTheObject()
 {
-    startDaemon("current");
+    startDaemon(QStringLiteral("current"));
     {
         PowerProfileHold hold;
-        hold.hold("performance", "Playing a video");
+        hold.hold(QStringLiteral("performance"), QStringLiteral("Playing a video"));
         // A release asked for at once, before the hold is granted, still follows it.
     }
     // The release runs after the object is gone.
     QTRY_COMPARE_WITH_TIMEOUT(
-        log("current"),
-        QStringList({"HoldProfile performance Playing a video telvessa -> 1", "ReleaseProfile 1"}),
+        log(QStringLiteral("current")),
+        QStringList({QStringLiteral("HoldProfile performance Playing a video telvessa -> 1"),
+                     QStringLiteral("ReleaseProfile 1")}),
         Wait);
 }
 
@@ -199,13 +206,13 @@ void TstPowerProfile::releasedWithTheObject()
 // object or another.
 void TstPowerProfile::jammedBusNotAskedAgain()
 {
-    SilentBus jammed(m_dir.filePath("jammed"), SilentBus::Stall::AfterLogin);
+    SilentBus jammed(m_dir.filePath(QStringLiteral("jammed")), SilentBus::Stall::AfterLogin);
     QVERIFY(jammed.isListening());
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", jammed.address().toUtf8());
     for (int i = 0; i < 2; ++i) {
         PowerProfileHold hold;
         QTest::ignoreMessage(QtDebugMsg, qPrintable(NotAvailable));
-        hold.hold("performance", "Playing a video");
+        hold.hold(QStringLiteral("performance"), QStringLiteral("Playing a video"));
         QVERIFY(hold.finish(Wait));
         QVERIFY(!hold.isHeld());
     }

@@ -6,8 +6,10 @@
 #include <QTest>
 
 namespace {
-const QStringList shippedNames{"fm_folder_small.k", "gen_back_to_arrw_small.k", "fm_audio_small.g",
-                               "fm_vid_small.g", "multimedia_small.g"};
+const QStringList shippedNames{QStringLiteral("fm_folder_small.k"),
+                               QStringLiteral("gen_back_to_arrw_small.k"),
+                               QStringLiteral("fm_audio_small.g"), QStringLiteral("fm_vid_small.g"),
+                               QStringLiteral("multimedia_small.g")};
 }
 
 class TstResIconReader : public QObject
@@ -53,8 +55,9 @@ void TstResIconReader::shippedIconsAreDistinct()
         images << reader.getIcon(name, false).toImage();
     for (int i = 0; i < images.size(); ++i) {
         for (int j = i + 1; j < images.size(); ++j)
-            QVERIFY2(images[i] != images[j],
-                     qPrintable(shippedNames[i] + " looks like " + shippedNames[j]));
+            QVERIFY2(
+                images[i] != images[j],
+                qPrintable(shippedNames[i] + QStringLiteral(" looks like ") + shippedNames[j]));
     }
 }
 
@@ -71,7 +74,7 @@ void TstResIconReader::picturesAreShared()
     // The file browser makes a reader per listing and an entry per file: one picture each.
     RES_ICON_Reader first;
     RES_ICON_Reader second;
-    for (const QString &name : shippedNames + QStringList{"no_such_icon.k"}) {
+    for (const QString &name : shippedNames + QStringList{QStringLiteral("no_such_icon.k")}) {
         QCOMPARE(first.getIcon(name, false).cacheKey(), second.getIcon(name, true).cacheKey());
     }
 }

@@ -189,9 +189,10 @@ void TestSettings::startFolder()
         QVERIFY(writeFile(userFile(), "[Desktop]\nLastFolder = " + last.toUtf8() + "\n"));
     DesktopMode::setEnabled(desktop);
 
-    const QMap<QString, QString> names{{QStringLiteral("HOME"), home()},
-                                       {QStringLiteral("Videos"), home() + "/Videos"},
-                                       {QStringLiteral("last"), last}};
+    const QMap<QString, QString> names{
+        {QStringLiteral("HOME"), home()},
+        {QStringLiteral("Videos"), home() + QStringLiteral("/Videos")},
+        {QStringLiteral("last"), last}};
     QCOMPARE(QFile::decodeName(Settings::startFolder()), names.value(expected, expected));
 }
 
@@ -217,7 +218,8 @@ void TestSettings::userFileWins()
     QFETCH(QString, audio);
     QFETCH(bool, maxCPU);
 
-    QVERIFY(writeFile(installRoot() + "Telvessa.ini", "[Main]\nAudio = *.flac\nmaxCPU = true\n"));
+    QVERIFY(writeFile(installRoot() + QStringLiteral("Telvessa.ini"),
+                      "[Main]\nAudio = *.flac\nmaxCPU = true\n"));
     if (!user.isNull())
         QVERIFY(writeFile(userFile(), user));
     DesktopMode::setEnabled(desktop);
@@ -442,15 +444,22 @@ void TestSettings::snapshotOfTheRun_data()
     const QByteArray own = "[Main]\nVideo = *.webm\nmaxCPU = false\n"
                            "[Desktop]\nEnabled = true\nLastFolder = /mine\n";
     QTest::newRow("handset: the install file alone, no folder remembered")
-        << false << own << QStringList{"*.flac", "*.mkv", "true", "off", ""};
+        << false << own
+        << QStringList{QStringLiteral("*.flac"), QStringLiteral("*.mkv"), QStringLiteral("true"),
+                       QStringLiteral("off"), QStringLiteral("")};
     // Enabled chooses the mode, which is known before the user's file is read.
     QTest::newRow("desktop: the user's entries win, Enabled aside")
-        << true << own << QStringList{"*.flac", "*.webm", "false", "off", "/mine"};
+        << true << own
+        << QStringList{QStringLiteral("*.flac"), QStringLiteral("*.webm"), QStringLiteral("false"),
+                       QStringLiteral("off"), QStringLiteral("/mine")};
     QTest::newRow("desktop: no user file")
-        << true << QByteArray() << QStringList{"*.flac", "*.mkv", "true", "off", "/installed"};
+        << true << QByteArray()
+        << QStringList{QStringLiteral("*.flac"), QStringLiteral("*.mkv"), QStringLiteral("true"),
+                       QStringLiteral("off"), QStringLiteral("/installed")};
     QTest::newRow("desktop: a user's boost that is no boolean leaves the installed one")
         << true << QByteArray("[Main]\nmaxCPU = maybe\n")
-        << QStringList{"*.flac", "*.mkv", "true", "off", "/installed"};
+        << QStringList{QStringLiteral("*.flac"), QStringLiteral("*.mkv"), QStringLiteral("true"),
+                       QStringLiteral("off"), QStringLiteral("/installed")};
 }
 
 // The values of a run come from one read of each file: a change on disk afterwards is not

@@ -84,13 +84,22 @@ void TestStartupX11::playerArguments_data()
 
     const QString file = QStringLiteral("ROOT/media/clip.avi");
     QTest::newRow("FILE -geometry 100x100 -title T")
-        << QStringList{file, "-geometry", "100x100", "-title", "T"}
-        << QStringList{file, file, "-geometry", "100x100", "-title", "T"} << true;
-    QTest::newRow("-- FILE -display :9") << QStringList{"--", file, "-display", ":9"}
-                                         << QStringList{file, file, "-display", ":9"} << true;
+        << QStringList{file, QStringLiteral("-geometry"), QStringLiteral("100x100"),
+                       QStringLiteral("-title"), QStringLiteral("T")}
+        << QStringList{file,
+                       file,
+                       QStringLiteral("-geometry"),
+                       QStringLiteral("100x100"),
+                       QStringLiteral("-title"),
+                       QStringLiteral("T")}
+        << true;
+    QTest::newRow("-- FILE -display :9")
+        << QStringList{QStringLiteral("--"), file, QStringLiteral("-display"), QStringLiteral(":9")}
+        << QStringList{file, file, QStringLiteral("-display"), QStringLiteral(":9")} << true;
     // Qt's own option before the file still reaches Qt: it is the only way to the display.
     QTest::newRow("-display before the file")
-        << QStringList{"-display", "DISPLAY", file} << QStringList{file, file} << false;
+        << QStringList{QStringLiteral("-display"), QStringLiteral("DISPLAY"), file}
+        << QStringList{file, file} << false;
 }
 
 void TestStartupX11::playerArguments()
@@ -104,7 +113,7 @@ void TestStartupX11::playerArguments()
     if (!withDisplay)
         run.unsetEnv(QStringLiteral("DISPLAY"));
     run.start(expanded(args, run.root(), m_x.display()));
-    QVERIFY2(run.waitForLog(QStringLiteral("READY"), Patience), qPrintable(run.standardError()));
+    QVERIFY2(run.waitForLog(QStringLiteral("READY"), Patience), run.standardError().constData());
     QCOMPARE(run.playerArgs(), slave + expanded(playerArgs, run.root(), m_x.display()));
     QVERIFY(!XDoTool(m_x.display()).waitForNewWindow(run.processId()).isEmpty());
     QVERIFY(run.stop(SIGTERM));
@@ -117,16 +126,17 @@ void TestStartupX11::browserFolder_data()
     QTest::addColumn<QByteArray>("userSettings"); // non-empty: desktop mode with this user file
     QTest::addColumn<QString>("picked");
 
-    QTest::newRow("FOLDER") << QStringList{"ROOT/media"} << QByteArray()
+    QTest::newRow("FOLDER") << QStringList{QStringLiteral("ROOT/media")} << QByteArray()
                             << QStringLiteral("ROOT/media/clip.avi");
     QTest::newRow("-d with a UTF-8 folder")
-        << QStringList{"-d", "ROOT/m\u00e9dia \u0444"} << QByteArray()
-        << QStringLiteral("ROOT/m\u00e9dia \u0444/song.mp3");
+        << QStringList{QStringLiteral("-d"), QStringLiteral("ROOT/m\u00e9dia \u0444")}
+        << QByteArray() << QStringLiteral("ROOT/m\u00e9dia \u0444/song.mp3");
     const QByteArray lastFolder = "[Desktop]\nLastFolder = ROOT/last\n";
     QTest::newRow("desktop, the last folder")
         << QStringList{} << lastFolder << QStringLiteral("ROOT/last/other.avi");
     QTest::newRow("desktop, -d wins over the last folder")
-        << QStringList{"-d", "ROOT/media"} << lastFolder << QStringLiteral("ROOT/media/clip.avi");
+        << QStringList{QStringLiteral("-d"), QStringLiteral("ROOT/media")} << lastFolder
+        << QStringLiteral("ROOT/media/clip.avi");
 }
 
 void TestStartupX11::browserFolder()
@@ -148,11 +158,11 @@ void TestStartupX11::browserFolder()
     run.start(expanded(args, root, QString()));
     const XDoTool xdo(m_x.display());
     const QString dialog = xdo.waitForNewWindow(run.processId());
-    QVERIFY2(!dialog.isEmpty(), qPrintable(run.standardError()));
+    QVERIFY2(!dialog.isEmpty(), run.standardError().constData());
     QVERIFY(xdo.focus(dialog));
     // The only file of the folder is the current entry when the list opens.
     QVERIFY(xdo.key({QStringLiteral("Return")}));
-    QVERIFY2(run.waitForLog(QStringLiteral("READY"), Patience), qPrintable(run.standardError()));
+    QVERIFY2(run.waitForLog(QStringLiteral("READY"), Patience), run.standardError().constData());
     const QString path = expanded({picked}, root, QString()).first();
     QCOMPARE(withoutDesktopOptions(run.playerArgs()), slave + QStringList{path});
     QVERIFY(run.stop(SIGTERM));

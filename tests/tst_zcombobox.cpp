@@ -18,10 +18,16 @@ void TstZComboBox::insertItem_data()
 {
     QTest::addColumn<int>("index");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("-1 appends") << -1 << QStringList{"en", "de", "new"};
-    QTest::newRow("0 puts first") << 0 << QStringList{"new", "en", "de"};
-    QTest::newRow("1 goes between") << 1 << QStringList{"en", "new", "de"};
-    QTest::newRow("past the end appends") << 9 << QStringList{"en", "de", "new"};
+    QTest::newRow("-1 appends") << -1
+                                << QStringList{QStringLiteral("en"), QStringLiteral("de"),
+                                               QStringLiteral("new")};
+    QTest::newRow("0 puts first") << 0
+                                  << QStringList{QStringLiteral("new"), QStringLiteral("en"),
+                                                 QStringLiteral("de")};
+    QTest::newRow("1 goes between")
+        << 1 << QStringList{QStringLiteral("en"), QStringLiteral("new"), QStringLiteral("de")};
+    QTest::newRow("past the end appends")
+        << 9 << QStringList{QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("new")};
 }
 
 void TstZComboBox::insertItem()

@@ -118,38 +118,43 @@ void TstZConfig::read_data()
     QTest::addColumn<QString>("expected");
     const auto row = [](const char *name, const QByteArray &content, const char *group,
                         const char *key, const QString &expected) {
-        QTest::newRow(name) << content << QString(group) << QString(key) << expected;
+        QTest::newRow(name) << content << QString::fromUtf8(group) << QString::fromUtf8(key)
+                            << expected;
     };
 
-    row("plain entry", "[Main]\nAudio = *.mp3\n", "Main", "Audio", "*.mp3");
+    row("plain entry", "[Main]\nAudio = *.mp3\n", "Main", "Audio", QStringLiteral("*.mp3"));
     row("blanks and tabs around key and value", "[Main]\n \t Audio \t=\t  *.mp3 *.ogg \t \n",
-        "Main", "Audio", "*.mp3 *.ogg");
-    row("blanks inside the header", "[ Main ]\nk=v\n", "Main", "k", "v");
+        "Main", "Audio", QStringLiteral("*.mp3 *.ogg"));
+    row("blanks inside the header", "[ Main ]\nk=v\n", "Main", "k", QStringLiteral("v"));
     row("key is case-sensitive", "[Main]\nAudio = a\n", "Main", "audio", Missing);
     row("group is case-sensitive", "[Main]\nAudio = a\n", "main", "Audio", Missing);
     row("missing group", "[Main]\nAudio = a\n", "Other", "Audio", Missing);
-    row("empty value is empty, not the default", "[Main]\nAudio =\n", "Main", "Audio", "");
+    row("empty value is empty, not the default", "[Main]\nAudio =\n", "Main", "Audio",
+        QStringLiteral(""));
     row("line without = is ignored", "[Main]\nAudio\nk = v\n", "Main", "Audio", Missing);
     row("empty key is ignored", "[Main]\n = v\n", "Main", "", Missing);
     row("# comment is ignored", "[Main]\n# Audio = a\n", "Main", "Audio", Missing);
     row("; comment is ignored", "[Main]\n  ; Audio = a\n", "Main", "Audio", Missing);
     row("key before any group belongs to none", "Audio = a\n[Main]\n", "Main", "Audio", Missing);
     row("unterminated header does not continue the group above",
-        "[Main]\nAudio = a\n[Other\nAudio = b\n", "Main", "Audio", "a");
+        "[Main]\nAudio = a\n[Other\nAudio = b\n", "Main", "Audio", QStringLiteral("a"));
     row("unterminated header is no group", "[Other\nAudio = b\n", "Other", "Audio", Missing);
-    row("CRLF value has no CR", "[Main]\r\nAudio = a b\r\n", "Main", "Audio", "a b");
-    row("BOM skipped", "\xEF\xBB\xBF[Main]\nAudio = a\n", "Main", "Audio", "a");
-    row("duplicate key: last wins", "[Main]\nk = 1\nk = 2\n", "Main", "k", "2");
+    row("CRLF value has no CR", "[Main]\r\nAudio = a b\r\n", "Main", "Audio",
+        QStringLiteral("a b"));
+    row("BOM skipped", "\xEF\xBB\xBF[Main]\nAudio = a\n", "Main", "Audio", QStringLiteral("a"));
+    row("duplicate key: last wins", "[Main]\nk = 1\nk = 2\n", "Main", "k", QStringLiteral("2"));
     row("repeated group keeps keys of its first section", "[A]\nx = 1\n[B]\n[A]\ny = 2\n", "A", "x",
-        "1");
+        QStringLiteral("1"));
     row("repeated group: later section wins", "[A]\nk = 1\n[B]\nk = 3\n[A]\nk = 2\n", "A", "k",
-        "2");
+        QStringLiteral("2"));
     row("commas, quotes and % kept whole", "[Main]\nk = *.mp3, *.ogg \"x y\" 'z' 100% %1\n", "Main",
-        "k", "*.mp3, *.ogg \"x y\" 'z' 100% %1");
-    row("value containing =", "[Main]\nk = a=b = c\n", "Main", "k", "a=b = c");
-    row("# after a value is part of it", "[Main]\nk = v # c\n", "Main", "k", "v # c");
-    row("UTF-8 key and value", "[Menu]\nGröße = Übersicht ☺\n", "Menu", "Größe", "Übersicht ☺");
-    row("last line without line end", "[Main]\nk = v", "Main", "k", "v");
+        "k", QStringLiteral("*.mp3, *.ogg \"x y\" 'z' 100% %1"));
+    row("value containing =", "[Main]\nk = a=b = c\n", "Main", "k", QStringLiteral("a=b = c"));
+    row("# after a value is part of it", "[Main]\nk = v # c\n", "Main", "k",
+        QStringLiteral("v # c"));
+    row("UTF-8 key and value", "[Menu]\nGröße = Übersicht ☺\n", "Menu", "Größe",
+        QStringLiteral("Übersicht ☺"));
+    row("last line without line end", "[Main]\nk = v", "Main", "k", QStringLiteral("v"));
 }
 
 void TstZConfig::read()
@@ -194,7 +199,8 @@ void TstZConfig::readBool()
 
     writeFile(m_path, "[Main]\n" + line + "\n");
     const ZConfig config(m_path);
-    QCOMPARE(config.readBoolEntry("Main", "k", defaultValue), expected);
+    QCOMPARE(config.readBoolEntry(QStringLiteral("Main"), QStringLiteral("k"), defaultValue),
+             expected);
 }
 
 void TstZConfig::writeChangesOnlyItsLine_data()
@@ -208,8 +214,8 @@ void TstZConfig::writeChangesOnlyItsLine_data()
     const auto row = [](const char *name, const QByteArray &content, const char *group,
                         const char *key, const QVariant &value, const char *readBack,
                         const QByteArray &expected) {
-        QTest::newRow(name) << content << QString(group) << QString(key) << value
-                            << QString(readBack) << expected;
+        QTest::newRow(name) << content << QString::fromUtf8(group) << QString::fromUtf8(key)
+                            << value << QString::fromUtf8(readBack) << expected;
     };
 
     const QByteArray commented = "# Settings of Telvessa.\n"
@@ -232,39 +238,42 @@ void TstZConfig::writeChangesOnlyItsLine_data()
     row("key=value without blanks stays so", "[Main]\nmaxCPU=true\n", "Main", "maxCPU", false,
         "false", "[Main]\nmaxCPU=false\n");
     row("empty value gets a blank after =", "[Main]\nAudio =\nVideo = x\n", "Main", "Audio",
-        "*.mp3", "*.mp3", "[Main]\nAudio = *.mp3\nVideo = x\n");
-    row("header with blanks inside", "[ Main ]\nk = 1\n", "Main", "k", "v", "v",
+        QStringLiteral("*.mp3"), "*.mp3", "[Main]\nAudio = *.mp3\nVideo = x\n");
+    row("header with blanks inside", "[ Main ]\nk = 1\n", "Main", "k", QStringLiteral("v"), "v",
         "[ Main ]\nk = v\n");
     row("CRLF kept, also on the added key", "[Main]\r\nAudio = a\r\n\r\n[Other]\r\nx = 1\r\n",
-        "Main", "Video", "v", "v", "[Main]\r\nAudio = a\r\nVideo = v\r\n\r\n[Other]\r\nx = 1\r\n");
+        "Main", "Video", QStringLiteral("v"), "v",
+        "[Main]\r\nAudio = a\r\nVideo = v\r\n\r\n[Other]\r\nx = 1\r\n");
     row("BOM kept", "\xEF\xBB\xBF[Main]\nmaxCPU = true\n", "Main", "maxCPU", false, "false",
         "\xEF\xBB\xBF[Main]\nmaxCPU = false\n");
     row("missing key goes after the last entry of its group",
-        "[Main]\nAudio = a\n# about Other\n\n[Other]\nx = 1\n", "Main", "Video", "v", "v",
+        "[Main]\nAudio = a\n# about Other\n\n[Other]\nx = 1\n", "Main", "Video",
+        QStringLiteral("v"), "v",
         "[Main]\nAudio = a\nVideo = v\n# about Other\n\n[Other]\nx = 1\n");
-    row("missing key in a group without entries", "[Main]\n[Other]\n", "Main", "k", "v", "v",
-        "[Main]\nk = v\n[Other]\n");
-    row("missing key after a last line without line end", "[Main]\nAudio = a", "Main", "Video", "v",
-        "v", "[Main]\nAudio = a\nVideo = v\n");
-    row("new group after a last line without line end", "[Main]\nAudio = a", "New", "k", "v", "v",
+    row("missing key in a group without entries", "[Main]\n[Other]\n", "Main", "k",
+        QStringLiteral("v"), "v", "[Main]\nk = v\n[Other]\n");
+    row("missing key after a last line without line end", "[Main]\nAudio = a", "Main", "Video",
+        QStringLiteral("v"), "v", "[Main]\nAudio = a\nVideo = v\n");
+    row("new group after a last line without line end", "[Main]\nAudio = a", "New", "k",
+        QStringLiteral("v"), "v", "[Main]\nAudio = a\n\n[New]\nk = v\n");
+    row("new group at the end", "[Main]\nAudio = a\n", "New", "k", QStringLiteral("v"), "v",
         "[Main]\nAudio = a\n\n[New]\nk = v\n");
-    row("new group at the end", "[Main]\nAudio = a\n", "New", "k", "v", "v",
-        "[Main]\nAudio = a\n\n[New]\nk = v\n");
-    row("new group in an empty file", "", "New", "k", "v", "v", "[New]\nk = v\n");
-    row("duplicate key: the one in force changes", "[Main]\nk = 1\nk = 2\n", "Main", "k", "v", "v",
-        "[Main]\nk = 1\nk = v\n");
+    row("new group in an empty file", "", "New", "k", QStringLiteral("v"), "v", "[New]\nk = v\n");
+    row("duplicate key: the one in force changes", "[Main]\nk = 1\nk = 2\n", "Main", "k",
+        QStringLiteral("v"), "v", "[Main]\nk = 1\nk = v\n");
     row("repeated group: new key goes to its last section", "[A]\nx = 1\n[B]\ny = 2\n[A]\nz = 3\n",
-        "A", "w", "v", "v", "[A]\nx = 1\n[B]\ny = 2\n[A]\nz = 3\nw = v\n");
-    row("key before any group is not the group's", "k = 1\n[Main]\n", "Main", "k", "v", "v",
-        "k = 1\n[Main]\nk = v\n");
+        "A", "w", QStringLiteral("v"), "v", "[A]\nx = 1\n[B]\ny = 2\n[A]\nz = 3\nw = v\n");
+    row("key before any group is not the group's", "k = 1\n[Main]\n", "Main", "k",
+        QStringLiteral("v"), "v", "k = 1\n[Main]\nk = v\n");
     row("key under a broken header is not the group above's", "[Main]\nx = 1\n[Other\nk = 1\n",
-        "Main", "k", "v", "v", "[Main]\nx = 1\nk = v\n[Other\nk = 1\n");
-    row("line break in a value becomes a blank", "[Main]\nk = 1\n", "Main", "k", "a\nb\r\nc",
-        "a b  c", "[Main]\nk = a b  c\n");
-    row("blanks around a value dropped", "[Main]\nk = 1\n", "Main", "k", "  v w \t", "v w",
-        "[Main]\nk = v w\n");
+        "Main", "k", QStringLiteral("v"), "v", "[Main]\nx = 1\nk = v\n[Other\nk = 1\n");
+    row("line break in a value becomes a blank", "[Main]\nk = 1\n", "Main", "k",
+        QStringLiteral("a\nb\r\nc"), "a b  c", "[Main]\nk = a b  c\n");
+    row("blanks around a value dropped", "[Main]\nk = 1\n", "Main", "k", QStringLiteral("  v w \t"),
+        "v w", "[Main]\nk = v w\n");
     row("=, commas, quotes and % written whole", "[Main]\nk = 1\n", "Main", "k",
-        "a=b, \"c\" 100% %1", "a=b, \"c\" 100% %1", "[Main]\nk = a=b, \"c\" 100% %1\n");
+        QStringLiteral("a=b, \"c\" 100% %1"), "a=b, \"c\" 100% %1",
+        "[Main]\nk = a=b, \"c\" 100% %1\n");
 }
 
 void TstZConfig::writeChangesOnlyItsLine()
@@ -295,20 +304,20 @@ void TstZConfig::severalWritesAndFlushes()
 {
     writeFile(m_path, "# top\n[Main]\nAudio = a\nVideo = v\n\n[Other]\nx = 1\n");
     ZConfig config(m_path);
-    config.writeEntry("Main", "Audio", QStringLiteral("first"));
-    config.writeEntry("New", "one", QStringLiteral("1"));
-    config.writeEntry("Main", "maxCPU", true);
-    config.writeEntry("Main", "Audio", QStringLiteral("second"));
-    config.writeEntry("Later", "k", QStringLiteral("2"));
-    config.writeEntry("New", "two", QStringLiteral("2"));
+    config.writeEntry(QStringLiteral("Main"), QStringLiteral("Audio"), QStringLiteral("first"));
+    config.writeEntry(QStringLiteral("New"), QStringLiteral("one"), QStringLiteral("1"));
+    config.writeEntry(QStringLiteral("Main"), QStringLiteral("maxCPU"), true);
+    config.writeEntry(QStringLiteral("Main"), QStringLiteral("Audio"), QStringLiteral("second"));
+    config.writeEntry(QStringLiteral("Later"), QStringLiteral("k"), QStringLiteral("2"));
+    config.writeEntry(QStringLiteral("New"), QStringLiteral("two"), QStringLiteral("2"));
     QVERIFY(config.flush());
     const QByteArray once = "# top\n[Main]\nAudio = second\nVideo = v\nmaxCPU = true\n\n"
                             "[Other]\nx = 1\n\n[New]\none = 1\ntwo = 2\n\n[Later]\nk = 2\n";
     QCOMPARE(readFile(m_path), once);
 
     // The same object goes on from what it wrote.
-    config.writeEntry("New", "one", QStringLiteral("uno"));
-    config.writeEntry("Other", "y", QStringLiteral("3"));
+    config.writeEntry(QStringLiteral("New"), QStringLiteral("one"), QStringLiteral("uno"));
+    config.writeEntry(QStringLiteral("Other"), QStringLiteral("y"), QStringLiteral("3"));
     QVERIFY(config.flush());
     QCOMPARE(readFile(m_path), QByteArray("# top\n[Main]\nAudio = second\nVideo = v\nmaxCPU = true"
                                           "\n\n[Other]\nx = 1\ny = 3\n\n[New]\none = uno\n"
@@ -324,25 +333,33 @@ void TstZConfig::writeSequence_data()
     QTest::addColumn<QByteArray>("expected");
 
     QTest::newRow("new key written twice: spelt as new with the last value")
-        << QByteArray("[Main]\n") << QStringList{"Main|k|v", "Main|k|"}
+        << QByteArray("[Main]\n")
+        << QStringList{QStringLiteral("Main|k|v"), QStringLiteral("Main|k|")}
         << QByteArray("[Main]\nk =\n");
     QTest::newRow("key added above a new group that ends in a blank line: one blank line")
-        << QByteArray("[A]\nx = 1\n\n") << QStringList{"New|k|v", "A|y|2"}
+        << QByteArray("[A]\nx = 1\n\n")
+        << QStringList{QStringLiteral("New|k|v"), QStringLiteral("A|y|2")}
         << QByteArray("[A]\nx = 1\ny = 2\n\n[New]\nk = v\n");
     QTest::newRow("key added where the file ends in no blank line: one blank line")
-        << QByteArray("[A]\nx = 1\n# end\n") << QStringList{"New|k|v", "A|y|2"}
+        << QByteArray("[A]\nx = 1\n# end\n")
+        << QStringList{QStringLiteral("New|k|v"), QStringLiteral("A|y|2")}
         << QByteArray("[A]\nx = 1\ny = 2\n# end\n\n[New]\nk = v\n");
     QTest::newRow("two new groups in an empty file")
-        << QByteArray() << QStringList{"A|x|1", "B|y|2", "A|z|3"}
+        << QByteArray()
+        << QStringList{QStringLiteral("A|x|1"), QStringLiteral("B|y|2"), QStringLiteral("A|z|3")}
         << QByteArray("[A]\nx = 1\nz = 3\n\n[B]\ny = 2\n");
     QTest::newRow("emptied value with blanks after it, written again after a flush")
-        << QByteArray("[M]\nk = 1  \n") << QStringList{"M|k|", "flush", "M|k|b"}
+        << QByteArray("[M]\nk = 1  \n")
+        << QStringList{QStringLiteral("M|k|"), QStringLiteral("flush"), QStringLiteral("M|k|b")}
         << QByteArray("[M]\nk =   b\n");
     QTest::newRow("added key changed after a flush")
-        << QByteArray("[M]\nx = 1") << QStringList{"M|k|", "flush", "M|k|v", "N|n|1"}
+        << QByteArray("[M]\nx = 1")
+        << QStringList{QStringLiteral("M|k|"), QStringLiteral("flush"), QStringLiteral("M|k|v"),
+                       QStringLiteral("N|n|1")}
         << QByteArray("[M]\nx = 1\nk = v\n\n[N]\nn = 1\n");
     QTest::newRow("one line ending in CR: line ends as read again after a flush")
-        << QByteArray("[M]\r") << QStringList{"M|k|v", "flush", "M|j|w"}
+        << QByteArray("[M]\r")
+        << QStringList{QStringLiteral("M|k|v"), QStringLiteral("flush"), QStringLiteral("M|j|w")}
         << QByteArray("[M]\r\nk = v\nj = w\r\n");
 }
 
@@ -401,7 +418,7 @@ void TstZConfig::refusedNames()
     const QByteArray content = "[Main]\nk = 1\n";
     writeFile(m_path, content);
     ZConfig config(m_path);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^ZConfig: refused"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^ZConfig: refused")));
     config.writeEntry(group, key, QStringLiteral("v"));
     QCOMPARE(config.readEntry(group, key, Missing), Missing);
     QVERIFY(config.flush());
@@ -412,15 +429,15 @@ void TstZConfig::missingFile()
 {
     {
         ZConfig config(m_path);
-        QCOMPARE(config.readEntry("Main", "k", Missing), Missing);
+        QCOMPARE(config.readEntry(QStringLiteral("Main"), QStringLiteral("k"), Missing), Missing);
         QVERIFY(config.flush());
         QVERIFY(!QFile::exists(m_path)); // nothing to write, nothing created
-        config.writeEntry("Main", "k", true);
+        config.writeEntry(QStringLiteral("Main"), QStringLiteral("k"), true);
         QVERIFY(config.flush());
     }
     QCOMPARE(readFile(m_path), QByteArray("[Main]\nk = true\n"));
 
-    const QString created = m_dir->filePath("created.ini");
+    const QString created = m_dir->filePath(QStringLiteral("created.ini"));
     ZConfig config(created, true);
     QVERIFY(QFile::exists(created));
     QCOMPARE(readFile(created), QByteArray());
@@ -445,9 +462,10 @@ void TstZConfig::unwritable()
 {
     QFETCH(QString, path);
 
-    QVERIFY(QDir(m_dir->path()).mkdir("folder"));
-    QCOMPARE(::mkfifo(QFile::encodeName(m_dir->filePath("fifo")).constData(), 0600), 0);
-    writeFile(m_dir->filePath("plain"), "[Main]\nk = 1\n");
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("folder")));
+    QCOMPARE(::mkfifo(QFile::encodeName(m_dir->filePath(QStringLiteral("fifo"))).constData(), 0600),
+             0);
+    writeFile(m_dir->filePath(QStringLiteral("plain")), "[Main]\nk = 1\n");
     path = QDir(m_dir->path()).absoluteFilePath(path);
     const bool regular = QFileInfo(path).isFile();
     const QByteArray before = regular ? readFile(path) : QByteArray();
@@ -455,19 +473,21 @@ void TstZConfig::unwritable()
 
     ZConfig config(path);
     if (!regular)
-        QCOMPARE(config.readEntry("Main", "k", Missing), Missing);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^ZConfig: "));
-    config.writeEntry("Main", "k", QStringLiteral("written"));
+        QCOMPARE(config.readEntry(QStringLiteral("Main"), QStringLiteral("k"), Missing), Missing);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^ZConfig: ")));
+    config.writeEntry(QStringLiteral("Main"), QStringLiteral("k"), QStringLiteral("written"));
     QVERIFY(!config.flush());
-    QCOMPARE(config.readEntry("Main", "k"), QStringLiteral("written"));
+    QCOMPARE(config.readEntry(QStringLiteral("Main"), QStringLiteral("k")),
+             QStringLiteral("written"));
     QCOMPARE(statOf(path).st_mode & S_IFMT, type);
     if (regular)
         QCOMPARE(readFile(path), before);
 
     // Still pending: a later flush tries again and fails again.
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^ZConfig: "));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^ZConfig: ")));
     QVERIFY(!config.flush());
-    QCOMPARE(config.readEntry("Main", "k"), QStringLiteral("written"));
+    QCOMPARE(config.readEntry(QStringLiteral("Main"), QStringLiteral("k")),
+             QStringLiteral("written"));
 }
 
 void TstZConfig::replacedAtomically()
@@ -475,7 +495,7 @@ void TstZConfig::replacedAtomically()
     const QByteArray content = "[Main]\nmaxCPU = true\n";
     writeFile(m_path, content);
     QVERIFY(QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
-    const QString link = m_dir->filePath("link.ini");
+    const QString link = m_dir->filePath(QStringLiteral("link.ini"));
     QCOMPARE(::link(QFile::encodeName(m_path).constData(), QFile::encodeName(link).constData()), 0);
     const ino_t before = statOf(m_path).st_ino;
     const QFile::Permissions permissions = QFile::permissions(m_path);
@@ -484,7 +504,7 @@ void TstZConfig::replacedAtomically()
     QVERIFY(config.flush());
     QCOMPARE(statOf(m_path).st_ino, before); // no changes, file left alone
 
-    config.writeEntry("Main", "maxCPU", false);
+    config.writeEntry(QStringLiteral("Main"), QStringLiteral("maxCPU"), false);
     QVERIFY(config.flush());
     // A file written in place would have changed under the hard link as well.
     QVERIFY(statOf(m_path).st_ino != before);
@@ -492,7 +512,8 @@ void TstZConfig::replacedAtomically()
     QCOMPARE(readFile(m_path), QByteArray("[Main]\nmaxCPU = false\n"));
     QCOMPARE(QFile::permissions(m_path), permissions);
     const QStringList left = QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden);
-    QCOMPARE(left, QStringList({"link.ini", "test.ini"})); // no temporary file left behind
+    QCOMPARE(left, QStringList({QStringLiteral("link.ini"),
+                                QStringLiteral("test.ini")})); // no temporary file left behind
 }
 
 void TstZConfig::fullDisk_data()
@@ -521,12 +542,14 @@ void TstZConfig::fullDisk()
     if (!content.isNull())
         writeFile(m_path, content);
     ZConfig config(m_path);
-    config.writeEntry("Main", "maxCPU", false);
-    config.writeEntry("Main", "Added", QStringLiteral("a value long enough to need room"));
+    config.writeEntry(QStringLiteral("Main"), QStringLiteral("maxCPU"), false);
+    config.writeEntry(QStringLiteral("Main"), QStringLiteral("Added"),
+                      QStringLiteral("a value long enough to need room"));
     {
         const FileSizeLimit full{rlim_t(limit)};
         QVERIFY(full.isActive());
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^ZConfig: cannot write"));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^ZConfig: cannot write")));
         QVERIFY(!config.flush());
     }
     if (content.isNull())
@@ -535,13 +558,16 @@ void TstZConfig::fullDisk()
         QCOMPARE(readFile(m_path), content);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(),
              content.isNull() ? 0 : 1); // no temporary file left behind
-    QCOMPARE(config.readEntry("Main", "maxCPU"), QStringLiteral("false"));
+    QCOMPARE(config.readEntry(QStringLiteral("Main"), QStringLiteral("maxCPU")),
+             QStringLiteral("false"));
 
     // With room again, the same object writes what it holds.
     QVERIFY(config.flush());
     const ZConfig reread(m_path);
-    QCOMPARE(reread.readEntry("Main", "maxCPU"), QStringLiteral("false"));
-    QCOMPARE(reread.readEntry("Main", "Added"), QStringLiteral("a value long enough to need room"));
+    QCOMPARE(reread.readEntry(QStringLiteral("Main"), QStringLiteral("maxCPU")),
+             QStringLiteral("false"));
+    QCOMPARE(reread.readEntry(QStringLiteral("Main"), QStringLiteral("Added")),
+             QStringLiteral("a value long enough to need room"));
 }
 
 void TstZConfig::largeOrGarbage_data()
@@ -579,13 +605,14 @@ void TstZConfig::largeOrGarbage()
 
     writeFile(m_path, content);
     ZConfig config(m_path);
-    QCOMPARE(config.readEntry("Big", key, Missing), expected);
-    config.writeEntry("Telvessa", "k", QStringLiteral("v"));
+    QCOMPARE(config.readEntry(QStringLiteral("Big"), key, Missing), expected);
+    config.writeEntry(QStringLiteral("Telvessa"), QStringLiteral("k"), QStringLiteral("v"));
     QVERIFY(config.flush());
     const QByteArray after = readFile(m_path);
     QVERIFY(after.startsWith(content));
     QVERIFY(after.endsWith("[Telvessa]\nk = v\n"));
-    QCOMPARE(ZConfig(m_path).readEntry("Telvessa", "k"), QStringLiteral("v"));
+    QCOMPARE(ZConfig(m_path).readEntry(QStringLiteral("Telvessa"), QStringLiteral("k")),
+             QStringLiteral("v"));
 }
 
 QTEST_GUILESS_MAIN(TstZConfig)

@@ -18,8 +18,9 @@ struct Screen
     Screen()
     {
         bar = new ZSoftKey(nullptr, &window, &window);
-        QObject::connect(bar, &ZSoftKey::leftClicked, [this] { clicks << "left"; });
-        QObject::connect(bar, &ZSoftKey::rightClicked, [this] { clicks << "right"; });
+        QObject::connect(bar, &ZSoftKey::leftClicked, [this] { clicks << QStringLiteral("left"); });
+        QObject::connect(bar, &ZSoftKey::rightClicked,
+                         [this] { clicks << QStringLiteral("right"); });
         bar->setText(ZSoftKey::LEFT, QStringLiteral("OK"));
         // A list, as in the file open dialog: F1 and F2 must come up through it.
         content = new ZListBox(QStringLiteral("%I%M"), nullptr, 0, 40);
@@ -34,7 +35,7 @@ struct Screen
         window.setSoftKey(bar);
     }
 
-    QLabel *title() const { return window.findChild<QLabel *>("ZMainWidgetTitle"); }
+    QLabel *title() const { return window.findChild<QLabel *>(QStringLiteral("ZMainWidgetTitle")); }
 
     ZKbMainWidget window{3, nullptr, "ZMainWidget", 0};
     ZSoftKey *bar;
@@ -71,10 +72,13 @@ void TstZKbMainWidget::softKeysByFunctionKeys_data()
     QTest::addColumn<QStringList>("clicks");
     // Sent to the window, the key arrives with its handset code; ignored by a child, it comes
     // up with its Qt code.
-    QTest::newRow("F1 on the window") << Qt::Key_F1 << false << QStringList{"left"};
-    QTest::newRow("F2 on the window") << Qt::Key_F2 << false << QStringList{"right"};
-    QTest::newRow("F1 from the content") << Qt::Key_F1 << true << QStringList{"left"};
-    QTest::newRow("F2 from the content") << Qt::Key_F2 << true << QStringList{"right"};
+    QTest::newRow("F1 on the window") << Qt::Key_F1 << false << QStringList{QStringLiteral("left")};
+    QTest::newRow("F2 on the window")
+        << Qt::Key_F2 << false << QStringList{QStringLiteral("right")};
+    QTest::newRow("F1 from the content")
+        << Qt::Key_F1 << true << QStringList{QStringLiteral("left")};
+    QTest::newRow("F2 from the content")
+        << Qt::Key_F2 << true << QStringList{QStringLiteral("right")};
     QTest::newRow("F3 is no soft key") << Qt::Key_F3 << false << QStringList{};
 }
 
@@ -151,7 +155,7 @@ void TstZKbMainWidget::fullScreenMode()
 
     // Hidden soft keys do not answer F1.
     QTest::keyClick(&screen.window, Qt::Key_F1);
-    QCOMPARE(screen.clicks, softKeysShown ? QStringList{"left"} : QStringList{});
+    QCOMPARE(screen.clicks, softKeysShown ? QStringList{QStringLiteral("left")} : QStringList{});
 }
 
 void TstZKbMainWidget::areasAndOwnership()

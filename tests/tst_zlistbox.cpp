@@ -101,12 +101,27 @@ void TstZListBox::insertPositions_data()
 {
     QTest::addColumn<int>("index");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("-1 appends") << -1 << QStringList{"a", "b", "c", "new"};
-    QTest::newRow("0 puts on top") << 0 << QStringList{"new", "a", "b", "c"};
-    QTest::newRow("middle") << 2 << QStringList{"a", "b", "new", "c"};
-    QTest::newRow("index of count appends") << 3 << QStringList{"a", "b", "c", "new"};
-    QTest::newRow("past the end appends") << 99 << QStringList{"a", "b", "c", "new"};
-    QTest::newRow("other negative appends") << -7 << QStringList{"a", "b", "c", "new"};
+    QTest::newRow("-1 appends") << -1
+                                << QStringList{QStringLiteral("a"), QStringLiteral("b"),
+                                               QStringLiteral("c"), QStringLiteral("new")};
+    QTest::newRow("0 puts on top") << 0
+                                   << QStringList{QStringLiteral("new"), QStringLiteral("a"),
+                                                  QStringLiteral("b"), QStringLiteral("c")};
+    QTest::newRow("middle") << 2
+                            << QStringList{QStringLiteral("a"), QStringLiteral("b"),
+                                           QStringLiteral("new"), QStringLiteral("c")};
+    QTest::newRow("index of count appends")
+        << 3
+        << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                       QStringLiteral("new")};
+    QTest::newRow("past the end appends")
+        << 99
+        << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                       QStringLiteral("new")};
+    QTest::newRow("other negative appends")
+        << -7
+        << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                       QStringLiteral("new")};
 }
 
 void TstZListBox::insertPositions()
@@ -114,13 +129,13 @@ void TstZListBox::insertPositions()
     QFETCH(int, index);
     QFETCH(QStringList, expected);
     ZListBox list(QStringLiteral("%I%M"), nullptr, 0, 40);
-    fill(&list, {"a", "b", "c"});
+    fill(&list, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
     ZSettingItem *item = makeItem(&list, QStringLiteral("new"));
     list.insertItem(item, index, true);
     QCOMPARE(texts(&list), expected);
     QCOMPARE(list.count(), 4);
     QCOMPARE(list.model()->rowCount(), 4);
-    QCOMPARE(list.item(int(expected.indexOf("new"))), item);
+    QCOMPARE(list.item(int(expected.indexOf(QStringLiteral("new")))), item);
     QCOMPARE(list.item(-1), nullptr);
     QCOMPARE(list.item(4), nullptr);
 
@@ -132,7 +147,7 @@ void TstZListBox::insertPositions()
 void TstZListBox::insertOnTopKeepsCurrentEntry()
 {
     ZListBox list(QStringLiteral("%I%M"), nullptr, 0, 40);
-    fill(&list, {"a", "b", "c"});
+    fill(&list, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
     list.setCurrentItem(1);
     ZSettingItem *current = list.item(1);
     QSignalSpy highlighted(&list, &ZListBox::highlighted);
@@ -147,7 +162,7 @@ void TstZListBox::insertOnTopKeepsCurrentEntry()
 void TstZListBox::setCurrentItemEmitsOnChange()
 {
     ZListBox list(QStringLiteral("%I%M"), nullptr, 0, 40);
-    fill(&list, {"a", "b", "c"});
+    fill(&list, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
     QSignalSpy highlighted(&list, &ZListBox::highlighted);
     QVERIFY(highlighted.isValid());
     QCOMPARE(list.currentItem(), -1);
@@ -223,7 +238,8 @@ void TstZListBox::keys()
     QFETCH(QList<int>, selectedRows);
 
     ZListBox list(QStringLiteral("%I%M"), nullptr, 0, 40);
-    fill(&list, {"a", "b", "c", "d"});
+    fill(&list,
+         {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")});
     list.setCurrentItem(start);
     QSignalSpy highlighted(&list, &ZListBox::highlighted);
     QSignalSpy selected(&list, &ZListBox::selected);
@@ -246,7 +262,7 @@ void TstZListBox::noCurrentEntryUntilAsked()
     auto *list = new ZListBox(QStringLiteral("%I%M"), &window, 0, 40);
     QSignalSpy highlighted(list, &ZListBox::highlighted);
     QVERIFY(highlighted.isValid());
-    fill(list, {"a", "b"});
+    fill(list, {QStringLiteral("a"), QStringLiteral("b")});
     window.show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -262,7 +278,7 @@ void TstZListBox::mouseClicks()
 {
     ZListBox list(QStringLiteral("%I%M"), nullptr, 0, 40);
     list.resize(240, 200);
-    fill(&list, {"a", "b", "c"});
+    fill(&list, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
     QSignalSpy clicked(&list, &ZListBox::clicked);
@@ -305,7 +321,7 @@ void TstZListBox::refillFromOwnSignal()
     ZListBox list(QStringLiteral("%I%M"), nullptr, 0, 40);
     list.resize(240, 200);
     QPixmap tracer = marker();
-    fill(&list, {"a", "b", "c"});
+    fill(&list, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
     trace(&list, tracer);
     list.setCurrentItem(0);
     list.show();
@@ -319,7 +335,7 @@ void TstZListBox::refillFromOwnSignal()
             return;
         list.clear();
         oldAliveInSlot = !tracer.isDetached();
-        fill(&list, {"..", "x", "y"});
+        fill(&list, {QStringLiteral(".."), QStringLiteral("x"), QStringLiteral("y")});
         list.setCurrentItem(1);
     };
     if (signal == QLatin1String("highlighted"))
@@ -349,7 +365,8 @@ void TstZListBox::refillFromOwnSignal()
     QVERIFY(refills >= 1);
     QVERIFY(oldAliveInSlot);
     QVERIFY(tracer.isDetached());
-    QCOMPARE(texts(&list), (QStringList{"..", "x", "y"}));
+    QCOMPARE(texts(&list),
+             (QStringList{QStringLiteral(".."), QStringLiteral("x"), QStringLiteral("y")}));
     QCOMPARE(list.currentItem(), 1);
     if (signal == QLatin1String("clicked"))
         QCOMPARE(clickedText, QStringLiteral("b"));
@@ -368,12 +385,12 @@ void TstZListBox::doubleClickAfterRefillSelectsNothing()
 {
     ZListBox list(QStringLiteral("%I%M"), nullptr, 0, 40);
     list.resize(240, 200);
-    fill(&list, {"..", "Folder", "c"});
+    fill(&list, {QStringLiteral(".."), QStringLiteral("Folder"), QStringLiteral("c")});
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
     connect(&list, &ZListBox::clicked, &list, [&list] {
         list.clear();
-        fill(&list, {"..", "inner.mp3"});
+        fill(&list, {QStringLiteral(".."), QStringLiteral("inner.mp3")});
     });
     QSignalSpy selected(&list, &ZListBox::selected);
     QVERIFY(selected.isValid());
@@ -381,7 +398,7 @@ void TstZListBox::doubleClickAfterRefillSelectsNothing()
     const QPoint second = list.visualRect(list.model()->index(1, 0)).center();
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, second);
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, second);
-    QCOMPARE(texts(&list), (QStringList{"..", "inner.mp3"}));
+    QCOMPARE(texts(&list), (QStringList{QStringLiteral(".."), QStringLiteral("inner.mp3")}));
     QCOMPARE(selected.count(), 0);
 }
 
@@ -389,7 +406,7 @@ void TstZListBox::deleteFromOwnSignal()
 {
     QPointer<ZListBox> list = new ZListBox(QStringLiteral("%I%M"), nullptr, 0, 40);
     QPixmap tracer = marker();
-    fill(list, {"a", "b"});
+    fill(list, {QStringLiteral("a"), QStringLiteral("b")});
     trace(list, tracer);
     list->setCurrentItem(0);
     connect(list, &ZListBox::selected, list, [&] { delete list.data(); });
@@ -402,8 +419,8 @@ void TstZListBox::showsPlainTextAndIcon()
 {
     ZListBox list(QStringLiteral("%I%M"), nullptr, 0, 40);
     const QPixmap icon = marker();
-    fill(&list, {"<b>x</b>"}, icon);
-    fill(&list, {"x"});
+    fill(&list, {QStringLiteral("<b>x</b>")}, icon);
+    fill(&list, {QStringLiteral("x")});
     const QModelIndex markup = list.model()->index(0, 0);
     const QModelIndex plain = list.model()->index(1, 0);
 
@@ -464,7 +481,7 @@ void TstZListBox::rowsOnDemand()
     const QPixmap icon = marker();
     CountingRows rows(100000, icon);
     ZListBox list(QStringLiteral("%I%M"), nullptr, 0, 40);
-    fill(&list, {"replaced"});
+    fill(&list, {QStringLiteral("replaced")});
     list.setRows(&rows);
     QCOMPARE(list.count(), 100000);
     QCOMPARE(list.currentItem(), -1);
@@ -492,7 +509,8 @@ void TstZListBox::rowsOnDemand()
     CountingRows few(3, icon);
     list.setRows(&few);
     list.insertItem(makeItem(&list, QStringLiteral("top")), 0, true);
-    QCOMPARE(texts(&list), (QStringList{"top", "row 0", "row 1", "row 2"}));
+    QCOMPARE(texts(&list), (QStringList{QStringLiteral("top"), QStringLiteral("row 0"),
+                                        QStringLiteral("row 1"), QStringLiteral("row 2")}));
     list.clear();
     QCOMPARE(list.count(), 0);
 }

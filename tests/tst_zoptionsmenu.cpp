@@ -148,10 +148,18 @@ void TstZOptionsMenu::insertItemPicture()
 void TstZOptionsMenu::insertOrderAndIds()
 {
     ZOptionsMenu menu(QRect(0, 0, 240, 320), nullptr, nullptr, 0, 55);
-    QCOMPARE(menu.insertItem("five", nullptr, nullptr, true, 5, -1, false, false, false), 5);
-    QCOMPARE(menu.insertItem("auto", nullptr, nullptr, true, -1, 0, false, false, false), 6);
-    QCOMPARE(menu.insertItem("two", nullptr, nullptr, true, 2, 1, false, false, false), 2);
-    QCOMPARE(menu.insertItem("end", nullptr, nullptr, true, 9, 42, false, false, false), 9);
+    QCOMPARE(
+        menu.insertItem(QStringLiteral("five"), nullptr, nullptr, true, 5, -1, false, false, false),
+        5);
+    QCOMPARE(
+        menu.insertItem(QStringLiteral("auto"), nullptr, nullptr, true, -1, 0, false, false, false),
+        6);
+    QCOMPARE(
+        menu.insertItem(QStringLiteral("two"), nullptr, nullptr, true, 2, 1, false, false, false),
+        2);
+    QCOMPARE(
+        menu.insertItem(QStringLiteral("end"), nullptr, nullptr, true, 9, 42, false, false, false),
+        9);
     const QList<int> order{menu.idAt(0), menu.idAt(1), menu.idAt(2), menu.idAt(3)};
     QCOMPARE(order, (QList<int>{6, 2, 5, 9}));
     QCOMPARE(menu.idAt(4), -1);
@@ -164,9 +172,9 @@ void TstZOptionsMenu::pictureIsCopied()
     // The dialog loads one picture object again before each entry.
     ZOptionsMenu menu(QRect(0, 0, 240, 320), nullptr, nullptr, 0, 55);
     QPixmap shared = picture(Qt::red);
-    menu.insertItem("first", nullptr, &shared, true, 0, 0, false, false, false);
+    menu.insertItem(QStringLiteral("first"), nullptr, &shared, true, 0, 0, false, false, false);
     shared.fill(Qt::blue);
-    menu.insertItem("second", nullptr, &shared, true, 1, 1, false, false, false);
+    menu.insertItem(QStringLiteral("second"), nullptr, &shared, true, 1, 1, false, false, false);
     shared = QPixmap();
 
     QCOMPARE(menu.pixmap(0).toImage().pixelColor(5, 5), QColor(Qt::red));
@@ -207,12 +215,13 @@ void TstZOptionsMenu::connectItem_data()
     QTest::addColumn<QStringList>("calls");
     QTest::addColumn<QList<int>>("ids");
 
-    QTest::newRow("private slot") << 1 << QByteArray(SLOT(play())) << true << QStringList{"play"}
-                                  << QList<int>{};
-    QTest::newRow("slot taking the id")
-        << 3 << QByteArray(SLOT(withId(int))) << true << QStringList{"withId"} << QList<int>{3};
+    QTest::newRow("private slot") << 1 << QByteArray(SLOT(play())) << true
+                                  << QStringList{QStringLiteral("play")} << QList<int>{};
+    QTest::newRow("slot taking the id") << 3 << QByteArray(SLOT(withId(int))) << true
+                                        << QStringList{QStringLiteral("withId")} << QList<int>{3};
     QTest::newRow("signature in loose spelling")
-        << 3 << QByteArray("1withId( int )") << true << QStringList{"withId"} << QList<int>{3};
+        << 3 << QByteArray("1withId( int )") << true << QStringList{QStringLiteral("withId")}
+        << QList<int>{3};
     QTest::newRow("unknown slot") << 1 << QByteArray(SLOT(noSuchSlot())) << false << QStringList{}
                                   << QList<int>{};
     QTest::newRow("slot with the wrong parameter")
@@ -231,7 +240,7 @@ void TstZOptionsMenu::connectItem()
     Screen screen;
     Receiver receiver(screen);
     if (!connected && id < screen.menu->count())
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("no usable slot"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no usable slot")));
     QCOMPARE(screen.menu->connectItem(id, &receiver, member.constData()), connected);
 
     screen.menu->activateItem(id);
@@ -254,7 +263,7 @@ void TstZOptionsMenu::slotRunsAfterMenuClosed()
     QCOMPARE(activated.count(), 0);
 
     QTest::keyClick(screen.menu, Qt::Key_Return);
-    QCOMPARE(receiver.calls, QStringList{"play"});
+    QCOMPARE(receiver.calls, QStringList{QStringLiteral("play")});
     QVERIFY(!receiver.menuOpenAtCall);
     QVERIFY(!receiver.popupActiveAtCall);
     QCOMPARE(receiver.leftTextAtCall, QStringLiteral("MENU"));

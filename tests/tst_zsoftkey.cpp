@@ -79,13 +79,14 @@ void TstZSoftKey::clickedSlots()
 
     window.bar->click(ZSoftKey::RIGHT);
     window.bar->click(ZSoftKey::LEFT);
-    QCOMPARE(window.calls, (QStringList{"right", "left"}));
+    QCOMPARE(window.calls, (QStringList{QStringLiteral("right"), QStringLiteral("left")}));
     QCOMPARE(right.count(), 1);
 
     // A second slot for a key replaces the first.
     window.bar->setClickedSlot(ZSoftKey::RIGHT, &window, SLOT(otherSlot()));
     window.bar->click(ZSoftKey::RIGHT);
-    QCOMPARE(window.calls, (QStringList{"right", "left", "other"}));
+    QCOMPARE(window.calls, (QStringList{QStringLiteral("right"), QStringLiteral("left"),
+                                        QStringLiteral("other")}));
 }
 
 void TstZSoftKey::mouseOnTheBar_data()
@@ -93,8 +94,8 @@ void TstZSoftKey::mouseOnTheBar_data()
     QTest::addColumn<int>("pressX");
     QTest::addColumn<int>("releaseX");
     QTest::addColumn<QStringList>("calls");
-    QTest::newRow("click on the left half") << 10 << 10 << QStringList{"left"};
-    QTest::newRow("click on the right half") << 230 << 230 << QStringList{"right"};
+    QTest::newRow("click on the left half") << 10 << 10 << QStringList{QStringLiteral("left")};
+    QTest::newRow("click on the right half") << 230 << 230 << QStringList{QStringLiteral("right")};
     QTest::newRow("press left, release right") << 10 << 230 << QStringList{};
 }
 
@@ -123,7 +124,8 @@ void TstZSoftKey::menuKey_data()
     QTest::newRow("right key cancels")
         << int(ZSoftKey::RIGHT) << true << QStringList{} << QStringLiteral("MENU");
     QTest::newRow("left key selects")
-        << int(ZSoftKey::LEFT) << true << QStringList{"play"} << QStringLiteral("MENU");
+        << int(ZSoftKey::LEFT) << true << QStringList{QStringLiteral("play")}
+        << QStringLiteral("MENU");
     QTest::newRow("without a hide text the old text returns")
         << int(ZSoftKey::RIGHT) << false << QStringList{} << QStringLiteral("Options");
 }
@@ -161,7 +163,7 @@ void TstZSoftKey::menuKey()
 
     // With the menu closed the keys are the bar's own again.
     window.bar->click(ZSoftKey::RIGHT);
-    QCOMPARE(window.calls, calls + QStringList{"right"});
+    QCOMPARE(window.calls, calls + QStringList{QStringLiteral("right")});
 }
 
 void TstZSoftKey::textSetWhileMenuOpen()

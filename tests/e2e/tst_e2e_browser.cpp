@@ -81,13 +81,19 @@ void TestE2eBrowser::keysPickAFile_data()
 
     // Entry 1, current when a list opens, is Sub in the start folder and c.mp3 in Sub.
     QTest::newRow("last file, name with a blank")
-        << QStringList{"Down", "Down", "Return"} << QStringLiteral("b film.avi");
+        << QStringList{QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")}
+        << QStringLiteral("b film.avi");
     QTest::newRow("down and up again")
-        << QStringList{"Down", "Down", "Up", "Return"} << QStringLiteral("a.mp3");
+        << QStringList{QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Up"),
+                       QStringLiteral("Return")}
+        << QStringLiteral("a.mp3");
     QTest::newRow("file in the sub-folder")
-        << QStringList{"Return", "Return"} << QStringLiteral("Sub/c.mp3");
+        << QStringList{QStringLiteral("Return"), QStringLiteral("Return")}
+        << QStringLiteral("Sub/c.mp3");
     QTest::newRow("into the sub-folder and back by ..")
-        << QStringList{"Return", "Up", "Return", "Down", "Return"} << QStringLiteral("a.mp3");
+        << QStringList{QStringLiteral("Return"), QStringLiteral("Up"), QStringLiteral("Return"),
+                       QStringLiteral("Down"), QStringLiteral("Return")}
+        << QStringLiteral("a.mp3");
 }
 
 void TestE2eBrowser::keysPickAFile()

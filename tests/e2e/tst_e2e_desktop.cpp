@@ -276,7 +276,8 @@ void TestE2eDesktop::playsInsideOurWindow()
     const QString child = QStringLiteral("0x%1").arg(player.second[wid + 1].toULongLong(), 0, 16);
     const QByteArray tree = runOnDisplay(m_x.display(), QStringLiteral("xwininfo"),
                                          {QStringLiteral("-tree"), QStringLiteral("-id"), window});
-    QVERIFY2(tree.contains(child.toLatin1()), qPrintable(child + QLatin1Char(' ') + tree));
+    QVERIFY2(tree.contains(child.toLatin1()),
+             qPrintable(child + QLatin1Char(' ') + QString::fromUtf8(tree)));
     QCOMPARE(environmentValue(player.first, "HOME"), QFile::encodeName(m_home.path()));
     const QString shot = m_media.filePath(QStringLiteral("shot.png"));
     const auto videoShown = [&] {
@@ -301,8 +302,9 @@ void TestE2eDesktop::playsInsideOurWindow()
 void TestE2eDesktop::runsToTheEndAndEnds_data()
 {
     QTest::addColumn<QStringList>("args"); // in the media folder; "CLIP" for the clip's path
-    QTest::newRow("FILE") << QStringList{"CLIP"};
-    QTest::newRow("-- -short.avi: a name like an option") << QStringList{"--", "-short.avi"};
+    QTest::newRow("FILE") << QStringList{QStringLiteral("CLIP")};
+    QTest::newRow("-- -short.avi: a name like an option")
+        << QStringList{QStringLiteral("--"), QStringLiteral("-short.avi")};
 }
 
 void TestE2eDesktop::runsToTheEndAndEnds()

@@ -32,7 +32,8 @@ bool feed(const QString &path)
         return false;
     }
     const QByteArray bytes = file.readAll();
-    std::fprintf(stderr, "%s (%lld bytes)\n", qUtf8Printable(path), qlonglong(bytes.size()));
+    const qint64 size = bytes.size();
+    std::fprintf(stderr, "%s (%lld bytes)\n", qUtf8Printable(path), size);
     std::fflush(stderr);
     const pid_t child = ::fork();
     if (child == 0) {
@@ -76,7 +77,8 @@ int main(int argc, char **argv)
     }
     for (const QString &input : std::as_const(failed))
         std::fprintf(stderr, "FAILED: %s\n", qUtf8Printable(input));
-    std::fprintf(stderr, "%lld of %lld inputs passed\n", qlonglong(inputs.size() - failed.size()),
-                 qlonglong(inputs.size()));
+    const qint64 passed = inputs.size() - failed.size();
+    const qint64 total = inputs.size();
+    std::fprintf(stderr, "%lld of %lld inputs passed\n", passed, total);
     return failed.isEmpty() ? 0 : 1;
 }

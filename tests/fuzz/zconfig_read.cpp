@@ -26,8 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     const QString path = writeInput(bytes);
 
-    static const QStringList yes{"true", "1", "yes", "on"};
-    static const QStringList no{"false", "0", "no", "off"};
+    static const QStringList yes{QStringLiteral("true"), QStringLiteral("1"), QStringLiteral("yes"),
+                                 QStringLiteral("on")};
+    static const QStringList no{QStringLiteral("false"), QStringLiteral("0"), QStringLiteral("no"),
+                                QStringLiteral("off")};
 
     ZConfig config(path, false);
     for (const Name &name : mentionedNames(bytes)) {
@@ -51,11 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const bool t = config.readBoolEntry(name.first, name.second, true);
         const bool f = config.readBoolEntry(name.first, name.second, false);
         if (yes.contains(lower))
-            check(t && f, "a true spelling does not read true", detail + " = " + value);
+            check(t && f, "a true spelling does not read true",
+                  detail + QStringLiteral(" = ") + value);
         else if (no.contains(lower))
-            check(!t && !f, "a false spelling does not read false", detail + " = " + value);
+            check(!t && !f, "a false spelling does not read false",
+                  detail + QStringLiteral(" = ") + value);
         else
-            check(t && !f, "another value does not give the default", detail + " = " + value);
+            check(t && !f, "another value does not give the default",
+                  detail + QStringLiteral(" = ") + value);
     }
     // Names nobody wrote are absent.
     check(config.readEntry(QStringLiteral("\n"), QStringLiteral("k"), Absent) == Absent,

@@ -29,11 +29,13 @@ public:
         QFile config(dir + QStringLiteral("/system.conf"));
         if (!config.open(QIODevice::WriteOnly))
             return false;
-        config.write(QByteArray(Config).replace("@SOCKET@", QFile::encodeName(dir + "/system")));
+        config.write(QByteArray(Config).replace(
+            "@SOCKET@", QFile::encodeName(dir + QStringLiteral("/system"))));
         config.close();
         m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {"--config-file=" + config.fileName(), "--nofork", "--print-address=1"});
+                       {QStringLiteral("--config-file=") + config.fileName(),
+                        QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
         if (!m_daemon.waitForReadyRead(timeoutMs))
             return false;
         m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();

@@ -149,8 +149,8 @@ private:
         const bool little = data[0] == 'l';
         auto u32 = [data, little](int at) {
             const auto *b = reinterpret_cast<const unsigned char *>(data + at);
-            return little ? quint32(b[0] | b[1] << 8 | b[2] << 16 | quint32(b[3]) << 24)
-                          : quint32(quint32(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3]);
+            return little ? b[0] | b[1] << 8 | b[2] << 16 | quint32(b[3]) << 24
+                          : quint32(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3];
         };
         const quint32 serial = u32(8);
 

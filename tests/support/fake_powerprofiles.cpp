@@ -141,11 +141,12 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     const bool noReply = args.removeAll(QStringLiteral("--no-reply")) > 0;
-    if (args.size() != 2 || (args.at(1) != "current" && args.at(1) != "older")) {
+    if (args.size() != 2 ||
+        (args.at(1) != QStringLiteral("current") && args.at(1) != QStringLiteral("older"))) {
         std::fprintf(stderr, "usage: fake_powerprofiles LOGFILE current|older [--no-reply]\n");
         return 2;
     }
-    const bool current = args.at(1) == "current";
+    const bool current = args.at(1) == QStringLiteral("current");
     const QString service = current ? QStringLiteral("org.freedesktop.UPower.PowerProfiles")
                                     : QStringLiteral("net.hadess.PowerProfiles");
     const QString path = current ? QStringLiteral("/org/freedesktop/UPower/PowerProfiles")

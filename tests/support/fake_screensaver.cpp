@@ -59,7 +59,9 @@ public slots:
     void UnInhibit(uint cookie)
     {
         const bool known = m_held.remove(cookie);
-        log(QStringLiteral("UnInhibit %1%2").arg(cookie).arg(known ? "" : " unknown"));
+        log(QStringLiteral("UnInhibit %1%2")
+                .arg(cookie)
+                .arg(QLatin1String(known ? "" : " unknown")));
     }
 
 private:
