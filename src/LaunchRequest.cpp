@@ -16,7 +16,6 @@ LaunchRequest makeRequest(const CommandLine &cmd, const QByteArray &binFolder,
     req.home = cmd.homeGiven ? cmd.home : binFolder;
     req.playerPath = cmd.playerPathGiven ? cmd.playerPath : binFolder + "mplayer";
     req.settings = Settings::snapshot();
-    req.audioPatterns = req.settings.audio;
     req.chooseIn = cmd.base;
     takeOperands(cmd, req);
     return req;
@@ -24,7 +23,7 @@ LaunchRequest makeRequest(const CommandLine &cmd, const QByteArray &binFolder,
 
 QString browserPatterns(const LaunchRequest &req)
 {
-    return req.audioPatterns + QLatin1Char(' ') + req.settings.video;
+    return req.settings.audio + QLatin1Char(' ') + req.settings.video;
 }
 
 // The file is written to the player as a file (PlayerProcess::mediaArgument).

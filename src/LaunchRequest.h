@@ -23,7 +23,6 @@ struct LaunchRequest
     bool audio = false;                  // no picture: the display light is left alone
     QByteArray home;                     // the player's HOME (handset mode only)
     QByteArray playerPath;               // the player's executable
-    QString audioPatterns;               // the Audio setting, for the audio test
     QByteArray chooseIn;                 // where the file choice starts; empty: the mode's own
     bool fromBrowser = false;            // the file was chosen in the file browser
     QByteArray browserFolder;            // that browser's folder, to return to
@@ -34,12 +33,12 @@ struct LaunchRequest
 };
 
 // The launch request for the command line, with the program folder's defaults for HOME and
-// the player, and the audio patterns of the settings; takeOperands is the mode's rule for the
+// the player, and the settings read once; takeOperands is the mode's rule for the
 // operands. Call once the mode is known.
 LaunchRequest makeRequest(const CommandLine &cmd, const QByteArray &binFolder,
                           void (*takeOperands)(const CommandLine &, LaunchRequest &));
 
-// The patterns of the files the browser lists: req's audio patterns and the Video setting.
+// The patterns of the files the browser lists: the Audio and Video settings of req.
 QString browserPatterns(const LaunchRequest &req);
 
 // The handset's rule for the operands: all of them go to the player, the file among them

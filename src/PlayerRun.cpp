@@ -37,7 +37,7 @@ PlayerRun::PlayerRun(LaunchRequest &req)
         modeForms().clock.raise();
         RunExit::clockRaised();
     }
-    if (isAudioFile(req.mfile, req.audioPatterns)) {
+    if (isAudioFile(req.mfile, req.settings.audio)) {
         req.audio = true;
         qDebug("########audio");
     }
