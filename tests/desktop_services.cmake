@@ -6,9 +6,7 @@
 if(TELVESSA_DBUS_RUN_SESSION AND TELVESSA_XVFB AND TELVESSA_XDOTOOL)
     telvessa_add_test(tst_desktop_services SOURCES tst_desktop_services.cpp
                       LIBS Qt6::DBus e2e_support korvani_run SESSION_BUS LABELS e2e TIMEOUT 300)
-    target_compile_definitions(tst_desktop_services PRIVATE
-        FAKE_POWERPROFILES="$<TARGET_FILE:fake_powerprofiles>")
-    add_dependencies(tst_desktop_services fake_powerprofiles)
+    telvessa_use_fakes(tst_desktop_services fake_powerprofiles)
     # The key tables' expected bytes (KeyCommands.h) name keys by HandsetKeys.h.
     target_include_directories(tst_desktop_services PRIVATE ${PROJECT_SOURCE_DIR}/platform)
 else()

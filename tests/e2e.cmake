@@ -77,9 +77,8 @@ if(TELVESSA_FFMPEG AND EXISTS "${TELVESSA_SYSTEM_MPLAYER}" AND TELVESSA_OPENBOX
         XDOTOOL_BINARY="${TELVESSA_XDOTOOL}"
         XMESSAGE_BINARY="${TELVESSA_XMESSAGE}"
         DBUS_DAEMON_BINARY="${TELVESSA_DBUS_DAEMON}"
-        PLAYERCTL_BINARY="${TELVESSA_PLAYERCTL}"
-        FAKE_SCREENSAVER="$<TARGET_FILE:fake_screensaver>")
-    add_dependencies(tst_e2e_desktop fake_screensaver)
+        PLAYERCTL_BINARY="${TELVESSA_PLAYERCTL}")
+    telvessa_use_fakes(tst_e2e_desktop fake_screensaver)
 
     # Every playback key typed into the desktop window, with the recording player; what keys
     # have the real player show on the picture.

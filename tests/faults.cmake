@@ -61,10 +61,7 @@ if(TARGET e2e_desktop_support)
     telvessa_add_test(tst_faults_endings SOURCES tst_faults_endings.cpp
                       LIBS e2e_desktop_support korvani_run SESSION_BUS LABELS faults e2e TIMEOUT 600)
     target_include_directories(tst_faults_endings PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
-    target_compile_definitions(tst_faults_endings PRIVATE
-        FAKE_POWERPROFILES="$<TARGET_FILE:fake_powerprofiles>"
-        FAKE_SCREENSAVER="$<TARGET_FILE:fake_screensaver>")
-    add_dependencies(tst_faults_endings fake_powerprofiles fake_screensaver)
+    telvessa_use_fakes(tst_faults_endings fake_powerprofiles fake_screensaver)
 else()
     message(STATUS "Xvfb, xdotool, openbox or wmctrl not found: no test of outside endings")
 endif()
@@ -76,10 +73,7 @@ if(TELVESSA_DBUS_RUN_SESSION AND TARGET e2e_desktop_support)
                       LIBS Qt6::DBus e2e_desktop_support korvani_run SESSION_BUS
                       LABELS faults e2e TIMEOUT 600)
     target_include_directories(tst_faults_buses PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
-    target_compile_definitions(tst_faults_buses PRIVATE
-        FAKE_SCREENSAVER="$<TARGET_FILE:fake_screensaver>"
-        FAKE_POWERPROFILES="$<TARGET_FILE:fake_powerprofiles>")
-    add_dependencies(tst_faults_buses fake_screensaver fake_powerprofiles)
+    telvessa_use_fakes(tst_faults_buses fake_screensaver fake_powerprofiles)
 else()
     message(WARNING "dbus-run-session or the desktop test tools not found: no hung-bus test")
 endif()

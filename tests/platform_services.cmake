@@ -15,9 +15,7 @@ target_link_libraries(fake_screensaver PRIVATE Qt6::Core Qt6::DBus)
 telvessa_add_test(tst_lightmanager SOURCES tst_lightmanager.cpp
                   LIBS Qt6::DBus telvessa_platform SESSION_BUS LABELS platform TIMEOUT 120)
 target_include_directories(tst_lightmanager PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
-target_compile_definitions(tst_lightmanager PRIVATE
-    FAKE_SCREENSAVER="$<TARGET_FILE:fake_screensaver>")
-add_dependencies(tst_lightmanager fake_screensaver)
+telvessa_use_fakes(tst_lightmanager fake_screensaver)
 
 # The power profile hold, against tests/support/fake_powerprofiles on a system-like bus the test
 # starts itself.
@@ -26,9 +24,7 @@ target_link_libraries(fake_powerprofiles PRIVATE Qt6::Core Qt6::DBus)
 telvessa_add_test(tst_powerprofile SOURCES tst_powerprofile.cpp LIBS Qt6::DBus telvessa_platform
                   LABELS platform TIMEOUT 120)
 target_include_directories(tst_powerprofile PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
-target_compile_definitions(tst_powerprofile PRIVATE
-    FAKE_POWERPROFILES="$<TARGET_FILE:fake_powerprofiles>")
-add_dependencies(tst_powerprofile fake_powerprofiles)
+telvessa_use_fakes(tst_powerprofile fake_powerprofiles)
 
 # The media player interface, under a session bus of its own, reached as a client would.
 telvessa_add_test(tst_mpris SOURCES tst_mpris.cpp LIBS Qt6::DBus telvessa_platform SESSION_BUS

@@ -24,8 +24,7 @@ telvessa_add_test(tst_keymap SOURCES tst_keymap.cpp support/KillRecorder.cpp
 # The display light: under a session bus of the test's own with the screen saver stand-in.
 telvessa_add_test(tst_light SOURCES tst_light.cpp LIBS telvessa_core korvani_run OFFSCREEN
                   SESSION_BUS TIMEOUT 300)
-target_compile_definitions(tst_light PRIVATE FAKE_SCREENSAVER="$<TARGET_FILE:fake_screensaver>")
-add_dependencies(tst_light fake_screensaver)
+telvessa_use_fakes(tst_light fake_screensaver)
 
 # The window's light-manager calls, against a recording light manager the test defines itself.
 telvessa_add_test(tst_light_calls SOURCES tst_light_calls.cpp support/WindowDriver.h
