@@ -50,7 +50,7 @@ const std::vector<Key> &KeyMap::all()
         command(Down, "pausing_keep seek +10\n", "pausing_keep menu right\n", Change::Seek),
         command(PageUp, "pausing_keep volume -1\n", nullptr, Change::Volume),
         command(PageDown, "pausing_keep volume 1\n", nullptr, Change::Volume),
-        command(F3, "pausing_keep frame_step\n"),
+        command(F3, "pausing_keep frame_step\n", nullptr, Change::Stepped),
         command(F9, "pausing_keep seek -600\n", "pausing_keep menu ok\n", Change::Seek),
         command(F11, "pausing_keep seek +600\n", "pausing_keep menu cancel\n", Change::Seek),
         command(F25, "pausing_keep mute\n"),

@@ -97,8 +97,7 @@ void MediaControl::seek(int seconds)
 {
     char command[48];
     std::snprintf(command, sizeof command, "pausing_keep seek %+d\n", seconds);
-    m_window->sendCommand(command);
-    m_window->showOnScreen(PlayerChange::Seek);
+    m_window->sendCommand(command, PlayerChange::Seek);
 }
 
 void MediaControl::goTo(int step)

@@ -161,7 +161,15 @@ public:
 };
 
 // The player's own on-screen display: the pause, the volume level, and the position after a
-// seek or when playing on. "pausing_keep" leaves a pause as it is.
+// seek or when playing on.
+//
+// The player leaves its pause for any command that reaches it, runs the commands it has read,
+// and pauses again after a frame where one of them says "pausing_keep". So the display after
+// playing on must not say it: read together with the "pause" before it, it would pause the
+// player again at once. Plain, it plays on even where another command had already taken the
+// player out of its pause and "pause" had paused it again. After a pause, "pausing_keep" holds
+// the pause in the same way. A frame step shows nothing: any command after it would step the
+// picture on once more.
 class DesktopFeedback final : public OnScreenFeedback
 {
 public:
@@ -171,12 +179,14 @@ public:
         case PlayerChange::Paused:
             return "pausing_keep osd_show_text Paused 1500\n";
         case PlayerChange::PlayingOn:
+            return "osd_show_progression\n";
         case PlayerChange::Seek:
             return "pausing_keep osd_show_progression\n";
         case PlayerChange::Volume:
             // The level only where there is sound to have one.
             return "pausing_keep osd_show_property_text \"Volume ?(volume:${volume}%)\" 1500\n";
         case PlayerChange::Nothing:
+        case PlayerChange::Stepped:
             break;
         }
         return nullptr;

@@ -60,16 +60,24 @@ public:
     virtual bool followsOutput() const = 0;
 };
 
-// What a key changed in the player, for the user to see on the picture.
-enum class PlayerChange { Nothing, Paused, PlayingOn, Volume, Seek };
+// What a key changed in the player, for the user to see on the picture. Stepped is one frame
+// on, after which the player stands paused.
+enum class PlayerChange { Nothing, Paused, PlayingOn, Volume, Seek, Stepped };
+
+// True when change leaves the player paused, whatever it did before.
+constexpr bool leavesPaused(PlayerChange change)
+{
+    return change == PlayerChange::Paused || change == PlayerChange::Stepped;
+}
 
 // Feedback on the picture after a key has acted.
 class OnScreenFeedback
 {
 public:
     virtual ~OnScreenFeedback() = default;
-    // The slave command that shows change briefly on the picture and keeps the pause state
-    // as it is, or null when the mode shows nothing.
+    // The slave command that shows change briefly on the picture, sent in the same write
+    // after the command that made the change, or null when the mode shows nothing. It leaves
+    // the player paused after Paused and playing after PlayingOn, whatever came before.
     virtual const char *command(PlayerChange change) const = 0;
 };
 

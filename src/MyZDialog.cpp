@@ -96,9 +96,8 @@ void MyZDialog::pauseOnce()
 {
     if (ending || paused != 0)
         return;
-    SlaveChannel::send("pausing_keep pause\n");
-    paused = 1;
-    emit pausedChanged();
+    if (SlaveChannel::send("pausing_keep pause\n") != 0)
+        commandLeaves(true);
 }
 
 void MyZDialog::actAsKey(int key)
@@ -107,24 +106,53 @@ void MyZDialog::actAsKey(int key)
         writeFailure();
 }
 
-void MyZDialog::sendCommand(const char *command)
+void MyZDialog::sendCommand(const char *command, PlayerChange change)
 {
-    if (!ending && SlaveChannel::send(command) < 0)
+    if (!ending && sendChange(command, change) < 0)
         writeFailure();
 }
 
-void MyZDialog::showOnScreen(PlayerChange change)
+int MyZDialog::sendChange(const char *command, PlayerChange change)
 {
-    if (!ending && shown(0, change) < 0)
-        writeFailure();
+    QByteArray line(command);
+    if (const char *show = feedback.command(change))
+        line += show;
+    // Dropped: the player never hears of it.
+    const ssize_t result = SlaveChannel::send(line.constData());
+    if (result == 0)
+        return 0;
+    if (change == PlayerChange::PlayingOn)
+        commandLeaves(false);
+    else if (change == PlayerChange::Paused || (rules.pauseFromPlayer && leavesPaused(change)))
+        commandLeaves(true);
+    return int(result);
 }
 
-int MyZDialog::shown(int err, PlayerChange change)
+void MyZDialog::commandLeaves(bool nowPaused)
 {
-    const char *command = feedback.command(change);
-    if (err < 0 || !command)
-        return err;
-    return int(SlaveChannel::send(command));
+    awaitingReport = rules.pauseFromPlayer;
+    expectedPause = nowPaused;
+    setPaused(nowPaused);
+}
+
+void MyZDialog::setPaused(bool nowPaused)
+{
+    if ((paused != 0) == nowPaused)
+        return;
+    paused = nowPaused ? 1 : 0;
+    emit pausedChanged();
+}
+
+void MyZDialog::playerReported(bool nowPaused)
+{
+    if (!rules.pauseFromPlayer || ending)
+        return;
+    if (awaitingReport) {
+        if (nowPaused != expectedPause)
+            return;
+        awaitingReport = false;
+    }
+    setPaused(nowPaused);
 }
 
 void MyZDialog::windowMinimized()
@@ -157,16 +185,13 @@ int MyZDialog::sendKey(int key, bool withDesktopKeys)
     if (!entry || !entry->actsWhile(paused != 0))
         return 0;
     switch (entry->action) {
-    case KeyMap::Action::Pause: {
-        const int err = int(SlaveChannel::send("pause\n"));
-        paused = paused ? 0 : 1;
-        emit pausedChanged();
-        return shown(err, paused ? PlayerChange::Paused : PlayerChange::PlayingOn);
-    }
+    case KeyMap::Action::Pause:
+        return sendChange("pause\n", paused ? PlayerChange::PlayingOn : PlayerChange::Paused);
     case KeyMap::Action::Menu: {
         const int err = int(SlaveChannel::send(menu_mode ? "pausing_keep menu hide\n"
                                                          : "pausing_keep menu main\n"));
-        menu_mode = menu_mode ? 0 : 1;
+        if (err != 0)
+            menu_mode = menu_mode ? 0 : 1;
         return err;
     }
     case KeyMap::Action::Quit:
@@ -180,7 +205,7 @@ int MyZDialog::sendKey(int key, bool withDesktopKeys)
     }
     if (menu_mode && entry->menu)
         return int(SlaveChannel::send(entry->menu));
-    return shown(int(SlaveChannel::send(entry->plain)), entry->shows);
+    return sendChange(entry->plain, entry->shows);
 }
 
 void MyZDialog::quitPlayer()

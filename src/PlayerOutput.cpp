@@ -96,6 +96,9 @@ void PlayerOutput::take(const char *data, qsizetype size)
     // Through the one writer of our standard output, which the key traces share: a pipe that
     // nobody reads costs what does not fit, never a wait.
     TraceOutput::standardOutput().write(QByteArrayView(data, size));
+    const PauseReport::Change change = m_pause.take(QByteArrayView(data, size));
+    if (change != PauseReport::Change::None)
+        emit pauseReported(change == PauseReport::Change::Paused);
     if (m_started)
         return;
     m_tail.append(data, size);

@@ -2,6 +2,8 @@
 #ifndef PLAYEROUTPUT_H
 #define PLAYEROUTPUT_H
 
+#include "PauseReport.h"
+
 #include <QByteArray>
 #include <QObject>
 
@@ -11,15 +13,16 @@ class QSocketNotifier;
 // writes "Starting playback..." once it has opened the file and its decoders, and nothing of
 // the kind when it gives up, with status 0 either way. What it writes is passed on to our own
 // standard output as it comes, through TraceOutput: what our standard output does not take is
-// dropped and counted.
+// dropped and counted. It also says when the player pauses and when it plays (PauseReport).
 class PlayerOutput final : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PlayerOutput)
 
 public:
-    // The player's own messages that tell of the start, whatever its settings file silences.
-    static constexpr const char *Options[] = {"-msglevel", "cplayer=4"};
+    // The player's own messages that tell of the start, and its word of each pause, whatever
+    // its settings file silences.
+    static constexpr const char *Options[] = {"-msglevel", "cplayer=4:identify=4"};
 
     explicit PlayerOutput(QObject *parent = nullptr);
     ~PlayerOutput() override;
@@ -40,12 +43,17 @@ public:
     // True once the player has said that it plays its file.
     bool playbackStarted() const { return m_started; }
 
+signals:
+    // The player has paused, or plays (again).
+    void pauseReported(bool paused);
+
 private:
     void take(const char *data, qsizetype size);
 
     int m_read = -1;
     int m_write = -1;
     bool m_started = false;
+    PauseReport m_pause;
     QByteArray m_tail; // the end of what came, for a line split between two reads
     QSocketNotifier *m_notifier = nullptr;
 };

@@ -25,6 +25,8 @@ public:
     void follow();
 
     PlayerProcess &process() { return player; }
+    // The player's output; it says nothing in a mode that does not follow it.
+    PlayerOutput &playerOutput() { return output; }
     // False when the player is known to have ended without beginning to play its file (what
     // it wrote up to now counts).
     bool beganPlaying();

@@ -54,12 +54,12 @@ public:
     // What releasing the handset key does (the pause key, the quit key and the others of the
     // key map), for requests that do not come from the keyboard. Nothing once isEnding().
     void actAsKey(int key);
-    // Sends command to the player, with the keys' path for a failed write. Nothing once
-    // isEnding().
-    void sendCommand(const char *command);
-    // Has the player show change on its picture, in the modes that do. Nothing once
-    // isEnding().
-    void showOnScreen(PlayerChange change);
+    // Sends command to the player, with the keys' path for a failed write, and with it, in
+    // the modes that do, what shows change on the picture. Nothing once isEnding().
+    void sendCommand(const char *command, PlayerChange change);
+    // The player's own word that it has paused, or plays: the pause record follows it in the
+    // modes whose record follows the player, unless it is older than our last command's.
+    void playerReported(bool nowPaused);
 
     bool lightIsOn() const { return lightOn; }
     // True once the exit sequence or the write failure path has begun: nothing more is sent.
@@ -97,8 +97,13 @@ private:
     // Does what the key map has the key do, its desktop rows included or not; returns the
     // write's result, 0 when nothing was written.
     int sendKey(int key, bool withDesktopKeys);
-    // After a command whose write gave err: what it changed, shown. Returns the worse result.
-    int shown(int err, PlayerChange change);
+    // Sends command and what the mode shows of change in one write, and keeps the pause
+    // record with what it does; returns the write's result. A command that was dropped
+    // changes no record.
+    int sendChange(const char *command, PlayerChange change);
+    // Our own command has left the player paused or playing.
+    void commandLeaves(bool nowPaused);
+    void setPaused(bool nowPaused);
     bool keyRelease(int key, bool autoRepeat);
     void pauseOnce();
     void writeFailure();
@@ -109,6 +114,10 @@ private:
     bool ending = false;
     bool leaving = false;
     int status = 0;
+    // After a command of ours, what the player says is older news until it says what the
+    // command did.
+    bool awaitingReport = false;
+    bool expectedPause = false;
     const WindowRules &rules;
     const OnScreenFeedback &feedback;
     std::unique_ptr<PlaybackContent> content;

@@ -94,6 +94,21 @@ if(TELVESSA_FFMPEG AND EXISTS "${TELVESSA_SYSTEM_MPLAYER}" AND TELVESSA_OPENBOX
         MPLAYER_BINARY="${TELVESSA_SYSTEM_MPLAYER}"
         IMPORT_BINARY="${TELVESSA_IMPORT}")
 
+    # What the keys and the media player interface have the real player do, read from its
+    # status line: one test for each start, so that the two run side by side.
+    telvessa_add_test(tst_e2e_playerstate
+        SOURCES e2e/tst_e2e_playerstate.cpp
+        LIBS e2e_desktop_support korvani_run
+        LABELS e2e
+        TIMEOUT 900
+        ARGS keysActFromTheBrowser)
+    add_test(NAME tst_e2e_playerstate_file COMMAND tst_e2e_playerstate keysActFromTheCommandLine)
+    set_tests_properties(tst_e2e_playerstate_file PROPERTIES LABELS e2e TIMEOUT 900)
+    target_compile_definitions(tst_e2e_playerstate PRIVATE
+        MPLAYER_BINARY="${TELVESSA_SYSTEM_MPLAYER}"
+        DBUS_DAEMON_BINARY="${TELVESSA_DBUS_DAEMON}"
+        PLAYERCTL_BINARY="${TELVESSA_PLAYERCTL}")
+
     # The picture in the desktop window: its borders, its size, its subtitles.
     telvessa_add_test(tst_e2e_picture
         SOURCES e2e/tst_e2e_picture.cpp

@@ -8,6 +8,7 @@
 #include "KeyCommands.h"
 #include "KeyMap.h"
 #include "KillRecorder.h"
+#include "SlaveChannel.h"
 #include "WindowDriver.h"
 #include "ZApplication.h"
 #include "korvani.h"
@@ -59,6 +60,10 @@ private slots:
     void desktopReleaseWithoutPressDoesNothing();
     void desktopKeysFromAnyWidgetOfTheWindow_data();
     void desktopKeysFromAnyWidgetOfTheWindow();
+    void droppedCommandsChangeNoRecord_data();
+    void droppedCommandsChangeNoRecord();
+    void pauseRecordFollowsThePlayer_data();
+    void pauseRecordFollowsThePlayer();
 
 private:
     void useDesktopWindow();
@@ -530,6 +535,97 @@ void TestKeyMap::desktopKeysFromAnyWidgetOfTheWindow()
     pressAndRelease(target, qtKey);
     QCOMPARE(capture.text(), trace);
     QCOMPARE(readChannel(), bytes);
+}
+
+void TestKeyMap::droppedCommandsChangeNoRecord_data()
+{
+    QTest::addColumn<bool>("desktop");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QByteArray>("line"); // the line that each command of the key begins with
+
+    for (const bool desktop : {false, true}) {
+        const char *mode = desktop ? "desktop" : "handset";
+        QTest::addRow("the pause key, %s", mode) << desktop << int(HandsetKey::Return)
+                                                 << QByteArray("pause");
+        QTest::addRow("the menu key, %s", mode)
+            << desktop << int(HandsetKey::F1) << QByteArray("pausing_keep menu");
+    }
+}
+
+// A player that does not read: what the channel's queue cannot take is dropped, and a toggle
+// whose command was dropped leaves our record as the player has it, whatever comes after.
+void TestKeyMap::droppedCommandsChangeNoRecord()
+{
+    QFETCH(bool, desktop);
+    QFETCH(int, key);
+    QFETCH(QByteArray, line);
+
+    if (desktop)
+        useDesktopWindow();
+    ::fcntl(mfd, F_SETFL, ::fcntl(mfd, F_GETFL) | O_NONBLOCK);
+    while (::write(mfd, "\n", 1) > 0) {
+    }
+    // An odd number, more than the queue holds, as the media player interface asks for them.
+    for (int i = 0; i < 3 * SlaveChannel::QueueLimit + 1; ++i)
+        m_window->actAsKey(key);
+    QByteArray bytes;
+    do {
+        bytes += readChannel();
+        SlaveChannel::flush();
+    } while (SlaveChannel::pending() > 0);
+    bytes += readChannel();
+
+    qsizetype sent = 0;
+    for (const QByteArray &each : bytes.split('\n'))
+        sent += each.startsWith(line) ? 1 : 0;
+    QCOMPARE(sent, qsizetype(SlaveChannel::QueueLimit));
+    const int record = key == int(HandsetKey::F1) ? menu_mode : paused;
+    QCOMPARE(record, int(sent % 2));
+}
+
+void TestKeyMap::pauseRecordFollowsThePlayer_data()
+{
+    QTest::addColumn<bool>("desktop");
+    QTest::addColumn<QList<int>>("keys");    // released first
+    QTest::addColumn<QList<bool>>("reports"); // then what the player says: paused or not
+    QTest::addColumn<int>("expected");
+
+    const int step = HandsetKey::F3;
+    const int pause = HandsetKey::Return;
+    using Keys = QList<int>;
+    using Reports = QList<bool>;
+    // The handset keeps its own record: a frame step and the player's word change nothing.
+    QTest::newRow("handset: a frame step") << false << Keys{step} << Reports{} << 0;
+    QTest::newRow("handset: the player's word") << false << Keys{} << Reports{true} << 0;
+    QTest::newRow("desktop: a frame step leaves it paused") << true << Keys{step} << Reports{} << 1;
+    QTest::newRow("desktop: the player paused by itself") << true << Keys{} << Reports{true} << 1;
+    QTest::newRow("desktop: and plays on by itself")
+        << true << Keys{} << Reports{true, false} << 0;
+    // What the player said before it read our command is older news.
+    QTest::newRow("desktop: playing, said before the pause") << true << Keys{pause}
+                                                             << Reports{false} << 1;
+    QTest::newRow("desktop: paused, said before playing on")
+        << true << Keys{pause, pause} << Reports{true} << 0;
+    QTest::newRow("desktop: after the pause is heard, its word counts")
+        << true << Keys{pause} << Reports{true, false} << 0;
+    QTest::newRow("desktop: a frame step, then a late word of playing")
+        << true << Keys{step} << Reports{false, true} << 1;
+}
+
+void TestKeyMap::pauseRecordFollowsThePlayer()
+{
+    QFETCH(bool, desktop);
+    QFETCH(QList<int>, keys);
+    QFETCH(QList<bool>, reports);
+    QFETCH(int, expected);
+
+    if (desktop)
+        useDesktopWindow();
+    for (const int key : keys)
+        m_window->actAsKey(key);
+    for (const bool nowPaused : reports)
+        m_window->playerReported(nowPaused);
+    QCOMPARE(paused, expected);
 }
 
 int main(int argc, char **argv)

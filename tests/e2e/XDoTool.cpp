@@ -104,3 +104,8 @@ bool XDoTool::run(const QStringList &args, QByteArray *output, int timeoutMs) co
         *output = xdotool.readAllStandardOutput();
     return xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
 }
+
+bool XDoTool::minimise(const QString &window) const
+{
+    return run({QStringLiteral("windowminimize"), QStringLiteral("--sync"), window});
+}

@@ -38,6 +38,8 @@ public:
     QString windowName(const QString &window) const;
     // The window's size as the X server has it; empty when it cannot be read.
     QSize windowSize(const QString &window) const;
+    // Asks the window manager to minimise the window, as its title bar's button does.
+    bool minimise(const QString &window) const;
     // Types the keys (xdotool key names such as "Return", "Down", "F1") one after the other.
     bool key(const QStringList &keys) const;
 

@@ -84,7 +84,8 @@ struct DesktopKeyCommand
 };
 
 inline constexpr char PauseAndShow[] = "pause\npausing_keep osd_show_text Paused 1500\n";
-inline constexpr char PlayOnAndShow[] = "pause\npausing_keep osd_show_progression\n";
+// Playing on shows the position with a plain command: "pausing_keep" would pause again.
+inline constexpr char PlayOnAndShow[] = "pause\nosd_show_progression\n";
 
 inline constexpr DesktopKeyCommand desktopKeyCommands[] = {
     {"Space pauses", HandsetKey::Space, false, PauseAndShow, "space"},

@@ -1,0 +1,286 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// What the keys and the media player interface have the real player do, read from the player
+// itself: its status line, which the desktop mode passes on to our standard output, says where
+// the file is, and stands still while the player is paused. Keys go through XTEST to the window
+// that the window manager manages, under openbox on a private X server; the media player
+// interface is driven by playerctl on a session bus of the test's own, whose status must agree
+// with the player. Every row runs from both starts: a file picked in the browser, and
+// korvani FILE (one test function each, so that the two can run side by side).
+//
+// Flaky only through the timeouts on a heavily loaded machine; they are generous.
+#include "KeyBindings.h"
+#include "KorvaniRun.h"
+#include "MediaClip.h"
+#include "WindowManager.h"
+#include "XDoTool.h"
+#include "XServer.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+constexpr int Patience = 60000;
+// How long a row watches the position, and what it may move in that time.
+constexpr int WatchMs = 2000;
+constexpr double HeldWithin = 0.2;
+constexpr double PlayedAtLeast = 1.2;
+// A seek lands within this of where it was asked to, a key frame of the clip being 1 s apart.
+constexpr double SeekWithin = 1.5;
+constexpr double ClipSeconds = 300;
+const QString BrowserTitle = QStringLiteral("Telvessa");
+// A step that goes to playerctl rather than to the keyboard: playerctl_COMMAND[:ARGUMENT].
+constexpr char PlayerctlStep[] = "playerctl_";
+// A step that minimises the window, as its title bar's button does.
+const QString MinimiseStep = QStringLiteral("minimise");
+
+// The last position that the player's status line gave, if any.
+std::optional<double> lastPosition(const QByteArray &output)
+{
+    static const QRegularExpression status(QStringLiteral("(?<![-\\w])V:\\s*(-?[0-9]+\\.[0-9]+)"));
+    std::optional<double> position;
+    const QString text = QString::fromLatin1(output.right(4096));
+    for (auto it = status.globalMatch(text); it.hasNext();)
+        position = it.next().captured(1).toDouble();
+    return position;
+}
+
+QString playerctl(const QByteArray &address, const QStringList &args)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(address));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(PLAYERCTL_BINARY),
+                  QStringList{QStringLiteral("--player=telvessa")} + args);
+    if (!process.waitForFinished(10000))
+        process.kill();
+    process.waitForFinished(5000);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+QStringList words(const char *text)
+{
+    return QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+class TestE2ePlayerState : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void keysActFromTheBrowser_data() { rows(); }
+    void keysActFromTheBrowser() { check(true); }
+    void keysActFromTheCommandLine_data() { rows(); }
+    void keysActFromTheCommandLine() { check(false); }
+
+private:
+    void rows();
+    void check(bool fromBrowser);
+    // Types keys, hands a step that begins with PlayerctlStep to playerctl, and minimises
+    // window for MinimiseStep.
+    bool perform(const QStringList &steps, const QByteArray &bus, const QString &window);
+
+    XServer m_x{QSize(1024, 768)};
+    WindowManager m_wm;
+    QTemporaryDir m_media;
+    QString m_folder;
+};
+
+void TestE2ePlayerState::initTestCase()
+{
+    QVERIFY2(m_x.start(), qPrintable(m_x.error()));
+    QVERIFY(m_wm.start(m_x.display(), Patience));
+    QVERIFY(bindKeysyms(m_x.display(), {QStringLiteral("XF86AudioPlay")}));
+    QVERIFY(m_media.isValid());
+    // The user's own player settings: a picture through X11, no sound device.
+    QVERIFY(QDir(m_media.path()).mkpath(QStringLiteral(".mplayer")));
+    QFile config(m_media.filePath(QStringLiteral(".mplayer/config")));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write("vo=x11\nao=null\n");
+    config.close();
+    // Small and long, with a key frame each second for seeks that land where they are asked.
+    m_folder = m_media.filePath(QStringLiteral("folder"));
+    QVERIFY(QDir().mkpath(m_folder));
+    const QString error =
+        makeClip(m_folder + QStringLiteral("/clip.avi"),
+                 QStringLiteral("testsrc=size=160x120:rate=10:duration=%1").arg(ClipSeconds),
+                 {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-g"),
+                  QStringLiteral("10"), QStringLiteral("-an")});
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+}
+
+void TestE2ePlayerState::rows()
+{
+    QTest::addColumn<QStringList>("before"); // typed first, then the position is taken
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("paused"); // what the player must be after the steps
+    QTest::addColumn<double>("seek"); // how far the steps move it (NAN: not looked at)
+
+    const auto row = [](const char *name, const char *before, const char *steps, bool paused,
+                        double seek = NAN) {
+        QTest::newRow(name) << words(before) << words(steps) << paused << seek;
+    };
+    row("the pause holds", "", "space", true);
+    row("playing on plays", "", "space space", false);
+    row("Return holds", "", "Return", true);
+    row("Return again plays", "", "Return Return", false);
+    row("a frame step pauses", "", "F3", true);
+    row("a frame step while paused stays paused", "", "space F3", true);
+    row("playing on after a frame step", "", "F3 space", false);
+    row("Down while playing", "", "Down", false, 10);
+    row("Down while paused", "space", "Down", true, 10);
+    row("Up while paused", "space Right", "Up", true, -10);
+    row("Right while paused", "space", "Right", true, 60);
+    row("Left while paused stops at the start", "space", "Left", true, -1000);
+    row("F9 while paused stops at the start", "space Right", "F9", true, -1000);
+    row("F11 while paused stops at the end", "space", "F11", true, 1000);
+    row("playing on after a seek while paused", "space Down", "space", false);
+    row("a volume key while paused holds", "space", "Next", true);
+    row("playing on after a volume key while paused", "space Next", "space", false);
+    row("full screen keeps the pause", "space", "f", true);
+    row("full screen keeps playing", "", "f", false);
+    row("20 toggles end playing", "",
+        "space space space space space space space space space "
+        "space space space space space space space space space space space",
+        false);
+    row("21 toggles end paused", "",
+        "space space space space space space space space space "
+        "space space space space space space space space space space space space",
+        true);
+    row("the media Play plays on", "space", "XF86AudioPlay", false);
+    row("PlayPause pauses", "", "playerctl_play-pause", true);
+    row("PlayPause twice plays", "", "playerctl_play-pause playerctl_play-pause", false);
+    row("Pause then Play plays", "", "playerctl_pause playerctl_play", false);
+    row("Play after the pause key plays", "space", "playerctl_play", false);
+    row("the pause key after Pause plays", "playerctl_pause", "space", false);
+    row("a seek of the interface while paused", "space", "playerctl_position:10+", true, 10);
+    row("minimising pauses", "", "minimise", true);
+    row("Play after minimising plays", "minimise", "playerctl_play", false);
+    // The first entry of the player's own menu pauses and plays on.
+    row("the menu's pause pauses", "", "F1 F9 F1", true);
+    row("the pause key after the menu's pause plays", "F1 F9 F1", "space", false);
+}
+
+bool TestE2ePlayerState::perform(const QStringList &steps, const QByteArray &bus,
+                                 const QString &window)
+{
+    // Keys in a row go in one go, as fast as the X server takes them.
+    QStringList keys;
+    const XDoTool xdo(m_x.display());
+    for (const QString &step : steps + QStringList{QString()}) {
+        const bool toPlayerctl = step.startsWith(QLatin1String(PlayerctlStep));
+        if (!step.isEmpty() && !toPlayerctl && step != MinimiseStep) {
+            keys << step;
+            continue;
+        }
+        if (!keys.isEmpty() && !xdo.key(keys))
+            return false;
+        keys.clear();
+        if (toPlayerctl)
+            playerctl(bus, step.mid(int(qstrlen(PlayerctlStep))).split(QLatin1Char(':')));
+        else if (step == MinimiseStep && !xdo.minimise(window))
+            return false;
+    }
+    return true;
+}
+
+void TestE2ePlayerState::check(bool fromBrowser)
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, steps);
+    QFETCH(bool, paused);
+    QFETCH(double, seek);
+
+    QProcess bus;
+    bus.start(QStringLiteral(DBUS_DAEMON_BINARY),
+              {QStringLiteral("--session"), QStringLiteral("--nofork"),
+               QStringLiteral("--print-address=1")});
+    QByteArray address;
+    while (!address.contains('\n') && bus.waitForReadyRead(30000))
+        address += bus.readAllStandardOutput();
+    address = address.trimmed();
+    QVERIFY(!address.isEmpty());
+    const auto stopBus = qScopeGuard([&] {
+        bus.kill();
+        bus.waitForFinished(5000);
+    });
+
+    KorvaniRun run;
+    QVERIFY(run.installData());
+    run.setPlayer(QStringLiteral(MPLAYER_BINARY));
+    run.writeSettings("[Main]\nmaxCPU = false\n[Desktop]\nEnabled = true\n");
+    run.setEnv(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    run.setEnv(QStringLiteral("DISPLAY"), m_x.display());
+    run.setEnv(QStringLiteral("HOME"), m_media.path());
+    run.setEnv(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(address));
+    const QString clip = m_folder + QStringLiteral("/clip.avi");
+    run.start(fromBrowser ? QStringList{QStringLiteral("-d"), m_folder} : QStringList{clip});
+    const QString window = m_wm.waitForNewWindow(run.processId(), {}, Patience);
+    QVERIFY(!window.isEmpty());
+    const XDoTool xdo(m_x.display());
+    if (fromBrowser) {
+        QTRY_COMPARE_WITH_TIMEOUT(xdo.windowName(window), BrowserTitle, Patience);
+        QVERIFY(xdo.focus(window));
+        QVERIFY(xdo.key({QStringLiteral("Return")}));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(xdo.windowName(window), QStringLiteral("clip.avi - Telvessa"),
+                              Patience);
+    QVERIFY(xdo.focus(window));
+    // Playing for real, and the media player interface there.
+    QTRY_VERIFY_WITH_TIMEOUT(lastPosition(run.standardOutput()).value_or(0) > 1.5, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(playerctl(address, {QStringLiteral("status")}),
+                              QStringLiteral("Playing"), Patience);
+
+    QVERIFY(perform(before, address, window));
+    QTest::qWait(1000);
+    const double start = lastPosition(run.standardOutput()).value_or(-1);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(perform(steps, address, window));
+
+    // Settled, then watched: held within a frame or two, or moving on at its own pace.
+    QTest::qWait(1000);
+    const double first = lastPosition(run.standardOutput()).value_or(-1);
+    const qint64 firstAt = clock.elapsed();
+    QTest::qWait(WatchMs);
+    const double last = lastPosition(run.standardOutput()).value_or(-1);
+    const QString seen = QStringLiteral("from %1 to %2, then %3").arg(start).arg(first).arg(last);
+    if (paused)
+        QVERIFY2(std::abs(last - first) < HeldWithin, qPrintable(seen));
+    else
+        QVERIFY2(last - first >= PlayedAtLeast, qPrintable(seen));
+    if (!std::isnan(seek)) {
+        // Where the seek went, with the time played since when the player plays.
+        const double played = paused ? 0 : double(firstAt) / 1000.0;
+        const double expected = std::clamp(start + seek, 0.0, ClipSeconds) + played;
+        QVERIFY2(std::abs(first - expected) < SeekWithin + (paused ? 0 : 0.5),
+                 qPrintable(seen + QStringLiteral(", expected %1").arg(expected)));
+    }
+    QCOMPARE(playerctl(address, {QStringLiteral("status")}),
+             paused ? QStringLiteral("Paused") : QStringLiteral("Playing"));
+
+    // Back from a minimised window, as a click on its task bar entry brings it.
+    QVERIFY(xdo.activate(window));
+    QVERIFY(xdo.key({QStringLiteral("q")}));
+    if (fromBrowser) {
+        QTRY_COMPARE_WITH_TIMEOUT(xdo.windowName(window), BrowserTitle, Patience);
+        QVERIFY(xdo.key({QStringLiteral("F2")}));
+    }
+    QVERIFY(run.waitForFinished(Patience));
+    QCOMPARE(run.exitCode(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestE2ePlayerState)
+#include "tst_e2e_playerstate.moc"
