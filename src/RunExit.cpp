@@ -4,6 +4,7 @@
 #include "BusWorker.h"
 #include "ModeForms.h"
 #include "RunState.h"
+#include "SettingsFileWrites.h"
 
 #include <cstdlib>
 
@@ -73,6 +74,9 @@ void RunExit::giveBack()
         giveBackLight();
     else if (clockIsRaised)
         giveBackClock();
+    // A setting that waits for another program's lock is the user's choice too: a signal
+    // ends the process without the exit handlers that would write it.
+    Settings::FileWrites::writeKept();
 }
 
 void RunExit::giveBackClock()

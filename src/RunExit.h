@@ -24,7 +24,8 @@ public:
     // The light manager is in use from now on.
     static void busInUse();
 
-    // Gives the light and a raised clock back now. Running it more than once does no harm.
+    // Gives the light and a raised clock back now, and writes the settings that wait for a
+    // lock (within a bound). Running it more than once does no harm.
     static void giveBack();
     // Gives the clock back when the boost is in force (maxCPU); may come more than once.
     static void giveBackClock();

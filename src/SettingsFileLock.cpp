@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "SettingsFileLock.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -33,30 +36,51 @@ bool namesFile(const QByteArray &path, int fd)
            held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
+void pause(qint64 ms)
+{
+    const struct timespec span = {0, long(ms) * 1000000L};
+    ::nanosleep(&span, nullptr);
+}
+
 } // namespace
 
 namespace Settings {
 
-FileLock::FileLock(const QString &path)
+FileLock::FileLock(const QString &path, int waitMs)
 {
     const QByteArray name = QFile::encodeName(path);
-    // Each round that loses the file to a replace follows a completed write; a few are plenty.
-    for (int round = 0; round < 100; ++round) {
-        const int fd = openForLock(name);
-        if (fd < 0)
-            return;
-        int locked;
-        do
-            locked = ::flock(fd, LOCK_EX);
-        while (locked < 0 && errno == EINTR);
-        if (locked == 0 && namesFile(name, fd)) {
-            m_fd = fd;
+    const QDeadlineTimer deadline(waitMs);
+    int fd = -1;
+    for (qint64 interval = 1;; interval = std::min<qint64>(interval * 2, 8)) {
+        if (fd < 0 && (fd = openForLock(name)) < 0) {
+            m_state = State::Unavailable;
             return;
         }
-        ::close(fd);
-        if (locked < 0)
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            if (namesFile(name, fd)) {
+                m_fd = fd;
+                m_state = State::Held;
+                return;
+            }
+            // Replaced while we waited: the lock that counts is the one on the file there now.
+            ::close(fd);
+            fd = -1;
+            if (deadline.hasExpired())
+                break;
+            continue;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            ::close(fd);
+            m_state = State::Unavailable;
             return;
+        }
+        const qint64 left = deadline.remainingTime();
+        if (left <= 0)
+            break;
+        pause(std::min(interval, left));
     }
+    if (fd >= 0)
+        ::close(fd);
 }
 
 FileLock::~FileLock()

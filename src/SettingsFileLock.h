@@ -12,19 +12,31 @@ namespace Settings {
 // file that has been replaced meanwhile is let go and taken on the file the path names now.
 // A missing file is created empty to be locked.
 //
-// Without the lock (the file cannot be opened or created, or is no regular file) the write
-// goes ahead unlocked: it then fails or succeeds as it would have without it.
+// The lock is waited for at most a given time, trying again every few milliseconds, since the
+// writes are made on the GUI thread and another program may hold the lock for as long as it
+// likes. A write goes ahead only when isHeld().
 class FileLock
 {
 public:
-    explicit FileLock(const QString &path);
+    enum class State {
+        Held,
+        Busy,        // another holds it still when the wait is up
+        Unavailable, // the file cannot be opened or created, or is no regular file
+    };
+
+    // Waits at most waitMs for the lock; 0 tries once.
+    FileLock(const QString &path, int waitMs);
     ~FileLock();
 
     FileLock(const FileLock &) = delete;
     FileLock &operator=(const FileLock &) = delete;
 
+    State state() const { return m_state; }
+    bool isHeld() const { return m_state == State::Held; }
+
 private:
     int m_fd = -1;
+    State m_state = State::Busy;
 };
 
 } // namespace Settings

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "SettingsStore.h"
 
-#include "SettingsFileLock.h"
+#include "SettingsFileWrites.h"
 #include "SettingsForm.h"
 #include "ZConfig.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 namespace {
 
@@ -16,14 +15,6 @@ const QString Missing = QStringLiteral("\n");
 QString latin1(const char *text)
 {
     return QString::fromLatin1(text);
-}
-
-// Puts header into the file at path, which is empty and locked by the caller.
-bool writeHeader(const QString &path, const QByteArray &header)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered) &&
-           file.write(header) == header.size();
 }
 
 } // namespace
@@ -43,8 +34,10 @@ const Form &Store::form()
 
 ZConfig &Store::installConfig()
 {
-    if (!m_install)
+    if (!m_install) {
         m_install = std::make_unique<ZConfig>(m_installFile);
+        FileWrites::applyKept(*m_install);
+    }
     return *m_install;
 }
 
@@ -53,8 +46,10 @@ ZConfig *Store::ownConfig()
     if (!m_ownRead) {
         m_ownRead = true;
         const QString path = form().ownFile();
-        if (!path.isEmpty())
+        if (!path.isEmpty()) {
             m_own = std::make_unique<ZConfig>(path);
+            FileWrites::applyKept(*m_own);
+        }
     }
     return m_own.get();
 }
@@ -95,25 +90,18 @@ bool Store::readBool(const char *group, const char *key, bool defaultValue)
     return value;
 }
 
-template <typename Value> bool Store::write(const char *group, const char *key, const Value &value)
+bool Store::write(const char *group, const char *key, const QString &value)
 {
     const QString path = form().writableFile(m_installFile);
     if (path.isEmpty())
         return false;
-    const QByteArray header = form().headerOfNewFile();
-    const bool isNew = !QFileInfo::exists(path);
-    const FileLock lock(path);
-    // Another instance may have written the new file while this one waited for the lock.
-    if (isNew && !header.isEmpty() && QFileInfo(path).size() == 0 && !writeHeader(path, header))
-        return false;
-    ZConfig file(path);
-    file.writeEntry(latin1(group), latin1(key), value);
-    if (!file.flush())
+    const Change change{latin1(group), latin1(key), value};
+    if (FileWrites::write(path, form().headerOfNewFile(), change) == FileWrites::Outcome::Failed)
         return false;
     // What was read stays what was read, with this value in force.
     ZConfig *read = path == m_installFile ? m_install.get() : m_own.get();
     if (read)
-        read->writeEntry(latin1(group), latin1(key), value);
+        read->writeEntry(change.group, change.key, change.value);
     return true;
 }
 
@@ -124,7 +112,7 @@ bool Store::writeEntry(const char *group, const char *key, const QString &value)
 
 bool Store::writeBool(const char *group, const char *key, bool value)
 {
-    return write(group, key, value);
+    return write(group, key, value ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 QString Store::lastFolder()

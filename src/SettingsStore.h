@@ -22,8 +22,10 @@ class Form;
 // come from what was read, writes included.
 //
 // A write changes its one key in the file as it is on disk at that moment, under the file's
-// lock (SettingsFileLock.h), so that another instance's writes since are kept; the file is then
-// replaced atomically, its comments and key order as they were.
+// lock, so that another instance's writes since are kept; the file is then replaced
+// atomically, its comments and key order as they were. While another program holds the lock,
+// the value is kept and written once the lock comes free (SettingsFileWrites.h); it is in
+// force for the reads all the same.
 class Store
 {
 public:
@@ -44,8 +46,9 @@ public:
     QString readEntry(const char *group, const char *key, const QString &defaultValue);
     bool readBool(const char *group, const char *key, bool defaultValue);
 
-    // Stores a value in the form's writable file. False when the file could not be written;
-    // it is then left as it was.
+    // Stores a value in the form's writable file, now or, while another program holds the
+    // file's lock, once it lets go. False when the file could not be written; it is then left
+    // as it was.
     bool writeEntry(const char *group, const char *key, const QString &value);
     bool writeBool(const char *group, const char *key, bool value);
 
@@ -60,7 +63,7 @@ private:
     ZConfig &installConfig();
     ZConfig *ownConfig();
     QString lastFolder();
-    template <typename Value> bool write(const char *group, const char *key, const Value &value);
+    bool write(const char *group, const char *key, const QString &value);
 
     QString m_installFile;
     const Form *m_form = nullptr;

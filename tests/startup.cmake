@@ -5,6 +5,11 @@
 target_compile_definitions(tst_cmdline PRIVATE TELVESSA_VERSION="${PROJECT_VERSION}")
 
 telvessa_add_test(tst_settings SOURCES tst_settings.cpp LIBS telvessa_base)
+# Many instances writing the one settings file at once.
+add_executable(settings_writer support/settings_writer.cpp)
+target_link_libraries(settings_writer PRIVATE telvessa_base)
+add_dependencies(tst_settings settings_writer)
+target_compile_definitions(tst_settings PRIVATE SETTINGS_WRITER="$<TARGET_FILE:settings_writer>")
 
 # Under a private X server, with keys typed through xdotool (the e2e support).
 find_program(TELVESSA_STARTUP_XVFB Xvfb)

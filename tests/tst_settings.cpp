@@ -8,9 +8,12 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
+
+#include <memory>
+#include <vector>
 
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -120,6 +123,8 @@ private slots:
     void writesOfTwoInstances_data();
     void writesOfTwoInstances();
     void lockFollowsTheReplacedFile();
+    void manyWritersKeepEveryKey_data();
+    void manyWritersKeepEveryKey();
     // Chooses the form for the rest of the process: must stay the last test.
     void formChosenOnce();
 
@@ -512,8 +517,8 @@ void TestSettings::writesOfTwoInstances_data()
 }
 
 // Two instances on one file: a write changes only its own key in the file as it is on disk,
-// and one that comes while the other's is under way waits for it, rather than putting back
-// what it read before.
+// and one that comes while the other's is under way is kept until the other lets go of the
+// lock, rather than putting back what it read before.
 void TestSettings::writesOfTwoInstances()
 {
     QFETCH(bool, desktop);
@@ -535,75 +540,121 @@ void TestSettings::writesOfTwoInstances()
     Settings::Store store(installRoot());
     QCOMPARE(store.snapshot().audio, QStringLiteral("*.ogg"));
     const Entry entry(ours);
-    bool written = false;
     const auto ourWrite = [&] {
-        written = store.writeEntry(entry.group.constData(), entry.key.constData(),
-                                   QStringLiteral("ours"));
+        return store.writeEntry(entry.group.constData(), entry.key.constData(),
+                                QStringLiteral("ours"));
     };
     if (!during) {
         QVERIFY(writeOver(path, Entry(theirs), QStringLiteral("theirs")));
-        ourWrite();
-    } else {
-        QFile held(path);
-        QVERIFY(held.open(QIODevice::ReadOnly));
-        QCOMPARE(::flock(held.handle(), LOCK_EX), 0);
-        ZConfig other(path); // read under the other's lock, before ours comes
-        const std::unique_ptr<QThread> writer(QThread::create(ourWrite));
-        writer->start();
-        const bool wentAhead = writer->wait(300);
-        other.writeEntry(QString::fromUtf8(Entry(theirs).group),
-                         QString::fromUtf8(Entry(theirs).key), QStringLiteral("theirs"));
-        const bool otherWritten = other.flush();
-        held.close();
-        QVERIFY(writer->wait(10000));
-        QVERIFY(otherWritten);
-        QVERIFY(written);
+        QVERIFY(ourWrite());
         QCOMPARE(readFile(path), expected);
-        QVERIFY2(!wentAhead, "the write did not wait for the other's lock");
+        return;
     }
+    QFile held(path);
+    QVERIFY(held.open(QIODevice::ReadOnly));
+    QCOMPARE(::flock(held.handle(), LOCK_EX), 0);
+    ZConfig other(path); // read under the other's lock, before ours comes
+    const bool written = ourWrite();
+    // The value is in force for this instance at once, but not in the file.
+    const QString readBack =
+        store.readEntry(entry.group.constData(), entry.key.constData(), QString());
+    const QByteArray whileHeld = readFile(path);
+    other.writeEntry(QString::fromUtf8(Entry(theirs).group), QString::fromUtf8(Entry(theirs).key),
+                     QStringLiteral("theirs"));
+    QVERIFY(other.flush());
+    held.close();
     QVERIFY(written);
-    QCOMPARE(readFile(path), expected);
+    QCOMPARE(readBack, QStringLiteral("ours"));
+    QVERIFY2(whileHeld == initial, "the write did not wait for the other's lock");
+    QTRY_COMPARE(readFile(path), expected);
 }
 
-// A write that waited on a file the other instance then replaced takes the lock on the file
-// in its place: one that a third instance holds by then is waited for too.
+// A write kept while the other instance replaced the file takes the lock on the file in its
+// place: one that a third instance holds by then is waited for too.
 void TestSettings::lockFollowsTheReplacedFile()
 {
     DesktopMode::setEnabled(false);
     const QString path = installRoot() + QStringLiteral("Telvessa.ini");
     QVERIFY(writeFile(path, "[Main]\nmaxCPU = true\n"));
     Settings::Store store(installRoot());
-    bool written = false;
 
     QFile second(path);
     QVERIFY(second.open(QIODevice::ReadOnly));
     QCOMPARE(::flock(second.handle(), LOCK_EX), 0);
-    const std::unique_ptr<QThread> writer(QThread::create(
-        [&] { written = store.writeEntry("Desktop", "LastFolder", QStringLiteral("/ours")); }));
-    writer->start();
-    const bool wentAheadOfSecond = writer->wait(200);
+    const bool written = store.writeEntry("Desktop", "LastFolder", QStringLiteral("/ours"));
     // The second instance replaces the file and lets go; the third has locked the new file
     // before that and read it.
     const bool secondWritten = writeOver(path, Entry("Main/Audio"), QStringLiteral("*.second"));
+    const QByteArray bySecond = readFile(path);
     QFile third(path);
     const bool thirdLocked =
         third.open(QIODevice::ReadOnly) && ::flock(third.handle(), LOCK_EX | LOCK_NB) == 0;
     ZConfig thirdRead(path);
     second.close();
-    const bool wentAheadOfThird = writer->wait(300);
+    // The kept write tries again meanwhile.
+    QTest::qWait(600);
+    const QByteArray whileThird = readFile(path);
     thirdRead.writeEntry(QStringLiteral("Main"), QStringLiteral("maxCPU"), QStringLiteral("false"));
     const bool thirdWritten = thirdRead.flush();
     third.close();
-    QVERIFY(writer->wait(10000));
 
+    QVERIFY(written);
     QVERIFY(secondWritten);
     QVERIFY(thirdLocked);
     QVERIFY(thirdWritten);
-    QVERIFY(written);
-    QCOMPARE(readFile(path), QByteArray("[Main]\nmaxCPU = false\nAudio = *.second\n\n"
-                                        "[Desktop]\nLastFolder = /ours\n"));
-    QVERIFY(!wentAheadOfSecond);
-    QVERIFY2(!wentAheadOfThird, "the write took the lock of the file that had been replaced");
+    QVERIFY2(whileThird == bySecond, "the write took the lock of the file that had been replaced");
+    QTRY_COMPARE(readFile(path), QByteArray("[Main]\nmaxCPU = false\nAudio = *.second\n\n"
+                                            "[Desktop]\nLastFolder = /ours\n"));
+}
+
+void TestSettings::manyWritersKeepEveryKey_data()
+{
+    QTest::addColumn<bool>("desktop");
+    QTest::addColumn<int>("writers");
+    QTest::addColumn<int>("keys"); // each writer's
+
+    QTest::newRow("desktop: 10 writers of 50 keys each") << true << 10 << 50;
+    QTest::newRow("handset: 10 writers of 50 keys each") << false << 10 << 50;
+    QTest::newRow("handset: 2 writers of 300 keys each") << false << 2 << 300;
+}
+
+// Instances of the program writing the one file at once, each through the settings of its
+// own process: every key of every writer is in the file at the end.
+void TestSettings::manyWritersKeepEveryKey()
+{
+    QFETCH(bool, desktop);
+    QFETCH(int, writers);
+    QFETCH(int, keys);
+
+    const QString path = desktop ? userFile() : installRoot() + QStringLiteral("Telvessa.ini");
+    QVERIFY(writeFile(path, "[Main]\nmaxCPU = true\n"));
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (int w = 0; w < writers; ++w) {
+        processes.push_back(std::make_unique<QProcess>());
+        processes.back()->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        processes.back()->start(QStringLiteral(SETTINGS_WRITER),
+                                {installRoot(),
+                                 desktop ? QStringLiteral("desktop") : QStringLiteral("handset"),
+                                 QStringLiteral("w%1k").arg(w), QString::number(keys)});
+    }
+    for (const auto &process : processes) {
+        QVERIFY(process->waitForFinished(120000));
+        QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process->exitCode(), 0);
+    }
+
+    const ZConfig result(path);
+    QStringList lost;
+    for (int w = 0; w < writers; ++w) {
+        for (int k = 1; k <= keys; ++k) {
+            const QString key = QStringLiteral("w%1k%2").arg(w).arg(k);
+            if (result.readEntry(QStringLiteral("Main"), key) != QString::number(k))
+                lost << key;
+        }
+    }
+    QCOMPARE(lost, QStringList());
+    QCOMPARE(result.readEntry(QStringLiteral("Main"), QStringLiteral("maxCPU")),
+             QStringLiteral("true"));
 }
 
 // Once start-up has chosen the form, every store takes it, whatever the mode says later.

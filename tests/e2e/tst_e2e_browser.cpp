@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The installed program's file browser under a private X server, driven by keys typed with
 // xdotool: walking folders and picking a file starts the player on that file's full path; the
-// options menu toggles the CPU boost in the settings file and leaves without playing.
+// options menu toggles the CPU boost in the settings file and leaves without playing. While
+// another program holds the settings file's lock, the window goes on all the same.
 //
 // The player is the recording fake, so nothing is decoded. Can be flaky on a heavily loaded
 // machine only through the timeouts, which are generous.
@@ -11,7 +12,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/file.h>
 
 namespace {
 
@@ -21,6 +28,15 @@ QByteArray readAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Whether another process holds the flock() of the file at path.
+bool lockedByOther(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return ::flock(file.handle(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
 }
 
 } // namespace
@@ -36,6 +52,8 @@ private slots:
     void keysPickAFile();
     void optionsMenuTogglesCpuBoost_data();
     void optionsMenuTogglesCpuBoost();
+    void lockHeldByAnotherProgram_data();
+    void lockHeldByAnotherProgram();
 
 private:
     // Installs the tree with the settings, makes the media folder and starts the browser on
@@ -182,6 +200,84 @@ void TestE2eBrowser::optionsMenuTogglesCpuBoost()
     for (const QString &line : run.logLines())
         QVERIFY2(!line.startsWith(QLatin1String("pmtool ")), qPrintable(line));
     QCOMPARE(readAll(ini), expected);
+}
+
+void TestE2eBrowser::lockHeldByAnotherProgram_data()
+{
+    QTest::addColumn<bool>("desktop");
+    QTest::addColumn<bool>("signalWhileHeld"); // SIGTERM ends the program before the holder
+
+    QTest::newRow("desktop pick: the folder stored once the holder lets go") << true << false;
+    QTest::newRow("desktop pick: SIGTERM while held") << true << true;
+    QTest::newRow("handset boost toggle: stored once the holder lets go") << false << false;
+    QTest::newRow("handset boost toggle: SIGTERM while held") << false << true;
+}
+
+// Another program (flock(1) here) holds the lock of the file that takes the write: the window
+// goes on answering keys and termination signals, nothing is written without the lock, and
+// the value is written once the holder lets go.
+void TestE2eBrowser::lockHeldByAnotherProgram()
+{
+    QFETCH(bool, desktop);
+    QFETCH(bool, signalWhileHeld);
+
+    const QString flock = QStandardPaths::findExecutable(QStringLiteral("flock"));
+    QVERIFY2(!flock.isEmpty(), "flock(1) is needed");
+    KorvaniRun run;
+    const QString ini = run.root() + (desktop ? QStringLiteral("/config/telvessa/Telvessa.ini")
+                                              : QStringLiteral("/Telvessa.ini"));
+    if (desktop)
+        run.makeFile(QStringLiteral("config/telvessa/Telvessa.ini"), "[Main]\nmaxCPU = false\n");
+    QString folder, dialog;
+    startBrowser(run,
+                 desktop ? "[Main]\nmaxCPU = false\n[Desktop]\nEnabled = true\n"
+                         : "[Main]\nmaxCPU = false\n",
+                 &folder, &dialog);
+    if (QTest::currentTestFailed())
+        return;
+    const QByteArray before = readAll(ini);
+    QProcess holder;
+    // cat holds the lock until its input ends, when the holder lets go.
+    holder.start(flock, {ini, QStringLiteral("cat")});
+    QVERIFY(holder.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(lockedByOther(ini), Patience);
+    const XDoTool xdo(m_x.display());
+    const qint64 program = run.processId();
+
+    QByteArray stored;
+    if (desktop) {
+        // Sub is current: Down Return picks a.mp3, and the player starts on it.
+        QVERIFY(xdo.key({QStringLiteral("Down"), QStringLiteral("Return")}));
+        QVERIFY(run.waitForLog(QStringLiteral("READY"), Patience));
+        QVERIFY(run.playerArgs().contains(folder + QStringLiteral("/a.mp3")));
+        stored = "LastFolder = " + QFile::encodeName(folder) + '\n';
+    } else {
+        QVERIFY(xdo.key({QStringLiteral("F1")}));
+        const QString menu = xdo.waitForNewWindow(program, {dialog});
+        QVERIFY(!menu.isEmpty());
+        QVERIFY(
+            xdo.key({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")}));
+        QVERIFY(xdo.waitForWindowGone(program, menu));
+        // The menu opens again: the window answers keys.
+        QVERIFY(xdo.key({QStringLiteral("F1")}));
+        QVERIFY(!xdo.waitForNewWindow(program, {dialog}).isEmpty());
+        stored = "maxCPU = true\n";
+    }
+    QCOMPARE(holder.state(), QProcess::Running);
+    QCOMPARE(readAll(ini), before);
+
+    if (signalWhileHeld) {
+        QVERIFY(run.stop(SIGTERM, Patience));
+        QCOMPARE(readAll(ini), before);
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished());
+        return;
+    }
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished());
+    QTRY_VERIFY_WITH_TIMEOUT(readAll(ini).contains(stored), Patience);
+    QVERIFY(run.stop(SIGTERM, Patience));
+    QVERIFY(readAll(ini).contains(stored));
 }
 
 QTEST_GUILESS_MAIN(TestE2eBrowser)
