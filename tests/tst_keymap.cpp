@@ -545,8 +545,8 @@ void TestKeyMap::droppedCommandsChangeNoRecord_data()
 
     for (const bool desktop : {false, true}) {
         const char *mode = desktop ? "desktop" : "handset";
-        QTest::addRow("the pause key, %s", mode) << desktop << int(HandsetKey::Return)
-                                                 << QByteArray("pause");
+        QTest::addRow("the pause key, %s", mode)
+            << desktop << int(HandsetKey::Return) << QByteArray("pause");
         QTest::addRow("the menu key, %s", mode)
             << desktop << int(HandsetKey::F1) << QByteArray("pausing_keep menu");
     }
@@ -586,7 +586,7 @@ void TestKeyMap::droppedCommandsChangeNoRecord()
 void TestKeyMap::pauseRecordFollowsThePlayer_data()
 {
     QTest::addColumn<bool>("desktop");
-    QTest::addColumn<QList<int>>("keys");    // released first
+    QTest::addColumn<QList<int>>("keys");     // released first
     QTest::addColumn<QList<bool>>("reports"); // then what the player says: paused or not
     QTest::addColumn<int>("expected");
 
@@ -599,11 +599,10 @@ void TestKeyMap::pauseRecordFollowsThePlayer_data()
     QTest::newRow("handset: the player's word") << false << Keys{} << Reports{true} << 0;
     QTest::newRow("desktop: a frame step leaves it paused") << true << Keys{step} << Reports{} << 1;
     QTest::newRow("desktop: the player paused by itself") << true << Keys{} << Reports{true} << 1;
-    QTest::newRow("desktop: and plays on by itself")
-        << true << Keys{} << Reports{true, false} << 0;
+    QTest::newRow("desktop: and plays on by itself") << true << Keys{} << Reports{true, false} << 0;
     // What the player said before it read our command is older news.
-    QTest::newRow("desktop: playing, said before the pause") << true << Keys{pause}
-                                                             << Reports{false} << 1;
+    QTest::newRow("desktop: playing, said before the pause")
+        << true << Keys{pause} << Reports{false} << 1;
     QTest::newRow("desktop: paused, said before playing on")
         << true << Keys{pause, pause} << Reports{true} << 0;
     QTest::newRow("desktop: after the pause is heard, its word counts")
