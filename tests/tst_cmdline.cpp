@@ -357,12 +357,13 @@ void TestCommandLine::desktopPlayerSettings()
     // messages it is asked for. Offscreen there is no X window for the picture, so neither
     // -wid nor the settings for it.
     const QString settings = run.root() + QStringLiteral("/bin/.mplayer/");
-    QCOMPARE(run.playerArgs(),
-             slave(QStringList{QStringLiteral("-include"), settings + QStringLiteral("config"),
-                               QStringLiteral("-menu-cfg"), settings + QStringLiteral("menu.conf"),
-                               QStringLiteral("-vf-add"), QStringLiteral("expand=0:0:-1:-1:1"),
-                               QStringLiteral("-msglevel"), QStringLiteral("cplayer=4")} +
-                   codePage + QStringList{file}));
+    QCOMPARE(
+        run.playerArgs(),
+        slave(QStringList{QStringLiteral("-include"), settings + QStringLiteral("config"),
+                          QStringLiteral("-menu-cfg"), settings + QStringLiteral("menu.conf"),
+                          QStringLiteral("-vf-add"), QStringLiteral("expand=0:0:-1:-1:1"),
+                          QStringLiteral("-msglevel"), QStringLiteral("cplayer=4:identify=4")} +
+              codePage + QStringList{file}));
     QVERIFY(run.stop(SIGTERM));
 }
 
