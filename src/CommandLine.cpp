@@ -220,13 +220,13 @@ CommandLine parseCommandLine(int argc, char **argv)
         if (!isValue[size_t(i)] && isPlayableFile(args[size_t(i)]))
             fileIndex = i;
     }
+    // With an address no browser runs: the operands are all the player's.
     int rest = first;
-    if (rest < count && !fileIndex && isFolder(args[size_t(rest)])) {
-        cmd.base = args[size_t(rest)];
-        ++rest;
-    } else if (rest < count && !fileIndex && cmd.url.isEmpty() &&
-               isPlayableFile(args[size_t(rest)])) {
-        fileIndex = rest;
+    if (rest < count && !fileIndex && cmd.url.isEmpty()) {
+        if (isFolder(args[size_t(rest)]))
+            cmd.base = args[size_t(rest++)];
+        else if (isPlayableFile(args[size_t(rest)]))
+            fileIndex = rest;
     }
     if (fileIndex)
         cmd.file = args[size_t(fileIndex)];

@@ -30,7 +30,7 @@ struct CommandLine
     bool faster = false;
     bool audio = false;
     QByteArray url;
-    QByteArray base; // -d, or a folder given as the first operand; empty when neither
+    QByteArray base; // -d, or a first operand that is a folder (without -u); empty when neither
     QByteArray home;
     bool homeGiven = false;
     QByteArray playerPath;

@@ -30,7 +30,7 @@ QByteArray helpText()
         "  --version    show the version and exit\n"
         "  FILE         play FILE at once, without the file browser; in desktop mode the\n"
         "               files right after it are played after it, in the same run\n"
-        "  FOLDER       open the file browser in FOLDER\n"
+        "  FOLDER       open the file browser in FOLDER (after -u URL: for the player)\n"
         "Arguments after FILE, or after --, go to the player unchanged. A bad option\n"
         "prints the handset's usage line and ends with status 255.\n"
         "\n"

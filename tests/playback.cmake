@@ -27,7 +27,9 @@ telvessa_add_test(tst_light SOURCES tst_light.cpp LIBS telvessa_core korvani_run
                   SESSION_BUS TIMEOUT 300)
 telvessa_use_fakes(tst_light fake_screensaver)
 
-# The window's light-manager calls, against a recording light manager the test defines itself.
+# The light-manager calls, the handset's commands and the player's start of a run in one
+# ordered log, against a recording light manager the test defines itself; it takes a /sys of
+# its own where a user namespace can be had, to see the clock file.
 telvessa_add_test(tst_light_calls SOURCES tst_light_calls.cpp support/WindowDriver.h
                   LIBS telvessa_core korvani_run OFFSCREEN)
 

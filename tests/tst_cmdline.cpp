@@ -145,6 +145,12 @@ void TestCommandLine::playerStart_data()
         << words({"-l", "1", "FILE"}) << slave({"FILE", "FILE"}) << bin;
     QTest::newRow("-u ADDRESS FILE plays the address")
         << words({"-u", "ADDRESS", "FILE"}) << slave({"ADDRESS", "FILE"}) << bin;
+    // With an address there is no browser, so a folder is no start folder: it is the
+    // player's, like any other operand.
+    QTest::newRow("-u ADDRESS FOLDER") << words({"-u", "ADDRESS", "ROOT/media", "-vo", "null"})
+                                       << slave({"ADDRESS", "ROOT/media", "-vo", "null"}) << bin;
+    QTest::newRow("-u ADDRESS -- FOLDER")
+        << words({"-u", "ADDRESS", "--", "ROOT/media"}) << slave({"ADDRESS", "ROOT/media"}) << bin;
     // Qt's own options: taken before the operand, handed on behind it or behind "--".
     QTest::newRow("Qt option before the file")
         << words({"-platform", "offscreen", "FILE"}) << slave({"FILE", "FILE"}) << bin;
@@ -215,6 +221,8 @@ void TestCommandLine::desktopPlayerStart_data()
     QTest::newRow("-u") << words({"-u", "ADDRESS"}) << QList<QStringList>{slave({"ADDRESS"})};
     QTest::newRow("-u then a file: one run")
         << words({"-u", "ADDRESS", "A"}) << QList<QStringList>{slave({"ADDRESS", "A"})};
+    QTest::newRow("-u then a folder: the player's")
+        << words({"-u", "ADDRESS", "ROOT"}) << QList<QStringList>{slave({"ADDRESS", "ROOT"})};
     // Names that begin with "-" are given as files; a name never reaches the player other
     // than as an argument of its own, whatever it holds.
     QTest::newRow("-- -x.avi -y.avi")
