@@ -29,21 +29,23 @@ bool isAudioFile(const QByteArray &mfile, const QString &audioPatterns)
 
 PlayerRun::PlayerRun(LaunchRequest &req)
 {
+    // Before anything is taken that must be given back: from here on a termination signal
+    // waits for the window to handle it, so that one arriving while the clock is raised or the
+    // player starts still ends the run in order.
+    TerminationSignals::catchSignals();
     // Each run starts a fresh player, neither paused nor in its menu.
     paused = 0;
     menu_mode = 0;
     boosted = maxCPU;
     if (boosted) {
-        modeForms().clock.raise();
+        // Known before the commands run, so that an end during them gives the clock back.
         RunExit::clockRaised();
+        modeForms().clock.raise();
     }
     if (isAudioFile(req.mfile, req.settings.audio)) {
         req.audio = true;
         qDebug("########audio");
     }
-    // From here on a termination signal waits for the window to handle it, so that one
-    // arriving while the player starts still ends the run in order.
-    TerminationSignals::catchSignals();
 }
 
 bool PlayerRun::start(const LaunchRequest &req, MyZDialog *window)

@@ -18,7 +18,8 @@ telvessa_add_test(tst_faults_run SOURCES tst_faults_run.cpp LIBS korvani_run
                   ENVIRONMENT ${faults_env} LABELS faults TIMEOUT 300)
 
 # The player's process against the rest of the machine: an ended player's id taken by another
-# process (in a process-id namespace of the test's own), a child the player leaves running.
+# process (in a process-id namespace of the test's own), a child the player leaves running, a
+# slow clock command.
 telvessa_add_test(tst_faults_processes SOURCES tst_faults_processes.cpp LIBS korvani_run
                   ENVIRONMENT ${faults_env} LABELS faults TIMEOUT 300)
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The player's process as the rest of the machine meets it, with the real korvani binary: an
-// ended player's id handed to another process, a player that leaves a child running.
+// ended player's id handed to another process, a player that leaves a child running, a
+// termination signal while a slow clock command runs before the player.
 //
 // Where it can, the test runs in a process-id namespace of its own (unshare): there it can make
 // the next process it starts take a given id (ns_last_pid), and nothing it starts outlives it.
@@ -92,6 +93,8 @@ private slots:
     void endedPlayersIdTakenByAnother();
     void playerLeavesAChildRunning_data();
     void playerLeavesAChildRunning();
+    void signalDuringTheClockRaise_data();
+    void signalDuringTheClockRaise();
 };
 
 // Handset mode: the player ends by itself and a process of someone else's, the leader of a
@@ -168,6 +171,30 @@ void TestFaultsProcesses::playerLeavesAChildRunning()
     QCOMPARE(run.exitStatus(), QProcess::NormalExit);
     QCOMPARE(run.exitCode(), 0);
     QVERIFY(!processIsRunning(child));
+}
+
+void TestFaultsProcesses::signalDuringTheClockRaise_data()
+{
+    QTest::addColumn<int>("sig");
+    QTest::newRow("handset mode, SIGTERM: the clock is given back") << SIGTERM;
+    QTest::newRow("handset mode, SIGHUP: the clock is given back") << SIGHUP;
+}
+
+// The signal comes while "pmtool -d 0" still runs, before the player exists.
+void TestFaultsProcesses::signalDuringTheClockRaise()
+{
+    QFETCH(int, sig);
+
+    KorvaniRun run;
+    run.writeHandsetSettings("[Main]\nmaxCPU = true\n");
+    run.setEnv(QStringLiteral("TELVESSA_PMTOOL_DELAY"), QStringLiteral("2"));
+    run.start({run.makeFile(QStringLiteral("clip.avi"))});
+    QVERIFY2(run.waitForLog(QStringLiteral("pmtool -d 0")), run.standardError().constData());
+    QVERIFY(run.stop(sig));
+    const QStringList log = run.logLines();
+    QVERIFY2(log.contains(QStringLiteral("pmtool -d 1")), qPrintable(log.join(u'\n')));
+    QVERIFY(log.indexOf(QStringLiteral("pmtool -d 1")) >
+            log.indexOf(QStringLiteral("pmtool -d 0")));
 }
 
 int main(int argc, char **argv)
