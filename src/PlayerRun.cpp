@@ -4,7 +4,9 @@
 #include "ModeForms.h"
 #include "RunExit.h"
 #include "RunState.h"
+#include "SlaveChannel.h"
 #include "TerminationSignals.h"
+#include "WindowRules.h"
 #include "korvani.h"
 
 #include <QDebug>
@@ -57,17 +59,36 @@ bool PlayerRun::start(const LaunchRequest &req, MyZDialog *window)
                                     : 0;
     const std::vector<QByteArray> args = PlayerProcess::arguments(req, setup.options(videoWindow));
     followed = setup.followsOutput();
-    if ((followed && !output.open()) ||
-        !player.start(req.playerPath, args, PlayerProcess::environment(setup.home(req)),
-                      output.playerEnd())) {
-        qDebug("Cannot create the pipe to the player: %s", std::strerror(errno));
-        if (boosted)
-            RunExit::giveBackClock();
-        return false;
+    if (followed && !output.open())
+        return failed("Cannot create the pipe to the player");
+    switch (player.start(req.playerPath, args, PlayerProcess::environment(setup.home(req)),
+                         output.playerEnd())) {
+    case PlayerProcess::Start::Started:
+        break;
+    case PlayerProcess::Start::NoChannel:
+        return failed("Cannot create the pipe to the player");
+    case PlayerProcess::Start::NoChild:
+        // A window that follows the player's end learns of it now; the other goes on, and the
+        // first command it writes ends the run.
+        if (modeForms().windows.followsPlayer) {
+            const int error = errno;
+            SlaveChannel::close();
+            errno = error;
+            return failed("Cannot start the player");
+        }
+        break;
     }
     output.playerStarted();
     std::signal(SIGPIPE, SIG_IGN);
     return true;
+}
+
+bool PlayerRun::failed(const char *what) const
+{
+    qDebug("%s: %s", what, std::strerror(errno));
+    if (boosted)
+        RunExit::giveBackClock();
+    return false;
 }
 
 void PlayerRun::follow()

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The player's process as the rest of the machine meets it, with the real korvani binary: an
-// ended player's id handed to another process, a player that leaves a child running, a
-// termination signal while a slow clock command runs before the player.
+// ended player's id handed to another process, a player that leaves a child running, a player
+// that cannot be created, a termination signal while a slow clock command runs before it.
 //
 // Where it can, the test runs in a process-id namespace of its own (unshare): there it can make
 // the next process it starts take a given id (ns_last_pid), and nothing it starts outlives it.
@@ -93,6 +93,8 @@ private slots:
     void endedPlayersIdTakenByAnother();
     void playerLeavesAChildRunning_data();
     void playerLeavesAChildRunning();
+    void playerCannotBeCreated_data();
+    void playerCannotBeCreated();
     void signalDuringTheClockRaise_data();
     void signalDuringTheClockRaise();
 };
@@ -171,6 +173,42 @@ void TestFaultsProcesses::playerLeavesAChildRunning()
     QCOMPARE(run.exitStatus(), QProcess::NormalExit);
     QCOMPARE(run.exitCode(), 0);
     QVERIFY(!processIsRunning(child));
+}
+
+void TestFaultsProcesses::playerCannotBeCreated_data()
+{
+    QTest::addColumn<QStringList>("files");
+    const QString first = QStringLiteral("clip.avi");
+    QTest::newRow("desktop mode, one file: Cannot play, status 1") << QStringList{first};
+    QTest::newRow("desktop mode, two files: the message, then the second plays")
+        << QStringList{first, QStringLiteral("next.avi")};
+}
+
+// Only the first player of the run cannot be created, as with too many processes of the user.
+void TestFaultsProcesses::playerCannotBeCreated()
+{
+    QFETCH(QStringList, files);
+
+    KorvaniRun run;
+    run.writeSettings(BoostOff + "[Desktop]\nEnabled = true\n");
+    run.setEnv(QStringLiteral("LD_PRELOAD"), QStringLiteral(FAKE_VFORK));
+    run.setEnv(QStringLiteral("TELVESSA_FAILED_VFORKS"), QStringLiteral("1"));
+    // A sanitized program wants its runtime first of all the libraries; this one comes before.
+    const QString sanitizer = qEnvironmentVariable("ASAN_OPTIONS");
+    run.setEnv(QStringLiteral("ASAN_OPTIONS"),
+               sanitizer + (sanitizer.isEmpty() ? QString() : QStringLiteral(":")) +
+                   QStringLiteral("verify_asan_link_order=0"));
+    run.setEnv(QStringLiteral("TELVESSA_PLAYER_MODE"), QStringLiteral("exit"));
+    QStringList paths;
+    for (const QString &file : files)
+        paths << run.makeFile(file);
+    run.start(paths);
+    QVERIFY2(run.waitForFinished(60000), run.standardError().constData());
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.exitCode(), 1);
+    QVERIFY2(run.standardError().contains("Cannot play clip.avi\n"),
+             run.standardError().constData());
+    QCOMPARE(run.playerArgs().contains(paths.last()), files.size() > 1);
 }
 
 void TestFaultsProcesses::signalDuringTheClockRaise_data()
