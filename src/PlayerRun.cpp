@@ -59,7 +59,7 @@ bool PlayerRun::start(const LaunchRequest &req, MyZDialog *window)
                                     : 0;
     const std::vector<QByteArray> args = PlayerProcess::arguments(req, setup.options(videoWindow));
     followed = setup.followsOutput();
-    if (followed && !output.open())
+    if (followed && !output.open(args))
         return failed("Cannot create the pipe to the player");
     switch (player.start(req.playerPath, args, PlayerProcess::environment(setup.home(req)),
                          output.playerEnd())) {

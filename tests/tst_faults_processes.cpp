@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The player's process as the rest of the machine meets it, with the real korvani binary: an
 // ended player's id handed to another process, a player that leaves a child running, a player
-// that cannot be created, a termination signal while a slow clock command runs before it.
+// that cannot be created, a termination signal while a slow clock command runs before it, a
+// file name that holds what the player says once it plays.
 //
 // Where it can, the test runs in a process-id namespace of its own (unshare): there it can make
 // the next process it starts take a given id (ns_last_pid), and nothing it starts outlives it.
@@ -97,6 +98,8 @@ private slots:
     void playerCannotBeCreated();
     void signalDuringTheClockRaise_data();
     void signalDuringTheClockRaise();
+    void nameHoldsTheStartLine_data();
+    void nameHoldsTheStartLine();
 };
 
 // Handset mode: the player ends by itself and a process of someone else's, the leader of a
@@ -233,6 +236,37 @@ void TestFaultsProcesses::signalDuringTheClockRaise()
     QVERIFY2(log.contains(QStringLiteral("pmtool -d 1")), qPrintable(log.join(u'\n')));
     QVERIFY(log.indexOf(QStringLiteral("pmtool -d 1")) >
             log.indexOf(QStringLiteral("pmtool -d 0")));
+}
+
+void TestFaultsProcesses::nameHoldsTheStartLine_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shellWord"); // the name as the shell takes it
+    QTest::newRow("the line inside the name")
+        << QStringLiteral("x\nStarting playback...\ny.avi")
+        << QStringLiteral("$'x\\nStarting playback...\\ny.avi'");
+    QTest::newRow("a name that begins with -, passed as ./NAME")
+        << QStringLiteral("-\nStarting playback...\n.avi")
+        << QStringLiteral("-- $'-\\nStarting playback...\\n.avi'");
+}
+
+// Desktop mode, a text file: the player names the file and gives up without a start of its own.
+void TestFaultsProcesses::nameHoldsTheStartLine()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shellWord);
+
+    KorvaniRun run;
+    run.writeSettings(BoostOff + "[Desktop]\nEnabled = true\n");
+    run.setEnv(QStringLiteral("TELVESSA_PLAYER_MODE"), QStringLiteral("reject"));
+    run.makeFile(name, "Only text, no picture.\n");
+    run.start({}, {}, shellWord);
+    QVERIFY2(run.waitForFinished(), run.standardError().constData());
+    QVERIFY(run.logLines().contains(QStringLiteral("READY")));
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.exitCode(), 1);
+    QVERIFY2(run.standardError().contains("Cannot play " + QFile::encodeName(name) + '\n'),
+             run.standardError().constData());
 }
 
 int main(int argc, char **argv)
