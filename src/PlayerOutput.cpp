@@ -11,10 +11,6 @@
 
 namespace {
 
-// At the start of a line: a file's name in "Playing NAME." may hold the words.
-constexpr char StartLine[] = "\nStarting playback...";
-constexpr qsizetype StartLength = qsizetype(sizeof StartLine - 1);
-
 // A copy of fd at 3 or above, closed on exec; fd itself is closed. -1 on failure.
 int aboveStandard(int fd)
 {
@@ -27,8 +23,7 @@ int aboveStandard(int fd)
 
 } // namespace
 
-// What came before the first byte counts as the end of a line.
-PlayerOutput::PlayerOutput(QObject *parent) : QObject(parent), m_tail(1, '\n') {}
+PlayerOutput::PlayerOutput(QObject *parent) : QObject(parent) {}
 
 PlayerOutput::~PlayerOutput()
 {
@@ -39,8 +34,9 @@ PlayerOutput::~PlayerOutput()
     }
 }
 
-bool PlayerOutput::open()
+bool PlayerOutput::open(const std::vector<QByteArray> &playerArgs)
 {
+    m_start = PlaybackStartLine(playerArgs);
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return false;
@@ -99,13 +95,5 @@ void PlayerOutput::take(const char *data, qsizetype size)
     const PauseReport::Change change = m_pause.take(QByteArrayView(data, size));
     if (change != PauseReport::Change::None)
         emit pauseReported(change == PauseReport::Change::Paused);
-    if (m_started)
-        return;
-    m_tail.append(data, size);
-    m_started = m_tail.contains(StartLine);
-    // Only what could begin the line next time is kept.
-    if (m_tail.size() > StartLength)
-        m_tail.remove(0, m_tail.size() - (StartLength - 1));
-    if (m_started)
-        m_tail.clear();
+    m_start.take(QByteArrayView(data, size));
 }

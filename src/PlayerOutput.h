@@ -3,9 +3,12 @@
 #define PLAYEROUTPUT_H
 
 #include "PauseReport.h"
+#include "PlaybackStartLine.h"
 
 #include <QByteArray>
 #include <QObject>
+
+#include <vector>
 
 class QSocketNotifier;
 
@@ -27,9 +30,9 @@ public:
     explicit PlayerOutput(QObject *parent = nullptr);
     ~PlayerOutput() override;
 
-    // Creates the pipe, both ends above the standard descriptors and closed on exec. False
-    // when it cannot be created.
-    bool open();
+    // Creates the pipe, both ends above the standard descriptors and closed on exec, for the
+    // player started with playerArgs (whose names it echoes). False when it cannot be created.
+    bool open(const std::vector<QByteArray> &playerArgs);
     // The end the player writes to (its standard output), -1 before open().
     int playerEnd() const { return m_write; }
     // Once the player has it: closes our copy of its end, so that the pipe ends with the
@@ -41,7 +44,7 @@ public:
     void readNow();
 
     // True once the player has said that it plays its file.
-    bool playbackStarted() const { return m_started; }
+    bool playbackStarted() const { return m_start.seen(); }
 
 signals:
     // The player has paused, or plays (again).
@@ -52,9 +55,8 @@ private:
 
     int m_read = -1;
     int m_write = -1;
-    bool m_started = false;
+    PlaybackStartLine m_start;
     PauseReport m_pause;
-    QByteArray m_tail; // the end of what came, for a line split between two reads
     QSocketNotifier *m_notifier = nullptr;
 };
 

@@ -132,12 +132,13 @@ __attribute__((noinline)) pid_t spawn(const char *file, char *const *argv, char 
 
 } // namespace
 
-bool PlayerProcess::start(const QByteArray &path, const std::vector<QByteArray> &args,
-                          const std::vector<QByteArray> &env, int output)
+PlayerProcess::Start PlayerProcess::start(const QByteArray &path,
+                                          const std::vector<QByteArray> &args,
+                                          const std::vector<QByteArray> &env, int output)
 {
     int pfd[2];
     if (::pipe2(pfd, O_CLOEXEC) != 0)
-        return false;
+        return Start::NoChannel;
     // A run that starts its player with no room left for what it opens next could not end
     // well: the window system, for one, waits for ever for a descriptor it cannot receive.
     if (DescriptorRoom::freeDescriptors(DescriptorRoom::AfterPlayerStart) <
@@ -145,7 +146,7 @@ bool PlayerProcess::start(const QByteArray &path, const std::vector<QByteArray> 
         ::close(pfd[0]);
         ::close(pfd[1]);
         errno = EMFILE;
-        return false;
+        return Start::NoChannel;
     }
     // Everything the child uses is ready before it exists: it shares our memory until exec.
     const std::vector<char *> argv = pointers(args);
@@ -153,13 +154,15 @@ bool PlayerProcess::start(const QByteArray &path, const std::vector<QByteArray> 
     const long openMax = ::sysconf(_SC_OPEN_MAX);
     const int closeUpTo = openMax > 256 ? int(std::min(openMax, 65536L)) : 256;
     m_pid = spawn(path.constData(), argv.data(), envp.data(), pfd[0], output, closeUpTo);
+    const int spawnError = errno;
     ::close(pfd[0]);
     // Only our end: a player that stops reading must never block us.
     ::fcntl(pfd[1], F_SETFL, ::fcntl(pfd[1], F_GETFL) | O_NONBLOCK);
     mfd = pfd[1];
     pid = m_pid;
     running = this;
-    return true;
+    errno = spawnError;
+    return m_pid > 0 ? Start::Started : Start::NoChild;
 }
 
 void PlayerProcess::follow()

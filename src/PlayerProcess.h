@@ -37,14 +37,23 @@ public:
     // This process's environment; with a non-null home, HOME set to it (replacing any value).
     static std::vector<QByteArray> environment(const QByteArray *home);
 
+    // How start() went; errno says why it failed.
+    enum class Start {
+        Started,
+        // Nothing done: the pipe cannot be created or would leave too few descriptors for the
+        // rest of the run.
+        NoChannel,
+        // No child could be created: pid is -1, and mfd the channel's write end, which nobody
+        // reads, so that the first command written fails.
+        NoChild,
+    };
+
     // Starts path with args and env as the leader of its own process group, standard input on
-    // a new pipe whose non-blocking write end goes into mfd; pid gets the child's id (-1 when
-    // none could be created). With output at 3 or above, that descriptor becomes the player's
-    // standard output; otherwise it shares ours. False, with nothing started, when the pipe
-    // cannot be created or would leave too few descriptors for the rest of the run (errno says
-    // why). Needs no application object.
-    bool start(const QByteArray &path, const std::vector<QByteArray> &args,
-               const std::vector<QByteArray> &env, int output = -1);
+    // a new pipe whose non-blocking write end goes into mfd; pid gets the child's id. With
+    // output at 3 or above, that descriptor becomes the player's standard output; otherwise it
+    // shares ours. Needs no application object.
+    Start start(const QByteArray &path, const std::vector<QByteArray> &args,
+                const std::vector<QByteArray> &env, int output = -1);
     // Follows the started player's end from the event loop (the ended signal); needs the
     // thread's event dispatcher. Once is enough, more do nothing.
     void follow();

@@ -4,7 +4,9 @@
 #include "ModeForms.h"
 #include "RunExit.h"
 #include "RunState.h"
+#include "SlaveChannel.h"
 #include "TerminationSignals.h"
+#include "WindowRules.h"
 #include "korvani.h"
 
 #include <QDebug>
@@ -29,21 +31,23 @@ bool isAudioFile(const QByteArray &mfile, const QString &audioPatterns)
 
 PlayerRun::PlayerRun(LaunchRequest &req)
 {
+    // Before anything is taken that must be given back: from here on a termination signal
+    // waits for the window to handle it, so that one arriving while the clock is raised or the
+    // player starts still ends the run in order.
+    TerminationSignals::catchSignals();
     // Each run starts a fresh player, neither paused nor in its menu.
     paused = 0;
     menu_mode = 0;
     boosted = maxCPU;
     if (boosted) {
-        modeForms().clock.raise();
+        // Known before the commands run, so that an end during them gives the clock back.
         RunExit::clockRaised();
+        modeForms().clock.raise();
     }
     if (isAudioFile(req.mfile, req.settings.audio)) {
         req.audio = true;
         qDebug("########audio");
     }
-    // From here on a termination signal waits for the window to handle it, so that one
-    // arriving while the player starts still ends the run in order.
-    TerminationSignals::catchSignals();
 }
 
 bool PlayerRun::start(const LaunchRequest &req, MyZDialog *window)
@@ -55,17 +59,36 @@ bool PlayerRun::start(const LaunchRequest &req, MyZDialog *window)
                                     : 0;
     const std::vector<QByteArray> args = PlayerProcess::arguments(req, setup.options(videoWindow));
     followed = setup.followsOutput();
-    if ((followed && !output.open()) ||
-        !player.start(req.playerPath, args, PlayerProcess::environment(setup.home(req)),
-                      output.playerEnd())) {
-        qDebug("Cannot create the pipe to the player: %s", std::strerror(errno));
-        if (boosted)
-            RunExit::giveBackClock();
-        return false;
+    if (followed && !output.open(args))
+        return failed("Cannot create the pipe to the player");
+    switch (player.start(req.playerPath, args, PlayerProcess::environment(setup.home(req)),
+                         output.playerEnd())) {
+    case PlayerProcess::Start::Started:
+        break;
+    case PlayerProcess::Start::NoChannel:
+        return failed("Cannot create the pipe to the player");
+    case PlayerProcess::Start::NoChild:
+        // A window that follows the player's end learns of it now; the other goes on, and the
+        // first command it writes ends the run.
+        if (modeForms().windows.followsPlayer) {
+            const int error = errno;
+            SlaveChannel::close();
+            errno = error;
+            return failed("Cannot start the player");
+        }
+        break;
     }
     output.playerStarted();
     std::signal(SIGPIPE, SIG_IGN);
     return true;
+}
+
+bool PlayerRun::failed(const char *what) const
+{
+    qDebug("%s: %s", what, std::strerror(errno));
+    if (boosted)
+        RunExit::giveBackClock();
+    return false;
 }
 
 void PlayerRun::follow()

@@ -18,7 +18,8 @@ public:
     explicit PlayerRun(LaunchRequest &req);
 
     // Starts the player; window is the video window of a mode that shows it first, or null.
-    // False, with the clock given back, when there is no pipe to the player.
+    // False, with the clock given back, when there is no pipe to the player, or no player where
+    // the window follows the player's end (elsewhere the run goes on with pid -1).
     bool start(const LaunchRequest &req, MyZDialog *window);
 
     // Follows the player's end and its output from the event loop.
@@ -32,6 +33,9 @@ public:
     bool beganPlaying();
 
 private:
+    // Writes why (what, then errno's text) as a debug line and gives the clock back; false.
+    bool failed(const char *what) const;
+
     PlayerProcess player;
     PlayerOutput output;
     bool followed = false;

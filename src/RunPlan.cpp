@@ -54,10 +54,16 @@ int launch(ZApplication *a, LaunchRequest req, RunEnd *end = nullptr)
     if (!run.start(req, dlg)) {
         if (!dlg)
             return 1;
+        TraceOutput::standardError().write("Cannot play " + QFile::encodeName(mediaName(req)) +
+                                           '\n');
         dlg->cannotPlay();
         a->exec();
-        if (end)
+        if (end) {
             end->endsProgram = dlg->endsProgram();
+            // Not ended by a request: the next file of a list follows, as after a player that
+            // gave up on its file.
+            end->playerEndedItself = true;
+        }
         delete dlg;
         return 1;
     }

@@ -18,9 +18,13 @@ telvessa_add_test(tst_faults_run SOURCES tst_faults_run.cpp LIBS korvani_run
                   ENVIRONMENT ${faults_env} LABELS faults TIMEOUT 300)
 
 # The player's process against the rest of the machine: an ended player's id taken by another
-# process (in a process-id namespace of the test's own), a child the player leaves running.
+# process (in a process-id namespace of the test's own), a child the player leaves running, a
+# player that cannot be created (a preloaded vfork that fails), a slow clock command, a name
+# that holds the player's own words.
+add_library(fake_vfork MODULE support/fake_vfork.cpp)
 telvessa_add_test(tst_faults_processes SOURCES tst_faults_processes.cpp LIBS korvani_run
                   ENVIRONMENT ${faults_env} LABELS faults TIMEOUT 300)
+telvessa_use_fakes(tst_faults_processes fake_vfork)
 
 # The installed program under low limits of open descriptors, the desktop mode on an X server.
 if(TARGET e2e_support AND TELVESSA_IMPORT)

@@ -298,7 +298,8 @@ void TestFaultsPlayer::stoppedPlayerStillEndsTheRun()
     }
     PlayerProcess player;
     const QByteArray log = "TELVESSA_STANDIN_LOG=" + QFile::encodeName(logPath());
-    QVERIFY(player.start(path, {"mplayer", "-slave"}, {"TELVESSA_PLAYER_MODE=read", log}));
+    QVERIFY(player.start(path, {"mplayer", "-slave"}, {"TELVESSA_PLAYER_MODE=read", log}) ==
+            PlayerProcess::Start::Started);
     QTRY_VERIFY_WITH_TIMEOUT(logHas(logPath(), "READY"), 10000);
     qint64 reader = 0;
     QFile record(logPath());
@@ -368,7 +369,7 @@ void TestFaultsPlayer::endedPlayerIsNeverSignalled()
     QVERIFY(ended.isValid());
     const QByteArray log = "TELVESSA_STANDIN_LOG=" + QFile::encodeName(logPath());
     QVERIFY(player->start(FAKE_PLAYER_BINARY, {"mplayer", "-slave"},
-                          {"TELVESSA_PLAYER_MODE=exit", log}));
+                          {"TELVESSA_PLAYER_MODE=exit", log}) == PlayerProcess::Start::Started);
     const pid_t id = pid;
     QVERIFY(id > 0);
     player->follow();

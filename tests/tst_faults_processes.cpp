@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The player's process as the rest of the machine meets it, with the real korvani binary: an
-// ended player's id handed to another process, a player that leaves a child running.
+// ended player's id handed to another process, a player that leaves a child running, a player
+// that cannot be created, a termination signal while a slow clock command runs before it, a
+// file name that holds what the player says once it plays.
 //
 // Where it can, the test runs in a process-id namespace of its own (unshare): there it can make
 // the next process it starts take a given id (ns_last_pid), and nothing it starts outlives it.
@@ -92,6 +94,12 @@ private slots:
     void endedPlayersIdTakenByAnother();
     void playerLeavesAChildRunning_data();
     void playerLeavesAChildRunning();
+    void playerCannotBeCreated_data();
+    void playerCannotBeCreated();
+    void signalDuringTheClockRaise_data();
+    void signalDuringTheClockRaise();
+    void nameHoldsTheStartLine_data();
+    void nameHoldsTheStartLine();
 };
 
 // Handset mode: the player ends by itself and a process of someone else's, the leader of a
@@ -168,6 +176,97 @@ void TestFaultsProcesses::playerLeavesAChildRunning()
     QCOMPARE(run.exitStatus(), QProcess::NormalExit);
     QCOMPARE(run.exitCode(), 0);
     QVERIFY(!processIsRunning(child));
+}
+
+void TestFaultsProcesses::playerCannotBeCreated_data()
+{
+    QTest::addColumn<QStringList>("files");
+    const QString first = QStringLiteral("clip.avi");
+    QTest::newRow("desktop mode, one file: Cannot play, status 1") << QStringList{first};
+    QTest::newRow("desktop mode, two files: the message, then the second plays")
+        << QStringList{first, QStringLiteral("next.avi")};
+}
+
+// Only the first player of the run cannot be created, as with too many processes of the user.
+void TestFaultsProcesses::playerCannotBeCreated()
+{
+    QFETCH(QStringList, files);
+
+    KorvaniRun run;
+    run.writeSettings(BoostOff + "[Desktop]\nEnabled = true\n");
+    run.setEnv(QStringLiteral("LD_PRELOAD"), QStringLiteral(FAKE_VFORK));
+    run.setEnv(QStringLiteral("TELVESSA_FAILED_VFORKS"), QStringLiteral("1"));
+    // A sanitized program wants its runtime first of all the libraries; this one comes before.
+    const QString sanitizer = qEnvironmentVariable("ASAN_OPTIONS");
+    run.setEnv(QStringLiteral("ASAN_OPTIONS"),
+               sanitizer + (sanitizer.isEmpty() ? QString() : QStringLiteral(":")) +
+                   QStringLiteral("verify_asan_link_order=0"));
+    run.setEnv(QStringLiteral("TELVESSA_PLAYER_MODE"), QStringLiteral("exit"));
+    QStringList paths;
+    for (const QString &file : files)
+        paths << run.makeFile(file);
+    run.start(paths);
+    QVERIFY2(run.waitForFinished(60000), run.standardError().constData());
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.exitCode(), 1);
+    QVERIFY2(run.standardError().contains("Cannot play clip.avi\n"),
+             run.standardError().constData());
+    QCOMPARE(run.playerArgs().contains(paths.last()), files.size() > 1);
+}
+
+void TestFaultsProcesses::signalDuringTheClockRaise_data()
+{
+    QTest::addColumn<int>("sig");
+    QTest::newRow("handset mode, SIGTERM: the clock is given back") << SIGTERM;
+    QTest::newRow("handset mode, SIGHUP: the clock is given back") << SIGHUP;
+}
+
+// The signal comes while "pmtool -d 0" still runs, before the player exists.
+void TestFaultsProcesses::signalDuringTheClockRaise()
+{
+    QFETCH(int, sig);
+
+    KorvaniRun run;
+    run.writeHandsetSettings("[Main]\nmaxCPU = true\n");
+    run.setEnv(QStringLiteral("TELVESSA_PMTOOL_DELAY"), QStringLiteral("2"));
+    run.start({run.makeFile(QStringLiteral("clip.avi"))});
+    QVERIFY2(run.waitForLog(QStringLiteral("pmtool -d 0")), run.standardError().constData());
+    QVERIFY(run.stop(sig));
+    const QStringList log = run.logLines();
+    QVERIFY2(log.contains(QStringLiteral("pmtool -d 1")), qPrintable(log.join(u'\n')));
+    QVERIFY(log.indexOf(QStringLiteral("pmtool -d 1")) >
+            log.indexOf(QStringLiteral("pmtool -d 0")));
+}
+
+void TestFaultsProcesses::nameHoldsTheStartLine_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shellWord"); // the name as the shell takes it
+    QTest::newRow("the line inside the name")
+        << QStringLiteral("x\nStarting playback...\ny.avi")
+        << QStringLiteral("$'x\\nStarting playback...\\ny.avi'");
+    QTest::newRow("a name that begins with -, passed as ./NAME")
+        << QStringLiteral("-\nStarting playback...\n.avi")
+        << QStringLiteral("-- $'-\\nStarting playback...\\n.avi'");
+}
+
+// Desktop mode, a text file: the player names the file and gives up without a start of its own.
+void TestFaultsProcesses::nameHoldsTheStartLine()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shellWord);
+
+    KorvaniRun run;
+    run.writeSettings(BoostOff + "[Desktop]\nEnabled = true\n");
+    run.setEnv(QStringLiteral("TELVESSA_PLAYER_MODE"), QStringLiteral("reject"));
+    run.makeFile(name, "Only text, no picture.\n");
+    run.start({}, {}, shellWord);
+    QVERIFY2(run.waitForFinished(), run.standardError().constData());
+    QVERIFY(run.logLines().contains(QStringLiteral("READY")));
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.exitCode(), 1);
+    QVERIFY2(run.standardError().contains("Cannot play " + QFile::encodeName(name) + '\n'),
+             run.standardError().constData());
 }
 
 int main(int argc, char **argv)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The player's output as the desktop mode reads it: its start of playback seen wherever the
-// line falls in what it writes, and everything passed on to our standard output when that
-// takes it, dropped without a wait when it does not.
+// line falls in what it writes, never in its echo of a name it was given, and everything passed
+// on to our standard output when that takes it, dropped without a wait when it does not.
 #include "PlayerOutput.h"
 #include "TraceOutput.h"
 
@@ -67,29 +67,54 @@ private slots:
 void TstPlayerOutput::startAndPassingOn_data()
 {
     QTest::addColumn<QList<QByteArray>>("writes"); // each read by us before the next
+    QTest::addColumn<QList<QByteArray>>("args");   // the player's
     QTest::addColumn<bool>("stdoutRead");          // else a full pipe nobody reads
     QTest::addColumn<bool>("started");
 
     const QByteArray banner = "MPlayer\n\nPlaying clip.avi.\n";
+    const QList<QByteArray> clip{"mplayer", "-slave", "clip.avi"};
     const QByteArray noise(1 << 20, 'x');
     QTest::newRow("the line in one piece")
-        << QList<QByteArray>{banner + "Starting playback...\nA: 0.1\r"} << true << true;
+        << QList<QByteArray>{banner + "Starting playback...\nA: 0.1\r"} << clip << true << true;
     QTest::newRow("the line split between two reads")
-        << QList<QByteArray>{banner + "Starting pla", "yback...\n"} << true << true;
+        << QList<QByteArray>{banner + "Starting pla", "yback...\n"} << clip << true << true;
     QTest::newRow("a file the player gives up on")
-        << QList<QByteArray>{banner + "\n\nExiting... (End of file)\n"} << true << false;
+        << QList<QByteArray>{banner + "\n\nExiting... (End of file)\n"} << clip << true << false;
     QTest::newRow("the words in a file's name do not count")
-        << QList<QByteArray>{"Playing Starting playback....avi.\n"} << true << false;
+        << QList<QByteArray>{"Playing Starting playback....avi.\n"}
+        << QList<QByteArray>{"Starting playback....avi"} << true << false;
     QTest::newRow("the line first of all")
-        << QList<QByteArray>{"Starting playback...\n"} << true << true;
+        << QList<QByteArray>{"Starting playback...\n"} << clip << true << true;
+
+    // A name given to the player that holds the line, and the player's echo of it.
+    const QByteArray name = "x\nStarting playback...\ny.avi";
+    QTest::newRow("a name that holds the line, echoed: not the player's")
+        << QList<QByteArray>{"MPlayer\n\nPlaying " + name + ".\n\nExiting...\n"}
+        << QList<QByteArray>{"mplayer", name} << true << false;
+    QTest::newRow("that echo split inside the line: not the player's")
+        << QList<QByteArray>{"Playing x\nStarting pla", "yback...\ny.avi.\n"}
+        << QList<QByteArray>{"mplayer", name} << true << false;
+    QTest::newRow("its identification's echo of the name, then its own line")
+        << QList<QByteArray>{"Playing " + name + ".\nID_FILENAME=" + name +
+                             "\nID_LENGTH=60.00\nStarting playback...\n"}
+        << QList<QByteArray>{"mplayer", name} << true << true;
+    QTest::newRow("its identification's echo alone: not the player's")
+        << QList<QByteArray>{"ID_FILENAME=" + name + "\nExiting...\n"}
+        << QList<QByteArray>{"mplayer", name} << true << false;
+    QTest::newRow("the words beginning a line, not the whole line: not the player's")
+        << QList<QByteArray>{"Playing a\nStarting playback....avi.\n"}
+        << QList<QByteArray>{"mplayer", "list.txt"} << true << false;
+
+    // Last: what it drops is counted in the next write to standard output.
     QTest::newRow("after 1 MB, standard output not read: dropped, seen all the same")
         << QList<QByteArray>{noise.left(40000), noise.mid(40000) + "\nStarting playback...\n"}
-        << false << true;
+        << clip << false << true;
 }
 
 void TstPlayerOutput::startAndPassingOn()
 {
     QFETCH(QList<QByteArray>, writes);
+    QFETCH(QList<QByteArray>, args);
     QFETCH(bool, stdoutRead);
     QFETCH(bool, started);
 
@@ -100,7 +125,7 @@ void TstPlayerOutput::startAndPassingOn()
     {
         const StdoutRedirect redirect(stdoutRead ? copy : QString());
         PlayerOutput output;
-        QVERIFY(output.open());
+        QVERIFY(output.open({args.begin(), args.end()}));
         QVERIFY(output.playerEnd() >= 3);
         for (const QByteArray &chunk : writes) {
             // In pieces that the pipe holds, each read before the next is written.

@@ -13,13 +13,15 @@
 //   IN <bytes>                 one per read from standard input
 //   EOF
 // Texts are escaped: backslash, and bytes outside printable ASCII as \n, \t or \xHH.
-// After READY it says "Starting playback..." on standard output, as the real player does once
-// it plays its file, when its command line asks for those messages ("-msglevel cplayer=4").
+// After READY, when its command line asks for the messages of the start ("-msglevel
+// cplayer=4"), it says on standard output what the real player says: "Playing NAME." for its
+// last argument as its file, then "Starting playback..." once it plays that file.
 // TELVESSA_PLAYER_MODE chooses what it does after READY:
 //   read (default)  read standard input until end of file, then exit 0
 //   linger          read until end of file, then wait to be killed
 //   exit            exit 0 at once
-//   reject          exit 0 at once without a word of a start, as with a file it cannot open
+//   reject          exit 0 once it has named its file, with no word of a start, as with a file
+//                   it cannot open
 //   closestdin      close standard input, then wait to be killed
 //   background      leave a child in its process group (which records CHILD <n> and waits to
 //                   be killed), then exit 0
@@ -65,6 +67,13 @@ void record(const std::string &line)
 {
     const std::string text = line + "\n";
     ssize_t written = ::write(logFd, text.data(), text.size());
+    (void)written;
+}
+
+// On standard output, as the real player's messages.
+void say(const std::string &text)
+{
+    ssize_t written = ::write(1, text.data(), text.size());
     (void)written;
 }
 
@@ -130,13 +139,13 @@ int main(int argc, char **argv)
 
     const char *modeValue = std::getenv("TELVESSA_PLAYER_MODE");
     const std::string mode = modeValue ? modeValue : "read";
+    const bool messages = asksForStartMessages(argc, argv);
+    if (messages)
+        say("\nPlaying " + std::string(argv[argc - 1]) + ".\n");
     if (mode == "reject")
         return 0;
-    if (asksForStartMessages(argc, argv)) {
-        const char started[] = "Starting playback...\n";
-        ssize_t written = ::write(1, started, sizeof started - 1);
-        (void)written;
-    }
+    if (messages)
+        say("Starting playback...\n");
     if (mode == "exit")
         return 0;
     if (mode == "background") {
