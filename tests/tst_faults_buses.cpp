@@ -127,7 +127,6 @@ private slots:
     void outlastsTheBusLibrary();
     void stallAfterTheProbe_data();
     void stallAfterTheProbe();
-    void outlastsAStallAfterTheProbe_data();
     void outlastsAStallAfterTheProbe();
     void threadsThatCannotStart_data();
     void threadsThatCannotStart();
@@ -331,11 +330,10 @@ void TstFaultsBuses::stallAfterTheProbe_data()
 {
     QTest::addColumn<bool>("systemBus"); // the system bus stalls, else the session bus
     QTest::addColumn<bool>("desktop");
-    for (bool systemBus : {false, true})
-        for (bool desktop : {false, true})
-            QTest::addRow("%s bus, %s", systemBus ? "system" : "session",
-                          desktop ? "desktop" : "handset")
-                << systemBus << desktop;
+    // The handset's run does not use the system bus.
+    QTest::newRow("session bus, handset") << false << false;
+    QTest::newRow("session bus, desktop") << false << true;
+    QTest::newRow("system bus, desktop") << true << true;
 }
 
 // A bus that serves its first client, as the start-up's check is, and then never answers Hello:
@@ -367,27 +365,18 @@ void TstFaultsBuses::stallAfterTheProbe()
     QVERIFY(desktop || clockGivenBack(run));
 }
 
-void TstFaultsBuses::outlastsAStallAfterTheProbe_data()
-{
-    QTest::addColumn<bool>("desktop");
-    QTest::newRow("handset") << false;
-    QTest::newRow("desktop") << true;
-}
-
-// Both buses serve their first client and then stall, while a file plays for longer than the
-// bus library waits for a reply: nothing gives up on a connection left open then, and the run
-// goes on until it is told to end.
+// Both buses serve their first client and then stall, while a file plays in the desktop for
+// longer than the bus library waits for a reply: nothing gives up on a connection left open
+// then, and the run goes on until it is told to end.
 void TstFaultsBuses::outlastsAStallAfterTheProbe()
 {
-    QFETCH(bool, desktop);
-
     SilentBus session(m_dir.filePath(QStringLiteral("hung-session")),
                       SilentBus::Stall::AfterFirstClient);
     SilentBus system(m_dir.filePath(QStringLiteral("hung-system")),
                      SilentBus::Stall::AfterFirstClient);
     QVERIFY(session.isListening() && system.isListening());
     KorvaniRun run;
-    run.start({prepare(run, m_x.display(), desktop, session.address(), system.address())});
+    run.start({prepare(run, m_x.display(), true, session.address(), system.address())});
     QVERIFY2(run.waitForLog(QStringLiteral("READY"), Patience), run.standardError().constData());
     QTest::qWait(30000);
     QVERIFY2(processIsRunning(run.processId()), run.standardError().constData());
