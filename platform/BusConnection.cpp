@@ -6,6 +6,7 @@
 #include <QAtomicInt>
 #include <QDeadlineTimer>
 #include <QDebug>
+#include <QHash>
 #include <QSet>
 
 #include <QStringList>
@@ -44,8 +45,18 @@ QAtomicInt stuckConnects;
 // The session bus's address, once hidden from the rest of the process.
 std::optional<QString> &keptSessionAddress = *new std::optional<QString>;
 
-// One connect at a time, so that the sockets a connect opens can be told from the others.
-std::timed_mutex connectMutex;
+// One connect at a time to each address, so that the sockets a connect opens can be told
+// from the others to the same bus.
+std::shared_ptr<std::timed_mutex> connectMutex(const QString &address)
+{
+    static std::mutex mapMutex;
+    static auto &mutexes = *new QHash<QString, std::shared_ptr<std::timed_mutex>>;
+    const std::lock_guard<std::mutex> lock(mapMutex);
+    std::shared_ptr<std::timed_mutex> &mutex = mutexes[address];
+    if (!mutex)
+        mutex = std::make_shared<std::timed_mutex>();
+    return mutex;
+}
 
 // The inodes of the sockets of this process connected to the socket at sa.
 std::set<ino_t> socketsTo(const sockaddr_un &sa, socklen_t length, std::set<int> *fds = nullptr)
@@ -188,7 +199,8 @@ std::optional<QDBusConnection> open(const QString &address, const QString &name,
         return std::nullopt;
     }
     const QDeadlineTimer deadline(timeoutMs);
-    std::unique_lock<std::timed_mutex> connecting(connectMutex, std::defer_lock);
+    const std::shared_ptr<std::timed_mutex> mutex = connectMutex(address);
+    std::unique_lock<std::timed_mutex> connecting(*mutex, std::defer_lock);
     if (!connecting.try_lock_for(std::chrono::milliseconds(timeoutMs)))
         return std::nullopt;
     const QString entry = answeringEntry(address, int(deadline.remainingTime()));

@@ -112,7 +112,7 @@ void onSignal(int sig)
     const ssize_t written = ::write(wakePipe[1], &byte, 1);
     Q_UNUSED(written);
     int none = 0;
-    if (caught.compare_exchange_strong(none, sig)) {
+    if (giveBackHook.load() && caught.compare_exchange_strong(none, sig)) {
         if (watchdogRuns)
             ::sem_post(&watchdogWake);
         else

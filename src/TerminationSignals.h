@@ -25,8 +25,9 @@ constexpr int HardMs = 2800;
 // To be called before anything is taken that must be given back.
 void catchSignals();
 
-// What the watchdog runs before it ends a run that did not end in time: giving back the light
-// and the clock, ending the player. Runs on the watchdog's thread while the GUI thread may be
+// Arms the watchdog, for the program's run (a test that drives stages in-process goes on after
+// a signal), with what it runs before it ends a run that did not end in time: giving back the
+// light and the clock, ending the player. Runs on the watchdog's thread while the GUI thread may be
 // anywhere, so it must only use what may be used from there; at most once.
 void setGiveBack(void (*giveBack)());
 
