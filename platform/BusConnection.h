@@ -20,9 +20,10 @@ namespace BusConnection {
 
 enum class Bus { Session, System };
 
-// The address to reach bus at: DBUS_SESSION_BUS_ADDRESS for the session bus (no other source,
-// so that no bus is ever launched or guessed), DBUS_SYSTEM_BUS_ADDRESS or the system's
-// standard socket for the system bus. Empty when there is none.
+// The address to reach bus at: DBUS_SESSION_BUS_ADDRESS for the session bus, as it was before
+// hideSessionBusFromQt() (no other source, so that no bus is ever launched or guessed),
+// DBUS_SYSTEM_BUS_ADDRESS or the system's standard socket for the system bus. Empty when there
+// is none.
 QString address(Bus bus);
 
 // True when an entry of address may lead to a bus (BusProbe::mayAnswer), asked without
@@ -35,18 +36,25 @@ bool mayAnswer(const QString &address);
 // sockets, by path or abstract name, are the transports understood; other entries are skipped.
 QString answeringEntry(const QString &address, int timeoutMs);
 
-// Before anything in the process uses the session bus, Qt's own parts included: when the
-// session bus takes the connection but does not answer within timeoutMs (see BusProbe),
-// DBUS_SESSION_BUS_ADDRESS is set to an address that names no bus, so that no connect in this
-// process or in its children ever waits for it; when only one entry of a list answers, the
-// address is cut down to that entry. A debug line says which. Nothing changes for a bus that
-// answers, without an address, when no socket of it exists, or when the address has entries
-// other than Unix sockets.
-void useOnlyAnsweringSessionBus(int timeoutMs = 2000);
+// Before the application object, while no other thread reads the environment: keeps the session
+// bus's address for the connections opened here and hides it from everything else, Qt's own parts
+// (the accessibility bridge, the platform theme) and the children included. Those connect and
+// call on the GUI thread without a bound, where a bus that stalls at any moment would hold the
+// window up, and a connect that gets no answer to Hello ends the process. Then starts QtDBus
+// (usable()).
+void hideSessionBusFromQt();
+
+// True when QtDBus works in this process: its own thread, which every connect and disconnect
+// goes through, came up. Asked once, on a thread of ours and for at most about 2 s; false
+// without a thread (one debug line says the desktop services are left out), and then nothing
+// here calls QtDBus again.
+bool usable();
 
 // Opens a private connection called name (which must be unused) to bus, taking at most about
-// timeoutMs in all. Nothing when the bus is missing or does not answer in time, and at once
-// while an earlier connect that ran out of time is still stuck (QtDBus would wait for it).
+// timeoutMs in all. Nothing when the bus is missing or does not answer in time, when no thread
+// can be had, and at once while an earlier connect that ran out of time is still stuck (QtDBus
+// would wait for it). A connect that runs out of time has its socket shut down, so that it
+// ends at once and closed instead of when the bus library gives up on it.
 // Close the connection with QDBusConnection::disconnectFromBus(name).
 std::optional<QDBusConnection> open(Bus bus, const QString &name, int timeoutMs = 2000);
 // The same for the bus at address, as address() gives it.

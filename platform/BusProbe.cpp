@@ -8,17 +8,12 @@
 #include <cstddef>
 #include <cstring>
 #include <poll.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace BusProbe {
 
-namespace {
-
-// The socket address of a "unix:path=..." or "unix:abstract=..." entry.
-bool unixAddress(const QString &entry, sockaddr_un *sa, socklen_t *length)
+bool socketAddress(const QString &entry, sockaddr_un *sa, socklen_t *length)
 {
     if (!entry.startsWith(QLatin1String("unix:")))
         return false;
@@ -41,6 +36,8 @@ bool unixAddress(const QString &entry, sockaddr_un *sa, socklen_t *length)
     }
     return false;
 }
+
+namespace {
 
 bool waitFor(int fd, short events, const QDeadlineTimer &deadline)
 {
@@ -258,7 +255,7 @@ bool mayAnswer(const QString &entry)
 {
     sockaddr_un sa;
     socklen_t length = 0;
-    if (!unixAddress(entry, &sa, &length))
+    if (!socketAddress(entry, &sa, &length))
         return false;
     struct stat st;
     return sa.sun_path[0] == '\0' || (::stat(sa.sun_path, &st) == 0 && S_ISSOCK(st.st_mode));
@@ -270,7 +267,7 @@ bool answers(const QString &entry, const QDeadlineTimer &deadline, bool *taken)
         *taken = false;
     sockaddr_un sa;
     socklen_t length = 0;
-    if (!unixAddress(entry, &sa, &length))
+    if (!socketAddress(entry, &sa, &length))
         return false;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)

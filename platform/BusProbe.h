@@ -5,6 +5,9 @@
 #include <QDeadlineTimer>
 #include <QString>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+
 // Whether a bus answers, asked over a socket of our own and never for longer than a deadline.
 //
 // The bus library that QtDBus uses waits for a bus without a limit while it authenticates, and
@@ -19,6 +22,9 @@ namespace BusProbe {
 // the transports understood; any other entry is false at once. *taken, when given, says
 // whether the socket took the connection.
 bool answers(const QString &entry, const QDeadlineTimer &deadline, bool *taken = nullptr);
+
+// The socket address of a "unix:path=..." or "unix:abstract=..." entry; false for any other.
+bool socketAddress(const QString &entry, sockaddr_un *sa, socklen_t *length);
 
 // True when entry names a Unix socket that could be connected to: an abstract name, or a
 // path where a socket is. Looks at the file system only, never at the bus.

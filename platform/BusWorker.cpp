@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "BusWorker.h"
 
-#include <QDBusConnection>
+#include "BusConnection.h"
+
+#include <QDebug>
 
 #include <atomic>
 #include <chrono>
@@ -12,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <thread>
 
 #include <pthread.h>
@@ -24,6 +27,7 @@ struct BusWorker::Queue : std::enable_shared_from_this<BusWorker::Queue>
     std::function<void()> exitTask;
     bool running = false; // a task is being run
     bool closing = false; // the worker is gone: the thread ends once the queue is empty
+    bool dead = false;    // no thread: nothing is ever run
 
     void run()
     {
@@ -108,11 +112,13 @@ BusWorker::BusWorker() : m_queue(std::make_shared<Queue>())
     // bus library (whose calls fail once its statics are gone), and nothing else.
     static std::once_flag registered;
     std::call_once(registered, [] {
-        const QString none = QStringLiteral("telvessa-bus-worker-none");
-        QDBusConnection::connectToBus(QStringLiteral("disabled:"), none);
-        QDBusConnection::disconnectFromBus(none);
-        std::atexit(finishAllAtExit);
+        if (BusConnection::usable())
+            std::atexit(finishAllAtExit);
     });
+    if (!BusConnection::usable()) {
+        leaveOut();
+        return;
+    }
     {
         const std::lock_guard<std::mutex> lock(registryMutex);
         if (!registry)
@@ -124,8 +130,23 @@ BusWorker::BusWorker() : m_queue(std::make_shared<Queue>())
     sigset_t previous;
     sigfillset(&all);
     ::pthread_sigmask(SIG_SETMASK, &all, &previous);
-    std::thread([queue = m_queue] { queue->run(); }).detach();
+    try {
+        std::thread([queue = m_queue] { queue->run(); }).detach();
+    } catch (const std::system_error &) {
+        qDebug("No thread for bus work: the desktop service is left out");
+        leaveOut();
+        const std::lock_guard<std::mutex> lock(registryMutex);
+        registry->erase(m_queue);
+    }
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+// The work is never run, and never on the caller's thread, which must not wait for a bus. What
+// is posted is dropped, which tells a task's waiters through what it holds.
+void BusWorker::leaveOut()
+{
+    m_queue->closing = true;
+    m_queue->dead = true;
 }
 
 BusWorker::~BusWorker()
@@ -143,6 +164,8 @@ void BusWorker::post(std::function<void()> task)
         return;
     {
         const std::lock_guard<std::mutex> lock(m_queue->mutex);
+        if (m_queue->dead)
+            return;
         m_queue->tasks.push_back(std::move(task));
     }
     m_queue->changed.notify_all();
@@ -151,6 +174,8 @@ void BusWorker::post(std::function<void()> task)
 void BusWorker::setExitTask(std::function<void()> task)
 {
     const std::lock_guard<std::mutex> lock(m_queue->mutex);
+    if (m_queue->dead)
+        return;
     m_queue->exitTask = std::move(task);
 }
 

@@ -7,7 +7,8 @@
 
 // A thread of its own that runs one owner's bus work, task after task in the order posted, so
 // that the owner's thread (the GUI thread) never waits for a bus. Each task bounds its own
-// waits (BusConnection::open, call timeouts).
+// waits (BusConnection::open, call timeouts). Without a thread, or when QtDBus does not work
+// (BusConnection::usable()), nothing posted is run: it is dropped.
 //
 // What was posted still runs, also after the worker is gone: its thread ends once it has run
 // everything. When the process ends (finishAll() at the end of main, or exit(), Qt's own
@@ -42,6 +43,8 @@ public:
     struct Queue;
 
 private:
+    void leaveOut();
+
     std::shared_ptr<Queue> m_queue;
 };
 

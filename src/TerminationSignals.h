@@ -10,11 +10,26 @@
 // through a pipe; there the innermost stage of the run that is on (the browser with its
 // dialogs, a playback window) says what the signal means. A signal that comes while no stage
 // is on waits for the next one.
+//
+// Whatever hangs, the signal ends the run: when the process is still there StageMs after it,
+// a watchdog thread gives back what the run holds (setGiveBack()) and ends the process as the
+// signal would, and at HardMs after it the process ends without more. Without a thread a timer
+// signal does the same from its handler, where giving back is a last resort.
 namespace TerminationSignals {
 
-// Catches the three signals from now on; later calls do nothing. A player started after this
-// begins with the default handlers, as exec resets caught signals.
+constexpr int StageMs = 2000;
+constexpr int HardMs = 2800;
+
+// Catches the three signals from now on, and starts the watchdog; later calls do nothing. A
+// player started after this begins with the default handlers, as exec resets caught signals.
+// To be called before anything is taken that must be given back.
 void catchSignals();
+
+// Arms the watchdog, for the program's run (a test that drives stages in-process goes on after
+// a signal), with what it runs before it ends a run that did not end in time: giving back the
+// light and the clock, ending the player. Runs on the watchdog's thread while the GUI thread may be
+// anywhere, so it must only use what may be used from there; at most once.
+void setGiveBack(void (*giveBack)());
 
 // Ends the process as the default action of sig does, so that whoever started it learns of
 // the signal. Standard output and error are written out first, within a bound; giving back

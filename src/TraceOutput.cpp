@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <pthread.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -108,7 +109,11 @@ TraceOutput::TraceOutput(int fd, qsizetype capacity) : m_fd(fd), m_capacity(capa
     sigset_t previous;
     sigfillset(&all);
     ::pthread_sigmask(SIG_SETMASK, &all, &previous);
-    m_thread = std::thread([this] { run(); });
+    try {
+        m_thread = std::thread([this] { run(); });
+    } catch (const std::system_error &) {
+        m_direct = true;
+    }
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
@@ -120,7 +125,8 @@ TraceOutput::~TraceOutput()
         m_pending.clear();
     }
     m_wake.notify_one();
-    m_thread.join();
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 void TraceOutput::write(QByteArrayView text)
@@ -128,6 +134,10 @@ void TraceOutput::write(QByteArrayView text)
     if (text.isEmpty())
         return;
     std::unique_lock<std::mutex> guard(m_lock);
+    if (m_direct) {
+        writeAll(m_fd, text.data(), text.size());
+        return;
+    }
     const auto waitedFrom = Clock::now();
     const auto hasRoom = [this, &text] {
         return fits(text.size() + (m_dropped > 0 ? NoteSize : 0));

@@ -20,7 +20,8 @@
 //
 // Lines keep their order and go out in writes of whole lines of at most PIPE_BUF bytes, so
 // that on a pipe shared with the player they are never torn. The descriptor is taken by its
-// number at each write: a dup2() onto it is followed. The thread blocks every signal.
+// number at each write: a dup2() onto it is followed. The thread blocks every signal. When no
+// thread can be had, lines are written directly by the thread that queues them.
 class TraceOutput final
 {
     Q_DISABLE_COPY_MOVE(TraceOutput)
@@ -78,6 +79,7 @@ private:
     bool m_writing = false;
     Clock::time_point m_writeStarted;
     bool m_closing = false;
+    bool m_direct = false; // no thread: write() writes
     std::thread m_thread;
 };
 

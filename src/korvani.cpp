@@ -9,14 +9,17 @@
 #include "ModeForms.h"
 #include "RunExit.h"
 #include "RunPlan.h"
+#include "RunState.h"
 #include "Settings.h"
 #include "SettingsForm.h"
 #include "StartUp.h"
+#include "TerminationSignals.h"
 #include "TraceOutput.h"
 #include "ZMyApplication.h"
 
 #include <QFileInfo>
 
+#include <csignal>
 #include <optional>
 
 int paused = 0;
@@ -25,11 +28,24 @@ ZLng *lng = nullptr;
 bool maxCPU = true;
 QByteArray binFolder;
 
+namespace {
+
+// For a run that a termination signal did not end in time: the player goes with it.
+void giveBackForTheWatchdog()
+{
+    RunExit::giveBack();
+    if (pid > 0)
+        ::kill(pid, SIGKILL);
+}
+
+} // namespace
+
 int korvani_main(int argc, char **argv)
 {
     // Qt aborts on a fatal message (one is that it cannot reach the window system), and exit
     // handlers do not run then: light and clock are given back first.
     TraceOutput::routeMessages(RunExit::giveBack);
+    TerminationSignals::setGiveBack(giveBackForTheWatchdog);
     // Qt's application object keeps the vector it is given for the whole run.
     static CommandLine cmd;
     cmd = parseCommandLine(argc, argv);
@@ -56,9 +72,9 @@ int korvani_main(int argc, char **argv)
     LaunchRequest req = makeRequest(cmd, binFolder, forms.takeOperands);
     maxCPU = req.settings.maxCpu;
 
-    // Qt's accessibility bridge connects to the session bus on the first window shown and
-    // would wait for a hung one without end.
-    BusConnection::useOnlyAnsweringSessionBus();
+    // Qt's accessibility bridge connects to the session bus on the first window shown, and
+    // calls it, on the GUI thread and without a bound.
+    BusConnection::hideSessionBusFromQt();
     static int qtArgc;
     qtArgc = int(cmd.qtArgv.size()) - 1;
     DescriptorRoom::spareTheWindowSystem();

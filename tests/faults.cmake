@@ -75,9 +75,12 @@ endif()
 if(TELVESSA_DBUS_RUN_SESSION AND TARGET e2e_desktop_support)
     telvessa_add_test(tst_faults_buses SOURCES tst_faults_buses.cpp
                       LIBS Qt6::DBus e2e_desktop_support korvani_run SESSION_BUS
-                      LABELS faults e2e TIMEOUT 600)
+                      LABELS faults e2e TIMEOUT 900)
     target_include_directories(tst_faults_buses PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
-    telvessa_use_fakes(tst_faults_buses fake_screensaver fake_powerprofiles)
+    # Preloaded into the program: thread creation that fails from a given call on.
+    add_library(fake_failing_threads MODULE support/failing_threads.cpp)
+    target_link_libraries(fake_failing_threads PRIVATE ${CMAKE_DL_LIBS})
+    telvessa_use_fakes(tst_faults_buses fake_screensaver fake_powerprofiles fake_failing_threads)
 else()
     message(WARNING "dbus-run-session or the desktop test tools not found: no hung-bus test")
 endif()

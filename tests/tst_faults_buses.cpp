@@ -19,16 +19,20 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <memory>
 
 namespace {
 
 constexpr int Patience = 15000;
+// What a run may take to answer, and to end on a termination signal, whatever hangs.
+constexpr int HangBound = 3000;
 
 QStringList linesOf(const QString &path)
 {
@@ -65,6 +69,40 @@ bool leaveBrowser(const XDoTool &xdo, const QString &window, KorvaniRun &run)
     return false;
 }
 
+// A run of korvani FILE on the X server in the given mode, with the boost on, its session and
+// system buses at the given addresses.
+QString prepare(KorvaniRun &run, const QString &display, bool desktop, const QString &session,
+                const QString &system)
+{
+    run.installData();
+    run.writeSettings(QByteArray("[Main]\nAudio = *.mp3\nVideo = *.avi\nmaxCPU = true\n"
+                                 "[Desktop]\nEnabled = ") +
+                      (desktop ? "true\n" : "false\n"));
+    run.setEnv(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    run.setEnv(QStringLiteral("DISPLAY"), display);
+    run.setEnv(QStringLiteral("HOME"), run.root());
+    run.setEnv(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), session);
+    run.setEnv(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), system);
+    return run.makeFile(QStringLiteral("media/clip.avi"));
+}
+
+// Sends sig to the run: true when it ended within HangBound, in order (status 0) or as killed
+// by sig, never by another signal such as an abort.
+bool endsOnSignal(KorvaniRun &run, int sig)
+{
+    if (!run.stop(sig, HangBound))
+        return false;
+    return run.exitStatus() == QProcess::NormalExit ? run.exitCode() == 0 : run.exitCode() == sig;
+}
+
+// The handset's clock was raised and given back after.
+bool clockGivenBack(const KorvaniRun &run)
+{
+    const QStringList log = run.logLines();
+    const qsizetype raised = log.indexOf(QStringLiteral("pmtool -d 0"));
+    return raised >= 0 && log.indexOf(QStringLiteral("pmtool -d 1"), raised) > raised;
+}
+
 void stop(QProcess &process)
 {
     process.kill();
@@ -87,6 +125,13 @@ private slots:
     void hungBus_data();
     void hungBus();
     void outlastsTheBusLibrary();
+    void stallAfterTheProbe_data();
+    void stallAfterTheProbe();
+    void outlastsAStallAfterTheProbe();
+    void threadsThatCannotStart_data();
+    void threadsThatCannotStart();
+    void signalWhileSomethingHangs_data();
+    void signalWhileSomethingHangs();
 
 private:
     QTemporaryDir m_dir;
@@ -279,6 +324,142 @@ void TstFaultsBuses::outlastsTheBusLibrary()
     QCOMPARE(run.exitCode(), 0);
     QVERIFY(run.playerInput().contains("pause\n"));
     QVERIFY(session.acceptedCount() > 0 && system.acceptedCount() > 0);
+}
+
+void TstFaultsBuses::stallAfterTheProbe_data()
+{
+    QTest::addColumn<bool>("systemBus"); // the system bus stalls, else the session bus
+    QTest::addColumn<bool>("desktop");
+    // The handset's run does not use the system bus.
+    QTest::newRow("session bus, handset") << false << false;
+    QTest::newRow("session bus, desktop") << false << true;
+    QTest::newRow("system bus, desktop") << true << true;
+}
+
+// A bus that serves its first client, as the start-up's check is, and then never answers Hello:
+// the window takes its keys at once, and a termination signal ends the run at once, with the
+// clock given back.
+void TstFaultsBuses::stallAfterTheProbe()
+{
+    QFETCH(bool, systemBus);
+    QFETCH(bool, desktop);
+
+    SilentBus hung(m_dir.filePath(QStringLiteral("hung")), SilentBus::Stall::AfterFirstClient);
+    QVERIFY(hung.isListening());
+    KorvaniRun run;
+    const QString clip =
+        prepare(run, m_x.display(), desktop,
+                systemBus ? qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS") : hung.address(),
+                systemBus ? hung.address() : m_system.address());
+    run.start({clip});
+
+    const XDoTool xdo(m_x.display());
+    const QString window = m_wm.waitForNewWindow(run.processId(), {}, Patience);
+    QVERIFY2(!window.isEmpty(), run.standardError().constData());
+    QVERIFY2(run.waitForLog(QStringLiteral("READY"), HangBound), run.standardError().constData());
+    QVERIFY(xdo.focus(window));
+    QVERIFY(xdo.key({desktop ? QStringLiteral("space") : QStringLiteral("Right")}));
+    const QByteArray command = desktop ? "pause\n" : "pausing_keep seek +60\n";
+    QTRY_VERIFY_WITH_TIMEOUT(run.playerInput().contains(command), HangBound);
+    QVERIFY2(endsOnSignal(run, SIGTERM), run.standardError().constData());
+    QVERIFY(desktop || clockGivenBack(run));
+}
+
+// Both buses serve their first client and then stall, while a file plays in the desktop for
+// longer than the bus library waits for a reply: nothing gives up on a connection left open
+// then, and the run goes on until it is told to end.
+void TstFaultsBuses::outlastsAStallAfterTheProbe()
+{
+    SilentBus session(m_dir.filePath(QStringLiteral("hung-session")),
+                      SilentBus::Stall::AfterFirstClient);
+    SilentBus system(m_dir.filePath(QStringLiteral("hung-system")),
+                     SilentBus::Stall::AfterFirstClient);
+    QVERIFY(session.isListening() && system.isListening());
+    KorvaniRun run;
+    run.start({prepare(run, m_x.display(), true, session.address(), system.address())});
+    QVERIFY2(run.waitForLog(QStringLiteral("READY"), Patience), run.standardError().constData());
+    QTest::qWait(30000);
+    QVERIFY2(processIsRunning(run.processId()), run.standardError().constData());
+    QVERIFY2(endsOnSignal(run, SIGTERM), run.standardError().constData());
+    QVERIFY(session.acceptedCount() > 0);
+}
+
+void TstFaultsBuses::threadsThatCannotStart_data()
+{
+    QTest::addColumn<bool>("desktop");
+    QTest::newRow("handset") << false;
+    QTest::newRow("desktop") << true;
+}
+
+// Thread creation fails from the k-th call on, for each k up to the number of threads a run
+// makes: the run never aborts, and SIGTERM ends it.
+void TstFaultsBuses::threadsThatCannotStart()
+{
+    QFETCH(bool, desktop);
+
+    const QString counted = m_dir.filePath(QStringLiteral("threads"));
+    int made = 0;
+    for (int k = 0; k == 0 || k <= made; ++k) {
+        KorvaniRun run;
+        const QString clip =
+            prepare(run, m_x.display(), desktop, qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"),
+                    m_system.address());
+        run.setEnv(QStringLiteral("LD_PRELOAD"), QStringLiteral(FAKE_FAILING_THREADS));
+        // A sanitized build wants its runtime first; the shim only passes calls on.
+        run.setEnv(QStringLiteral("ASAN_OPTIONS"), qEnvironmentVariable("ASAN_OPTIONS") +
+                                                       QStringLiteral(":verify_asan_link_order=0"));
+        run.setEnv(QStringLiteral("TELVESSA_FAIL_THREADS_FROM"), QString::number(k));
+        run.setEnv(QStringLiteral("TELVESSA_THREADS_COUNTED"), counted);
+        run.start({clip});
+        // Counted on a run that plays; the others are ended wherever they are by then.
+        const bool ready = run.waitForLog(QStringLiteral("READY"), k == 0 ? Patience : HangBound);
+        QVERIFY2(ready || k > 0, run.standardError().constData());
+        QVERIFY2(endsOnSignal(run, SIGTERM),
+                 qPrintable(QStringLiteral("failing from thread %1: ").arg(k) +
+                            QString::fromLocal8Bit(run.standardError())));
+        if (k == 0) {
+            QFile file(counted);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            made = file.readAll().trimmed().toInt();
+            QVERIFY(made > 0);
+        }
+    }
+}
+
+void TstFaultsBuses::signalWhileSomethingHangs_data()
+{
+    QTest::addColumn<int>("sig");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGHUP") << SIGHUP;
+}
+
+// The handset's end of a run hangs in the shell command that kills the player: the signal
+// still ends the run in time, with the clock given back and the player gone.
+void TstFaultsBuses::signalWhileSomethingHangs()
+{
+    QFETCH(int, sig);
+
+    KorvaniRun run;
+    const QString clip =
+        prepare(run, m_x.display(), false, qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"),
+                m_system.address());
+    const QString hanging = run.root() + QStringLiteral("/hanging");
+    QVERIFY(QDir().mkpath(hanging));
+    QFile busybox(hanging + QStringLiteral("/busybox"));
+    QVERIFY(busybox.open(QIODevice::WriteOnly));
+    busybox.write("#!/bin/sh\nexec sleep 20\n");
+    busybox.close();
+    QVERIFY(busybox.setPermissions(busybox.permissions() | QFile::ExeOwner));
+    run.setEnv(QStringLiteral("PATH"),
+               hanging + QStringLiteral(":" TELVESSA_SOURCE_DIR "/tests/standins:") +
+                   qEnvironmentVariable("PATH"));
+    run.start({clip});
+    QVERIFY2(run.waitForLog(QStringLiteral("READY"), Patience), run.standardError().constData());
+    const qint64 player = run.playerPid();
+    QVERIFY2(endsOnSignal(run, sig), run.standardError().constData());
+    QVERIFY(clockGivenBack(run));
+    QTRY_VERIFY_WITH_TIMEOUT(!processIsRunning(player), HangBound);
 }
 
 QTEST_GUILESS_MAIN(TstFaultsBuses)

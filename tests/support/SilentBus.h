@@ -4,7 +4,8 @@
 
 // A bus address whose server hangs: it accepts every connection and then either never says a
 // word, or first lets the client log in (the authentication exchange and the reply to Hello,
-// as a bus daemon gives them) and never answers anything after that. Connections are served on
+// as a bus daemon gives them) and never answers anything after that; or it serves its first
+// client in full, answering every call, and hangs for every later one. Connections are served on
 // a thread of its own, so they are accepted and logged in whatever the test's thread does, and
 // kept open until the object goes.
 
@@ -28,6 +29,7 @@ public:
         AtOnce,              // not even the authentication is answered
         AfterAuthentication, // the authentication answered, Hello not
         AfterLogin,          // the authentication and Hello answered, then nothing
+        AfterFirstClient,    // every call of the first client answered, later ones as above
     };
 
     // Listens at path, which must not exist yet.
@@ -82,6 +84,7 @@ private:
         QByteArray input;
         bool authenticated = false; // past BEGIN: binary messages follow
         bool done = false;          // Hello answered, or nothing to answer: input is ignored
+        bool served = false;        // every call is answered
     };
 
     void serve()
@@ -97,7 +100,8 @@ private:
             if (fds.at(1).revents & POLLIN) {
                 const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
                 if (fd >= 0) {
-                    m_clients.append({fd, {}, false, m_stall == Stall::AtOnce});
+                    const bool served = m_stall == Stall::AfterFirstClient && m_accepted == 0;
+                    m_clients.append({fd, {}, false, m_stall == Stall::AtOnce, served});
                     ++m_accepted;
                 }
             }
@@ -133,7 +137,27 @@ private:
             else
                 send(client, "ERROR\r\n");
         }
-        answerHello(client);
+        if (client.served)
+            answerAll(client);
+        else
+            answerHello(client);
+    }
+
+    // Each whole message that arrived gets a method return to its serial.
+    void answerAll(Client &client)
+    {
+        while (client.authenticated && client.input.size() >= 16) {
+            const quint32 fields = u32(client.input, 12);
+            const quint32 body = u32(client.input, 4);
+            const qsizetype total = ((16 + qsizetype(fields) + 7) & ~qsizetype(7)) + body;
+            if (client.input.size() < total)
+                return;
+            const quint32 serial = u32(client.input, 8);
+            const bool call = client.input.at(1) == 1;
+            client.input.remove(0, total);
+            if (call)
+                reply(client, serial);
+        }
     }
 
     // The first message after BEGIN is Hello: a method return to its serial, with a unique
@@ -143,17 +167,22 @@ private:
         if (client.done || client.input.size() < 16)
             return;
         client.done = true;
-        if (m_stall == Stall::AfterAuthentication)
+        if (m_stall == Stall::AfterAuthentication || m_stall == Stall::AfterFirstClient)
             return;
-        const char *data = client.input.constData();
-        const bool little = data[0] == 'l';
-        auto u32 = [data, little](int at) {
-            const auto *b = reinterpret_cast<const unsigned char *>(data + at);
-            return little ? b[0] | b[1] << 8 | b[2] << 16 | quint32(b[3]) << 24
-                          : quint32(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3];
-        };
-        const quint32 serial = u32(8);
+        reply(client, u32(client.input, 8));
+        ++m_loggedIn;
+    }
 
+    static quint32 u32(const QByteArray &input, int at)
+    {
+        const auto *b = reinterpret_cast<const unsigned char *>(input.constData() + at);
+        return input.at(0) == 'l' ? b[0] | b[1] << 8 | b[2] << 16 | quint32(b[3]) << 24
+                                  : quint32(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3];
+    }
+
+    // A method return to serial, with a unique name as its body as Hello's has.
+    void reply(const Client &client, quint32 serial)
+    {
         const QByteArray name = ":1." + QByteArray::number(m_loggedIn.load() + 100);
         QByteArray body;
         appendU32(body, quint32(name.size()));
@@ -170,7 +199,6 @@ private:
         while (message.size() % 8)
             message += '\0';
         send(client, message + body);
-        ++m_loggedIn;
     }
 
     static void appendU32(QByteArray &out, quint32 value)
