@@ -2,7 +2,6 @@
 #include "KeyMap.h"
 
 #include "HandsetKeys.h"
-#include "ModeForms.h"
 
 namespace {
 
@@ -10,23 +9,23 @@ using namespace HandsetKey;
 using KeyMap::Action;
 using KeyMap::Key;
 using KeyMap::When;
-using Change = PlayerChange;
+using Verb = PlayerVerb::Kind;
 
-constexpr Key command(int key, const char *plain, const char *menu = nullptr,
-                      PlayerChange shows = Change::Nothing)
+constexpr Key command(int key, const char *plain, PlayerVerb verb, const char *menu = nullptr,
+                      PlayerVerb menuVerb = {})
 {
-    return {key, false, Action::Command, When::Always, plain, menu, shows};
+    return {key, false, Action::Command, When::Always, plain, menu, verb, menuVerb};
 }
 
 constexpr Key toggle(int key, Action action)
 {
-    return {key, false, action, When::Always, nullptr, nullptr, Change::Nothing};
+    return {key, false, action, When::Always, nullptr, nullptr, {}, {}};
 }
 
 // A key that acts on the desktop only.
 constexpr Key desktop(int key, Action action, When when = When::Always)
 {
-    return {key, true, action, when, nullptr, nullptr, Change::Nothing};
+    return {key, true, action, when, nullptr, nullptr, {}, {}};
 }
 
 } // namespace
@@ -39,21 +38,27 @@ bool KeyMap::Key::actsWhile(bool paused) const
 const std::vector<Key> &KeyMap::all()
 {
     static const std::vector<Key> table = {
-        command(Digit1, "pausing_keep sub_delay -0.1\n"),
-        command(Digit2, "pausing_keep sub_delay 0.1\n"),
-        command(Digit3, "pausing_keep audio_delay -0.1\n"),
-        command(Digit4, "pausing_keep audio_delay 0.1\n"),
-        command(Enter, "pausing_keep osd\n"),
-        command(Left, "pausing_keep seek -60\n", "pausing_keep menu down\n", Change::Seek),
-        command(Up, "pausing_keep seek -10\n", "pausing_keep menu left\n", Change::Seek),
-        command(Right, "pausing_keep seek +60\n", "pausing_keep menu up\n", Change::Seek),
-        command(Down, "pausing_keep seek +10\n", "pausing_keep menu right\n", Change::Seek),
-        command(PageUp, "pausing_keep volume -1\n", nullptr, Change::Volume),
-        command(PageDown, "pausing_keep volume 1\n", nullptr, Change::Volume),
-        command(F3, "pausing_keep frame_step\n", nullptr, Change::Stepped),
-        command(F9, "pausing_keep seek -600\n", "pausing_keep menu ok\n", Change::Seek),
-        command(F11, "pausing_keep seek +600\n", "pausing_keep menu cancel\n", Change::Seek),
-        command(F25, "pausing_keep mute\n"),
+        command(Digit1, "pausing_keep sub_delay -0.1\n", {Verb::SubtitleDelay, -0.1}),
+        command(Digit2, "pausing_keep sub_delay 0.1\n", {Verb::SubtitleDelay, 0.1}),
+        command(Digit3, "pausing_keep audio_delay -0.1\n", {Verb::AudioDelay, -0.1}),
+        command(Digit4, "pausing_keep audio_delay 0.1\n", {Verb::AudioDelay, 0.1}),
+        command(Enter, "pausing_keep osd\n", {Verb::CycleDisplay}),
+        command(Left, "pausing_keep seek -60\n", {Verb::SeekBy, -60}, "pausing_keep menu down\n",
+                menuVerb(MenuMove::Down)),
+        command(Up, "pausing_keep seek -10\n", {Verb::SeekBy, -10}, "pausing_keep menu left\n",
+                menuVerb(MenuMove::Left)),
+        command(Right, "pausing_keep seek +60\n", {Verb::SeekBy, 60}, "pausing_keep menu up\n",
+                menuVerb(MenuMove::Up)),
+        command(Down, "pausing_keep seek +10\n", {Verb::SeekBy, 10}, "pausing_keep menu right\n",
+                menuVerb(MenuMove::Right)),
+        command(PageUp, "pausing_keep volume -1\n", {Verb::Volume, -1}),
+        command(PageDown, "pausing_keep volume 1\n", {Verb::Volume, 1}),
+        command(F3, "pausing_keep frame_step\n", {Verb::FrameStep}),
+        command(F9, "pausing_keep seek -600\n", {Verb::SeekBy, -600}, "pausing_keep menu ok\n",
+                menuVerb(MenuMove::Ok)),
+        command(F11, "pausing_keep seek +600\n", {Verb::SeekBy, 600}, "pausing_keep menu cancel\n",
+                menuVerb(MenuMove::Cancel)),
+        command(F25, "pausing_keep mute\n", {Verb::Mute}),
         toggle(Return, Action::Pause),
         toggle(F1, Action::Menu),
         toggle(F2, Action::Quit),

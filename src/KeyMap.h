@@ -2,13 +2,15 @@
 #ifndef KEYMAP_H
 #define KEYMAP_H
 
+#include "Player.h"
+
 #include <vector>
 
-enum class PlayerChange;
-
 // The playback keys: what releasing each key does while a file plays, in both modes. A row
-// marked for the desktop acts only there; every other row acts in both. The playback window
-// acts by this one table, and the tests hold the --help text and the manual page to it.
+// marked for the desktop acts only there; every other row acts in both. The handset sends a
+// row's slave commands as they stand; the desktop asks its player for what they mean (the
+// verbs). The playback window acts by this one table, and the tests hold the --help text and
+// the manual page to it.
 namespace KeyMap {
 
 enum class Action {
@@ -28,9 +30,10 @@ struct Key
     bool desktopOnly;
     Action action;
     When when;
-    const char *plain;  // Command: the slave command
-    const char *menu;   // Command: the one while the player's menu is open; null means plain
-    PlayerChange shows; // Command: what plain changes, for the picture to show
+    const char *plain;   // Command: the slave command
+    const char *menu;    // Command: the one while the player's menu is open; null means plain
+    PlayerVerb verb;     // Command: what plain means
+    PlayerVerb menuVerb; // Command: what menu means; Kind::None where menu is null
 
     // True when the key acts in the pause state paused.
     bool actsWhile(bool paused) const;

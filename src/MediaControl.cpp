@@ -3,13 +3,12 @@
 
 #include "HandsetKeys.h"
 #include "ModeForms.h"
+#include "Player.h"
 #include "korvani.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
-
-#include <cstdio>
 
 namespace {
 
@@ -46,15 +45,17 @@ DirListing::Neighbours browserNeighbours(const LaunchRequest &req)
 
 } // namespace
 
-std::unique_ptr<MediaControl> MediaControl::forRun(MyZDialog *window, const LaunchRequest &req)
+std::unique_ptr<MediaControl> MediaControl::forRun(MyZDialog *window, Player *player,
+                                                   const LaunchRequest &req)
 {
-    if (!modeForms().mediaControl)
+    if (!modeForms().mediaControl || !player)
         return nullptr;
-    return std::make_unique<MediaControl>(window, req);
+    return std::make_unique<MediaControl>(window, *player, req);
 }
 
-MediaControl::MediaControl(MyZDialog *window, const LaunchRequest &req)
-    : m_window(window), m_folder(browserFolder(req)), m_neighbours(browserNeighbours(req))
+MediaControl::MediaControl(MyZDialog *window, Player &player, const LaunchRequest &req)
+    : m_window(window), m_player(player), m_folder(browserFolder(req)),
+      m_neighbours(browserNeighbours(req))
 {
     wire();
     const bool known = m_neighbours.found;
@@ -75,8 +76,10 @@ void MediaControl::wire()
     using Service = MprisService;
     connect(&m_service, &Service::playPauseRequested, this,
             [this] { m_window->actAsKey(HandsetKey::Return); });
-    connect(&m_service, &Service::playRequested, this, [this] { pauseIf(false); });
-    connect(&m_service, &Service::pauseRequested, this, [this] { pauseIf(true); });
+    connect(&m_service, &Service::playRequested, this,
+            [this] { m_window->request([](Player &player) { return player.setPaused(false); }); });
+    connect(&m_service, &Service::pauseRequested, this,
+            [this] { m_window->request([](Player &player) { return player.setPaused(true); }); });
     connect(&m_service, &Service::stopRequested, this,
             [this] { m_window->actAsKey(HandsetKey::F2); });
     connect(&m_service, &Service::seekRequested, this, &MediaControl::seek);
@@ -84,20 +87,12 @@ void MediaControl::wire()
     connect(&m_service, &Service::previousRequested, this, [this] { goTo(-1); });
     connect(&m_service, &Service::raiseRequested, this, &MediaControl::raiseWindow);
     connect(&m_service, &Service::quitRequested, this, [this] { m_window->endProgram(); });
-    connect(m_window, &MyZDialog::pausedChanged, this, &MediaControl::showPauseState);
-}
-
-void MediaControl::pauseIf(bool wantPaused)
-{
-    if ((paused != 0) != wantPaused)
-        m_window->actAsKey(HandsetKey::Return);
+    connect(&m_player, &Player::pausedChanged, this, &MediaControl::showPauseState);
 }
 
 void MediaControl::seek(int seconds)
 {
-    char command[48];
-    std::snprintf(command, sizeof command, "pausing_keep seek %+d\n", seconds);
-    m_window->sendCommand(command, PlayerChange::Seek);
+    m_window->request([seconds](Player &player) { return player.seekBy(seconds); });
 }
 
 void MediaControl::goTo(int step)
@@ -120,6 +115,6 @@ void MediaControl::raiseWindow()
 
 void MediaControl::showPauseState()
 {
-    m_service.setPlaybackStatus(paused ? MprisService::Status::Paused
-                                       : MprisService::Status::Playing);
+    m_service.setPlaybackStatus(m_player.paused() ? MprisService::Status::Paused
+                                                  : MprisService::Status::Playing);
 }

@@ -12,6 +12,7 @@
 #include <memory>
 
 class MyZDialog;
+class Player;
 
 // Desktop media keys and media widgets for one player run: serves the media player interface on
 // the session bus while the run lasts and turns each request into what the matching key does in
@@ -24,11 +25,13 @@ class MediaControl final : public QObject
     Q_DISABLE_COPY_MOVE(MediaControl)
 
 public:
-    // In desktop mode, a control serving req's run in window (started at once); null on the
-    // handset. The window must outlive the control.
-    static std::unique_ptr<MediaControl> forRun(MyZDialog *window, const LaunchRequest &req);
+    // In desktop mode, a control serving req's run in window with its player (started at
+    // once); null on the handset or without a player. Window and player must outlive the
+    // control.
+    static std::unique_ptr<MediaControl> forRun(MyZDialog *window, Player *player,
+                                                const LaunchRequest &req);
 
-    MediaControl(MyZDialog *window, const LaunchRequest &req);
+    MediaControl(MyZDialog *window, Player &player, const LaunchRequest &req);
     // Reports the run as stopped and gives the bus name back.
     ~MediaControl() override;
 
@@ -37,8 +40,6 @@ public:
 
 private:
     void wire();
-    // The pause key, when the player's state as we know it is not already the wanted one.
-    void pauseIf(bool wantPaused);
     void seek(int seconds);
     void goTo(int step);
     void raiseWindow();
@@ -46,6 +47,7 @@ private:
 
     MprisService m_service;
     MyZDialog *m_window;
+    Player &m_player;
     QByteArray m_folder;                 // the browser's folder, ending in "/"; empty otherwise
     DirListing::Neighbours m_neighbours; // the played file's, for Next and Previous
     QByteArray m_next;

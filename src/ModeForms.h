@@ -56,29 +56,8 @@ public:
     // The player's HOME, or null to leave it as ours.
     virtual const QByteArray *home(const LaunchRequest &req) const = 0;
     // True when the player's standard output comes to us (PlayerOutput), to learn whether it
-    // could play its file.
+    // could play its file, and the run's player speaks in verbs (Player).
     virtual bool followsOutput() const = 0;
-};
-
-// What a key changed in the player, for the user to see on the picture. Stepped is one frame
-// on, after which the player stands paused.
-enum class PlayerChange { Nothing, Paused, PlayingOn, Volume, Seek, Stepped };
-
-// True when change leaves the player paused, whatever it did before.
-constexpr bool leavesPaused(PlayerChange change)
-{
-    return change == PlayerChange::Paused || change == PlayerChange::Stepped;
-}
-
-// Feedback on the picture after a key has acted.
-class OnScreenFeedback
-{
-public:
-    virtual ~OnScreenFeedback() = default;
-    // The slave command that shows change briefly on the picture, sent in the same write
-    // after the command that made the change, or null when the mode shows nothing. It leaves
-    // the player paused after Paused and playing after PlayingOn, whatever came before.
-    virtual const char *command(PlayerChange change) const = 0;
 };
 
 // How the operands after the options go into the request (LaunchRequest.h).
@@ -90,7 +69,6 @@ struct ModeForms
     ClockBoost &clock;
     PlayerEnding &ending;
     const PlayerSetup &setup;
-    const OnScreenFeedback &feedback;
     const RunPlan &plan;
     OperandRule takeOperands;
     const AboutForm &about;

@@ -7,6 +7,7 @@
 #include "ModeForms.h"
 #include "PlaybackContent.h"
 #include "PlaybackScreen.h"
+#include "Player.h"
 #include "RunExit.h"
 #include "SlaveChannel.h"
 #include "TraceOutput.h"
@@ -32,8 +33,7 @@ void endRunLoop()
 } // namespace
 
 MyZDialog::MyZDialog(bool audio)
-    : ZKbMainWidget(3, nullptr, "ZMainWidget", 0), rules(modeForms().windows),
-      feedback(modeForms().feedback)
+    : ZKbMainWidget(3, nullptr, "ZMainWidget", 0), rules(modeForms().windows)
 {
     lightOn = false;
     setFullScreenMode(true, false);
@@ -94,10 +94,14 @@ bool MyZDialog::keyRelease(int key, bool autoRepeat)
 
 void MyZDialog::pauseOnce()
 {
-    if (ending || paused != 0)
+    if (ending || isPaused())
         return;
+    if (player) {
+        player->setPaused(true, false);
+        return;
+    }
     if (SlaveChannel::send("pausing_keep pause\n") != 0)
-        commandLeaves(true);
+        paused = 1;
 }
 
 void MyZDialog::actAsKey(int key)
@@ -106,53 +110,15 @@ void MyZDialog::actAsKey(int key)
         writeFailure();
 }
 
-void MyZDialog::sendCommand(const char *command, PlayerChange change)
+void MyZDialog::request(const std::function<int(Player &)> &verb)
 {
-    if (!ending && sendChange(command, change) < 0)
+    if (!ending && player && verb(*player) < 0)
         writeFailure();
 }
 
-int MyZDialog::sendChange(const char *command, PlayerChange change)
+bool MyZDialog::isPaused() const
 {
-    QByteArray line(command);
-    if (const char *show = feedback.command(change))
-        line += show;
-    // Dropped: the player never hears of it.
-    const ssize_t result = SlaveChannel::send(line.constData());
-    if (result == 0)
-        return 0;
-    if (change == PlayerChange::PlayingOn)
-        commandLeaves(false);
-    else if (change == PlayerChange::Paused || (rules.pauseFromPlayer && leavesPaused(change)))
-        commandLeaves(true);
-    return int(result);
-}
-
-void MyZDialog::commandLeaves(bool nowPaused)
-{
-    awaitingReport = rules.pauseFromPlayer;
-    expectedPause = nowPaused;
-    setPaused(nowPaused);
-}
-
-void MyZDialog::setPaused(bool nowPaused)
-{
-    if ((paused != 0) == nowPaused)
-        return;
-    paused = nowPaused ? 1 : 0;
-    emit pausedChanged();
-}
-
-void MyZDialog::playerReported(bool nowPaused)
-{
-    if (!rules.pauseFromPlayer || ending)
-        return;
-    if (awaitingReport) {
-        if (nowPaused != expectedPause)
-            return;
-        awaitingReport = false;
-    }
-    setPaused(nowPaused);
+    return player ? player->paused() : paused != 0;
 }
 
 void MyZDialog::windowMinimized()
@@ -182,11 +148,33 @@ void MyZDialog::endProgram()
 int MyZDialog::sendKey(int key, bool withDesktopKeys)
 {
     const KeyMap::Key *entry = KeyMap::find(key, withDesktopKeys);
-    if (!entry || !entry->actsWhile(paused != 0))
+    if (!entry || !entry->actsWhile(isPaused()))
         return 0;
     switch (entry->action) {
+    case KeyMap::Action::Quit:
+        quitPlayer();
+        return 0;
+    case KeyMap::Action::FullScreen:
+        toggleWindowFullScreen();
+        return 0;
     case KeyMap::Action::Pause:
-        return sendChange("pause\n", paused ? PlayerChange::PlayingOn : PlayerChange::Paused);
+    case KeyMap::Action::Menu:
+    case KeyMap::Action::Command:
+        break;
+    }
+    return player ? askPlayer(*entry) : sendBytes(*entry);
+}
+
+// A toggle whose command was dropped leaves the record as the player has it.
+int MyZDialog::sendBytes(const KeyMap::Key &entry)
+{
+    switch (entry.action) {
+    case KeyMap::Action::Pause: {
+        const int err = int(SlaveChannel::send("pause\n"));
+        if (err != 0)
+            paused = paused ? 0 : 1;
+        return err;
+    }
     case KeyMap::Action::Menu: {
         const int err = int(SlaveChannel::send(menu_mode ? "pausing_keep menu hide\n"
                                                          : "pausing_keep menu main\n"));
@@ -194,18 +182,27 @@ int MyZDialog::sendKey(int key, bool withDesktopKeys)
             menu_mode = menu_mode ? 0 : 1;
         return err;
     }
-    case KeyMap::Action::Quit:
-        quitPlayer();
-        return 0;
-    case KeyMap::Action::FullScreen:
-        toggleWindowFullScreen();
-        return 0;
-    case KeyMap::Action::Command:
+    default:
         break;
     }
-    if (menu_mode && entry->menu)
-        return int(SlaveChannel::send(entry->menu));
-    return sendChange(entry->plain, entry->shows);
+    if (menu_mode && entry.menu)
+        return int(SlaveChannel::send(entry.menu));
+    return int(SlaveChannel::send(entry.plain));
+}
+
+int MyZDialog::askPlayer(const KeyMap::Key &entry)
+{
+    switch (entry.action) {
+    case KeyMap::Action::Pause:
+        return player->setPaused(!player->paused());
+    case KeyMap::Action::Menu:
+        return player->menu(player->menuOpen() ? MenuMove::Close : MenuMove::Open);
+    default:
+        break;
+    }
+    if (player->menuOpen() && entry.menuVerb.kind != PlayerVerb::Kind::None)
+        return player->act(entry.menuVerb);
+    return player->act(entry.verb);
 }
 
 void MyZDialog::quitPlayer()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "PlayerRun.h"
 
+#include "MPlayerSlave.h"
 #include "ModeForms.h"
 #include "RunExit.h"
 #include "RunState.h"
@@ -80,7 +81,14 @@ bool PlayerRun::start(const LaunchRequest &req, MyZDialog *window)
     }
     output.playerStarted();
     std::signal(SIGPIPE, SIG_IGN);
+    if (followed)
+        slave = std::make_unique<MPlayerSlave>(&output);
     return true;
+}
+
+Player *PlayerRun::verbs() const
+{
+    return slave.get();
 }
 
 bool PlayerRun::failed(const char *what) const

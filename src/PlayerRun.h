@@ -3,8 +3,11 @@
 #define PLAYERRUN_H
 
 #include "LaunchRequest.h"
+#include "Player.h"
 #include "PlayerOutput.h"
 #include "PlayerProcess.h"
+
+#include <memory>
 
 class MyZDialog;
 
@@ -26,8 +29,8 @@ public:
     void follow();
 
     PlayerProcess &process() { return player; }
-    // The player's output; it says nothing in a mode that does not follow it.
-    PlayerOutput &playerOutput() { return output; }
+    // The player as a mode that follows it speaks to it, once started; null on the handset.
+    Player *verbs() const;
     // False when the player is known to have ended without beginning to play its file (what
     // it wrote up to now counts).
     bool beganPlaying();
@@ -38,6 +41,7 @@ private:
 
     PlayerProcess player;
     PlayerOutput output;
+    std::unique_ptr<Player> slave;
     bool followed = false;
     bool boosted = false;
 };

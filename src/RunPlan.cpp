@@ -77,9 +77,8 @@ int launch(ZApplication *a, LaunchRequest req, RunEnd *end = nullptr)
                          endedItself = !dlg->isEnding();
                          dlg->playerEnded(waitStatus, !run.beganPlaying());
                      });
-    QObject::connect(&run.playerOutput(), &PlayerOutput::pauseReported, dlg,
-                     &MyZDialog::playerReported);
-    std::unique_ptr<MediaControl> media = MediaControl::forRun(dlg, req);
+    dlg->setPlayer(run.verbs());
+    std::unique_ptr<MediaControl> media = MediaControl::forRun(dlg, run.verbs(), req);
     a->exec();
     const int result = dlg->runStatus();
     if (end) {

@@ -12,7 +12,6 @@ struct WindowRules
     bool hasScreen;       // the window holds a PlaybackScreen
     bool followsPlayer;   // the player's own end ends the run
     bool desktopKeys;     // the key map's desktop rows act too
-    bool pauseFromPlayer; // the pause record follows what the player does and says it did
 
     static const WindowRules handset;
     static const WindowRules desktop;

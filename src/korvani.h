@@ -10,12 +10,15 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
-class OnScreenFeedback;
 class PlaybackContent;
+class Player;
 struct WindowRules;
-enum class PlayerChange;
+namespace KeyMap {
+struct Key;
+}
 
 // The process entry: parses the command line, chooses or takes the file, starts the player
 // and runs the playback window until the quit key. Returns the exit status.
@@ -54,12 +57,12 @@ public:
     // What releasing the handset key does (the pause key, the quit key and the others of the
     // key map), for requests that do not come from the keyboard. Nothing once isEnding().
     void actAsKey(int key);
-    // Sends command to the player, with the keys' path for a failed write, and with it, in
-    // the modes that do, what shows change on the picture. Nothing once isEnding().
-    void sendCommand(const char *command, PlayerChange change);
-    // The player's own word that it has paused, or plays: the pause record follows it in the
-    // modes whose record follows the player, unless it is older than our last command's.
-    void playerReported(bool nowPaused);
+    // Desktop: the run's player, which the keys then ask in verbs; null (the handset) sends
+    // the key map's bytes. It must outlive the window's run.
+    void setPlayer(Player *runPlayer) { player = runPlayer; }
+    // Has the run's player do verb, with the keys' path for a failed write. Nothing once
+    // isEnding(), nor without a player.
+    void request(const std::function<int(Player &)> &verb);
 
     bool lightIsOn() const { return lightOn; }
     // True once the exit sequence or the write failure path has begun: nothing more is sent.
@@ -80,10 +83,6 @@ public:
     // or could not be started, else 0.
     int runStatus() const { return status; }
 
-signals:
-    // Our record of the pause state (paused) has changed.
-    void pausedChanged();
-
 protected:
     // The window manager's close button runs the exit sequence as the quit key does.
     void windowCloseRequested() override;
@@ -97,13 +96,11 @@ private:
     // Does what the key map has the key do, its desktop rows included or not; returns the
     // write's result, 0 when nothing was written.
     int sendKey(int key, bool withDesktopKeys);
-    // Sends command and what the mode shows of change in one write, and keeps the pause
-    // record with what it does; returns the write's result. A command that was dropped
-    // changes no record.
-    int sendChange(const char *command, PlayerChange change);
-    // Our own command has left the player paused or playing.
-    void commandLeaves(bool nowPaused);
-    void setPaused(bool nowPaused);
+    // The handset: the key's own slave commands, and our record of the toggles.
+    int sendBytes(const KeyMap::Key &entry);
+    // The desktop: what the key means, asked of the player.
+    int askPlayer(const KeyMap::Key &entry);
+    bool isPaused() const;
     bool keyRelease(int key, bool autoRepeat);
     void pauseOnce();
     void writeFailure();
@@ -114,12 +111,8 @@ private:
     bool ending = false;
     bool leaving = false;
     int status = 0;
-    // After a command of ours, what the player says is older news until it says what the
-    // command did.
-    bool awaitingReport = false;
-    bool expectedPause = false;
     const WindowRules &rules;
-    const OnScreenFeedback &feedback;
+    Player *player = nullptr;
     std::unique_ptr<PlaybackContent> content;
     QString mediaName;
     QSet<int> pressed;

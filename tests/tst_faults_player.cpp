@@ -34,10 +34,10 @@
 namespace {
 
 // A player child on the read end of a new channel; the window's globals point at both.
-class Player
+class ChildPlayer
 {
 public:
-    Player(const QString &path, const QByteArray &mode, const QString &log)
+    ChildPlayer(const QString &path, const QByteArray &mode, const QString &log)
     {
         int pfd[2];
         if (::pipe2(pfd, O_CLOEXEC) != 0)
@@ -60,7 +60,7 @@ public:
         pid = m_pid;
     }
 
-    ~Player()
+    ~ChildPlayer()
     {
         if (m_pid > 0 && !reaped()) {
             ::syscall(SYS_kill, m_pid, SIGKILL);
@@ -208,7 +208,7 @@ void TestFaultsPlayer::failingPlayerEndsTheRunAtTheNextKey()
         QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
     }
 
-    Player child(path, mode, logPath());
+    ChildPlayer child(path, mode, logPath());
     QVERIFY(child.id() > 0);
     if (killMidRun) {
         QTRY_VERIFY_WITH_TIMEOUT(logHas(logPath(), "READY"), 10000);
@@ -235,7 +235,7 @@ void TestFaultsPlayer::keyBurstArrivesWholeAndInOrder()
     constexpr int Releases = 10000;
     constexpr int KeyCount = int(sizeof keys / sizeof keys[0]);
 
-    Player child(QStringLiteral(FAKE_PLAYER_BINARY), "read", logPath());
+    ChildPlayer child(QStringLiteral(FAKE_PLAYER_BINARY), "read", logPath());
     QVERIFY(child.id() > 0);
 
     // Far more than a pipe holds: the writes must wait for the player, not drop or split.

@@ -8,6 +8,7 @@
 #include "KeyCommands.h"
 #include "KeyMap.h"
 #include "KillRecorder.h"
+#include "MPlayerSlave.h"
 #include "SlaveChannel.h"
 #include "WindowDriver.h"
 #include "ZApplication.h"
@@ -66,13 +67,17 @@ private slots:
     void pauseRecordFollowsThePlayer();
 
 private:
+    // A desktop window with a player of its own (m_player).
     void useDesktopWindow();
+    // The desktop player's state, set through its own commands, which are then read away.
+    void setDesktopState(bool pausedBefore, bool menuOpen);
     QByteArray readChannel();
     QStringList standinLog() const;
 
     QTemporaryDir m_dir;
     int m_readEnd = -1;
     MyZDialog *m_window = nullptr;
+    std::unique_ptr<MPlayerSlave> m_player;
 };
 
 void TestKeyMap::initTestCase()
@@ -102,6 +107,7 @@ void TestKeyMap::cleanup()
 {
     delete m_window;
     m_window = nullptr;
+    m_player.reset();
     DesktopHost::destroy();
     DesktopMode::setEnabled(false);
     if (mfd >= 0)
@@ -134,6 +140,17 @@ void TestKeyMap::useDesktopWindow()
     delete m_window;
     DesktopMode::setEnabled(true);
     m_window = new MyZDialog(true);
+    m_player = std::make_unique<MPlayerSlave>(nullptr);
+    m_window->setPlayer(m_player.get());
+}
+
+void TestKeyMap::setDesktopState(bool pausedBefore, bool menuOpen)
+{
+    if (pausedBefore)
+        m_player->setPaused(true);
+    if (menuOpen)
+        m_player->menu(MenuMove::Open);
+    readChannel();
 }
 
 namespace {
@@ -189,9 +206,11 @@ void TestKeyMap::keyMap()
     QFETCH(int, key);
     QFETCH(QByteArray, command);
 
-    if (desktop)
+    if (desktop) {
         useDesktopWindow();
-    menu_mode = menuMode;
+        setDesktopState(false, menuMode != 0);
+    }
+    menu_mode = desktop ? 0 : menuMode;
     pressAndRelease(m_window, key);
     QCOMPARE(readChannel(), command);
 }
@@ -470,7 +489,7 @@ void TestKeyMap::desktopKeys()
     QFETCH(bool, endsRun);
 
     useDesktopWindow();
-    paused = pausedBefore;
+    setDesktopState(pausedBefore != 0, false);
     const bool ended =
         quitsWithin([this, qtKey] { pressAndRelease(m_window, qtKey); }, endsRun ? 10000 : 300);
     QCOMPARE(ended, endsRun);
@@ -488,7 +507,7 @@ void TestKeyMap::desktopReleaseWithoutPressDoesNothing()
     QTest::keyRelease(m_window, Qt::Key_Down);
     QCOMPARE(capture.text(), QByteArray("KEY: 1015\n"));
     QCOMPARE(readChannel(), QByteArray("pausing_keep seek +10\n") + OnScreen::Position);
-    QCOMPARE(paused, 0);
+    QVERIFY(!m_player->paused());
 }
 
 void TestKeyMap::desktopKeysFromAnyWidgetOfTheWindow_data()
@@ -579,8 +598,10 @@ void TestKeyMap::droppedCommandsChangeNoRecord()
     for (const QByteArray &each : bytes.split('\n'))
         sent += each.startsWith(line) ? 1 : 0;
     QCOMPARE(sent, qsizetype(SlaveChannel::QueueLimit));
-    const int record = key == int(HandsetKey::F1) ? menu_mode : paused;
-    QCOMPARE(record, int(sent % 2));
+    const bool menuKey = key == int(HandsetKey::F1);
+    const bool record = desktop ? (menuKey ? m_player->menuOpen() : m_player->paused())
+                                : (menuKey ? menu_mode : paused) != 0;
+    QCOMPARE(record, sent % 2 == 1);
 }
 
 void TestKeyMap::pauseRecordFollowsThePlayer_data()
@@ -594,9 +615,8 @@ void TestKeyMap::pauseRecordFollowsThePlayer_data()
     const int pause = HandsetKey::Return;
     using Keys = QList<int>;
     using Reports = QList<bool>;
-    // The handset keeps its own record: a frame step and the player's word change nothing.
+    // The handset keeps its own record: a frame step changes nothing of it.
     QTest::newRow("handset: a frame step") << false << Keys{step} << Reports{} << 0;
-    QTest::newRow("handset: the player's word") << false << Keys{} << Reports{true} << 0;
     QTest::newRow("desktop: a frame step leaves it paused") << true << Keys{step} << Reports{} << 1;
     QTest::newRow("desktop: the player paused by itself") << true << Keys{} << Reports{true} << 1;
     QTest::newRow("desktop: and plays on by itself") << true << Keys{} << Reports{true, false} << 0;
@@ -623,8 +643,8 @@ void TestKeyMap::pauseRecordFollowsThePlayer()
     for (const int key : keys)
         m_window->actAsKey(key);
     for (const bool nowPaused : reports)
-        m_window->playerReported(nowPaused);
-    QCOMPARE(paused, expected);
+        m_player->reported(nowPaused);
+    QCOMPARE(desktop ? int(m_player->paused()) : paused, expected);
 }
 
 int main(int argc, char **argv)

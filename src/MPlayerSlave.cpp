@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "MPlayerSlave.h"
+
+#include "LocaleCodePage.h"
+#include "PlayerOutput.h"
+#include "SlaveChannel.h"
+
+#include <iterator>
+
+namespace {
+
+constexpr char Keep[] = "pausing_keep ";
+// What the picture shows after a verb, for a moment.
+constexpr char ShowPaused[] = "pausing_keep osd_show_text Paused 1500\n";
+constexpr char ShowPosition[] = "pausing_keep osd_show_progression\n";
+constexpr char ShowPlayingOn[] = "osd_show_progression\n";
+// The level only where there is sound to have one.
+constexpr char ShowVolume[] =
+    "pausing_keep osd_show_property_text \"Volume ?(volume:${volume}%)\" 1500\n";
+
+// A number as the player reads it; signed always says "+" before a positive one.
+QByteArray number(double value, bool signedAlways = false)
+{
+    QByteArray text = QByteArray::number(value);
+    return signedAlways && value >= 0 ? '+' + text : text;
+}
+
+QByteArray kept(const QByteArray &command)
+{
+    return Keep + command + '\n';
+}
+
+} // namespace
+
+MPlayerSlave::MPlayerSlave(PlayerOutput *output, QObject *parent) : Player(parent)
+{
+    if (output)
+        connect(output, &PlayerOutput::pauseReported, this, &MPlayerSlave::reported);
+    setCurrent(this);
+}
+
+MPlayerSlave::~MPlayerSlave()
+{
+    if (current() == this)
+        setCurrent(nullptr);
+}
+
+// The player draws into our window and reads the user's own settings; ours come on its
+// command line: the program's player settings, then, when the picture goes into our window,
+// the desktop's own (the picture fitted into the window). Subtitles are read in the code page
+// of the user's locale.
+std::vector<QByteArray> MPlayerSlave::options(quint64 videoWindow, const QByteArray &settings)
+{
+    std::vector<QByteArray> list;
+    const bool intoOurWindow = videoWindow != 0;
+    if (intoOurWindow)
+        list = {"-wid", QByteArray::number(videoWindow)};
+    list.insert(list.end(), {"-include", settings + "config"});
+    if (intoOurWindow)
+        list.insert(list.end(), {"-include", settings + "desktop.conf"});
+    list.insert(list.end(), {"-menu-cfg", settings + "menu.conf"});
+    // The on-screen display drawn into each frame by a filter (a frame of the same size): the
+    // player's outputs draw it only into a frame they show, and while paused it shows none,
+    // so a pause or a key while paused showed nothing.
+    list.insert(list.end(), {"-vf-add", "expand=0:0:-1:-1:1"});
+    list.insert(list.end(), std::begin(PlayerOutput::Options), std::end(PlayerOutput::Options));
+    const QByteArray codePage = localeCodePage();
+    if (!codePage.isEmpty())
+        list.insert(list.end(), {"-subcp", codePage});
+    return list;
+}
+
+int MPlayerSlave::setPaused(bool nowPaused, bool show)
+{
+    if (nowPaused == m_paused)
+        return 0;
+    if (!show)
+        return send("pausing_keep pause\n", Leaves::Paused);
+    return nowPaused ? send(QByteArray("pause\n") + ShowPaused, Leaves::Paused)
+                     : send(QByteArray("pause\n") + ShowPlayingOn, Leaves::Playing);
+}
+
+int MPlayerSlave::seekBy(double seconds)
+{
+    return send(kept("seek " + number(seconds, true)) + ShowPosition);
+}
+
+int MPlayerSlave::menu(MenuMove move)
+{
+    static constexpr const char *names[] = {"main", "hide",  "up", "down",
+                                            "left", "right", "ok", "cancel"};
+    const int sent = send(kept(QByteArray("menu ") + names[int(move)]));
+    if (sent != 0 && (move == MenuMove::Open || move == MenuMove::Close))
+        m_menuOpen = move == MenuMove::Open;
+    return sent;
+}
+
+int MPlayerSlave::act(const PlayerVerb &verb)
+{
+    using Kind = PlayerVerb::Kind;
+    switch (verb.kind) {
+    case Kind::SubtitleDelay:
+        return send(kept("sub_delay " + number(verb.amount)));
+    case Kind::AudioDelay:
+        return send(kept("audio_delay " + number(verb.amount)));
+    case Kind::CycleDisplay:
+        return send(kept("osd"));
+    case Kind::SeekBy:
+        return seekBy(verb.amount);
+    case Kind::Volume:
+        return send(kept("volume " + number(verb.amount)) + ShowVolume);
+    case Kind::FrameStep:
+        // Nothing shown: any command after it would step the picture on once more.
+        return send(kept("frame_step"), Leaves::Paused);
+    case Kind::Mute:
+        return send(kept("mute"));
+    case Kind::Menu:
+        return menu(MenuMove(int(verb.amount)));
+    case Kind::None:
+        break;
+    }
+    return 0;
+}
+
+void MPlayerSlave::quit()
+{
+    SlaveChannel::send("quit\n");
+}
+
+int MPlayerSlave::send(const QByteArray &line, Leaves leaves)
+{
+    const int result = int(SlaveChannel::send(line.constData()));
+    // Dropped: the player never hears of it.
+    if (result == 0 || leaves == Leaves::State)
+        return result;
+    m_awaitingReport = true;
+    m_expectedPause = leaves == Leaves::Paused;
+    setPausedState(m_expectedPause);
+    return result;
+}
+
+void MPlayerSlave::reported(bool nowPaused)
+{
+    if (m_awaitingReport) {
+        if (nowPaused != m_expectedPause)
+            return;
+        m_awaitingReport = false;
+    }
+    setPausedState(nowPaused);
+}
+
+void MPlayerSlave::setPausedState(bool nowPaused)
+{
+    if (m_paused == nowPaused)
+        return;
+    m_paused = nowPaused;
+    emit pausedChanged(nowPaused);
+}

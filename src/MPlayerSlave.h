@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#ifndef MPLAYERSLAVE_H
+#define MPLAYERSLAVE_H
+
+#include "Player.h"
+
+#include <QByteArray>
+
+#include <vector>
+
+class PlayerOutput;
+
+// MPlayer in slave mode: the verbs as its command lines on the slave channel, what it does
+// from its output (PlayerOutput). Lives for one run, as the run's current player.
+//
+// While paused, the player leaves its pause for any command that reaches it, runs the commands
+// it has read, and pauses again after a frame where one of them says "pausing_keep". So every
+// command that is to keep the state says "pausing_keep", and the display after playing on does
+// not: read together with the "pause" before it, it would pause the player again at once.
+// Plain, it plays on even where another command had already taken the player out of its pause
+// and "pause" had paused it again. A command and its display go in one write, together or not
+// at all.
+class MPlayerSlave final : public Player
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MPlayerSlave)
+
+public:
+    // output: where the player's word of its pause comes from; null when it is not read.
+    explicit MPlayerSlave(PlayerOutput *output, QObject *parent = nullptr);
+    ~MPlayerSlave() override;
+
+    // The player's options for a run in our window (videoWindow: its native id, 0 when the
+    // player opens a window of its own), with the program's player settings in settings
+    // (ending in "/").
+    static std::vector<QByteArray> options(quint64 videoWindow, const QByteArray &settings);
+
+    int setPaused(bool nowPaused, bool show = true) override;
+    int seekBy(double seconds) override;
+    int menu(MenuMove move) override;
+    int act(const PlayerVerb &verb) override;
+    void quit() override;
+
+    bool paused() const override { return m_paused; }
+    bool menuOpen() const override { return m_menuOpen; }
+
+    // The player's own word that it has paused, or plays: it counts unless it is older than
+    // our last command's effect on the pause.
+    void reported(bool nowPaused);
+
+private:
+    // Sends line; a command that went leaves the player paused or playing as leaves says.
+    enum class Leaves { State, Paused, Playing };
+    int send(const QByteArray &line, Leaves leaves = Leaves::State);
+    void setPausedState(bool nowPaused);
+
+    bool m_paused = false;
+    bool m_menuOpen = false;
+    // After a command of ours, what the player says is older news until it says what the
+    // command did.
+    bool m_awaitingReport = false;
+    bool m_expectedPause = false;
+};
+
+#endif // MPLAYERSLAVE_H

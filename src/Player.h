@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#ifndef PLAYER_H
+#define PLAYER_H
+
+#include <QObject>
+
+// What a key or a request asks of the player, by what it means rather than how a player
+// program spells it.
+struct PlayerVerb
+{
+    enum class Kind {
+        None,
+        SubtitleDelay, // amount: seconds more
+        AudioDelay,    // amount: seconds more
+        CycleDisplay,  // the player's on-screen display: the next of its levels
+        SeekBy,        // amount: seconds on (negative: back)
+        Volume,        // amount: steps up (negative: down)
+        FrameStep,     // one frame on, then paused
+        Mute,
+        Menu, // amount: a MenuMove
+    };
+    Kind kind = Kind::None;
+    double amount = 0;
+};
+
+// Moves in the player's own on-screen menu.
+enum class MenuMove { Open, Close, Up, Down, Left, Right, Ok, Cancel };
+
+constexpr PlayerVerb menuVerb(MenuMove move)
+{
+    return {PlayerVerb::Kind::Menu, double(int(move))};
+}
+
+// The player program of a run as the desktop speaks to it and hears it: verbs in, what it does
+// out. Each verb sends at once and returns as the slave channel's send does: positive once
+// sent or queued, 0 when nothing went (dropped, or nothing to do), negative when the channel
+// has failed. What it shows on the picture after a verb is its own business.
+class Player : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Player)
+
+public:
+    explicit Player(QObject *parent = nullptr) : QObject(parent) {}
+    ~Player() override = default;
+
+    // The player of the run under way, null between runs.
+    static Player *current();
+
+    // Pauses, or plays on; show says whether the picture tells of it.
+    virtual int setPaused(bool nowPaused, bool show = true) = 0;
+    virtual int seekBy(double seconds) = 0;
+    virtual int menu(MenuMove move) = 0;
+    // The other verbs of the keys.
+    virtual int act(const PlayerVerb &verb) = 0;
+    // Asks the player to end; whatever is queued for it before goes first.
+    virtual void quit() = 0;
+
+    // Paused as far as the player has made it known, our own commands first.
+    virtual bool paused() const = 0;
+    virtual bool menuOpen() const = 0;
+
+signals:
+    void pausedChanged(bool nowPaused);
+
+protected:
+    static void setCurrent(Player *player);
+};
+
+#endif // PLAYER_H
