@@ -33,6 +33,7 @@ inline constexpr int Digit4 = 0x34;
 // keys their Qt 6 codes less 0x01000000 - 0x1000, as every special key.
 inline constexpr int Space = 0x20;
 inline constexpr int LetterF = 0x46;
+inline constexpr int LetterO = 0x4f;
 inline constexpr int LetterQ = 0x51;
 inline constexpr int MediaPlay = 0x1080;
 inline constexpr int MediaStop = 0x1081;

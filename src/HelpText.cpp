@@ -79,6 +79,8 @@ QByteArray helpText()
         "  Esc, Q            stop the player, as F2\n"
         "  F                 full screen on and off (so does a double click); it ends\n"
         "                    with the playback\n"
+        "  O                 the player's on-screen display: its next level (off, the\n"
+        "                    time, the time and the length), as Enter\n"
         "  Media Play, Media Pause\n"
         "                    play on, pause\n"
         "  Toggle Media Play/Pause\n"

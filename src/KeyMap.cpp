@@ -28,6 +28,12 @@ constexpr Key desktop(int key, Action action, When when = When::Always)
     return {key, true, action, when, nullptr, nullptr, {}, {}};
 }
 
+// A desktop key that asks the player for verb; the handset has no such key.
+constexpr Key desktopCommand(int key, PlayerVerb verb)
+{
+    return {key, true, Action::Command, When::Always, nullptr, nullptr, verb, {}};
+}
+
 } // namespace
 
 bool KeyMap::Key::actsWhile(bool paused) const
@@ -66,6 +72,7 @@ const std::vector<Key> &KeyMap::all()
         desktop(Escape, Action::Quit),
         desktop(LetterQ, Action::Quit),
         desktop(LetterF, Action::FullScreen),
+        desktopCommand(LetterO, {Verb::CycleDisplay}),
         desktop(MediaPlayPause, Action::Pause),
         desktop(MediaPlay, Action::Pause, When::WhilePaused),
         desktop(MediaPause, Action::Pause, When::WhilePlaying),

@@ -93,6 +93,7 @@ inline constexpr DesktopKeyCommand desktopKeyCommands[] = {
     {"Escape stops", HandsetKey::Escape, false, "quit\n", "Escape"},
     {"q stops", HandsetKey::LetterQ, false, "quit\n", "q"},
     {"f sends the player nothing", HandsetKey::LetterF, false, "", "f"},
+    {"o cycles the player's display", HandsetKey::LetterO, false, "pausing_keep osd\n", "o"},
     {"Play/Pause pauses", HandsetKey::MediaPlayPause, false, PauseAndShow, nullptr},
     {"Play/Pause plays on", HandsetKey::MediaPlayPause, true, PlayOnAndShow, nullptr},
     {"Play while playing", HandsetKey::MediaPlay, false, "", "XF86AudioPlay"},
