@@ -129,7 +129,8 @@ void TestResumeStore::whichStopsAreKept_data()
     QTest::newRow("past the length") << 130.0 << Position(100.0) << Position();
     QTest::newRow("length unknown") << 5000.0 << Position() << Position(5000.0);
     QTest::newRow("length zero counts as unknown") << 30.0 << Position(0.0) << Position(30.0);
-    QTest::newRow("no number") << qQNaN() << Position(100.0) << Position();
+    QTest::newRow("no number") << qQNaN() << Position() << Position();
+    QTest::newRow("infinite") << qInf() << Position() << Position();
 }
 
 // A stop is in force at once and after a save in the next run; a stop that is not kept
@@ -143,6 +144,17 @@ void TestResumeStore::whichStopsAreKept()
     ResumeStore earlier(folder());
     earlier.stopped(Clip, 42, std::nullopt);
     QVERIFY(earlier.save());
+    // The user's state is private to the user, and the save leaves nothing else behind.
+    struct stat info;
+    for (const QByteArray &made : {folder().left(folder().lastIndexOf('/')), folder()}) {
+        QCOMPARE(::stat(made.constData(), &info), 0);
+        QCOMPARE(info.st_mode & 07777, 0700u);
+    }
+    QCOMPARE(::stat(file().constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, 0600u);
+    QCOMPARE(QDir(QFile::decodeName(folder()))
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QString::fromLatin1(ResumeStore::FileName)});
 
     ResumeStore store(folder());
     QCOMPARE(store.positionOf(Clip), Position(42.0));
