@@ -187,7 +187,8 @@ void ResumeStore::apply(QList<Entry> &entries, const Change &change)
 
 void ResumeStore::change(const Change &change)
 {
-    if (m_file.isEmpty() || change.path.isEmpty())
+    // The file holds absolute paths only: any other would make it unreadable.
+    if (m_file.isEmpty() || !change.path.startsWith('/'))
         return;
     apply(m_entries, change);
     m_changes.append(change);

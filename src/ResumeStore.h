@@ -10,7 +10,7 @@
 // Where the user stopped each file part-way, so that its next start goes on from there. The
 // positions live in one file, "positions", in a folder of the user's state (defaultFolder()).
 // A file is known by its absolute path as bytes, as the file system has it: any name works,
-// whatever its encoding.
+// whatever its encoding. A path that is not absolute is never kept.
 //
 // The file holds the line Header, then one line per file, the least recently stopped first:
 // the position in seconds, a blank, and the path with every byte but letters, digits, "-._~"

@@ -93,6 +93,7 @@ private slots:
     void whichStopsAreKept();
     void namesOfAnyBytes_data();
     void namesOfAnyBytes();
+    void relativeNamesAreNotKept();
     void theLeastRecentlyStoppedGoesFirst();
     void twoStoresKeepEachOthersSaves();
     void folderOfTheUsersState_data();
@@ -196,6 +197,17 @@ void TestResumeStore::namesOfAnyBytes()
     const QByteArray asText = QString::fromLatin1(path).toUtf8();
     QCOMPARE(next.positionOf(asText), asText == path ? Position(61.5) : Position());
     QCOMPARE(readAll(file()).count('\n'), 3);
+}
+
+// A name that is no absolute path is not kept, and cannot spoil the file for the others.
+void TestResumeStore::relativeNamesAreNotKept()
+{
+    ResumeStore store(folder());
+    store.stopped(Clip, 30, std::nullopt);
+    store.stopped("media/clip.mkv", 40, std::nullopt);
+    QCOMPARE(store.positionOf("media/clip.mkv"), Position());
+    QVERIFY(store.save());
+    QCOMPARE(ResumeStore(folder()).positionOf(Clip), Position(30.0));
 }
 
 // 1,001 stops keep the last 1,000; stopping a file again makes it the most recent one.
