@@ -19,6 +19,8 @@ inline constexpr bool MaxCpuDefault = true;
 inline constexpr char DesktopGroup[] = "Desktop";
 inline constexpr char EnabledKey[] = "Enabled";       // true, false or auto (the default)
 inline constexpr char LastFolderKey[] = "LastFolder"; // the folder of the file chosen last
+inline constexpr char ResumeKey[] = "Resume"; // boolean: files start where they were stopped
+inline constexpr bool ResumeDefault = true;
 
 inline constexpr char HandsetStartFolder[] = "/mmc/mmca1";
 

@@ -18,7 +18,8 @@ struct Snapshot
     bool maxCpu = MaxCpuDefault;                       // [Main] maxCPU
     // [Desktop] Enabled of the install file alone: it is needed before the user's file is.
     DesktopMode::Choice enabled = DesktopMode::Choice::Auto;
-    QString lastFolder; // [Desktop] LastFolder; empty when none is stored
+    QString lastFolder;          // [Desktop] LastFolder; empty when none is stored
+    bool resume = ResumeDefault; // [Desktop] Resume
 };
 
 } // namespace Settings

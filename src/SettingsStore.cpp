@@ -68,6 +68,9 @@ Snapshot Store::snapshot()
     values.maxCpu = readBool(MainGroup, MaxCpuKey, values.maxCpu);
     values.enabled = desktopChoice();
     values.lastFolder = lastFolder();
+    // Resume is the user's own choice, made in the user's file alone.
+    if (ZConfig *own = ownConfig())
+        values.resume = own->readBoolEntry(latin1(DesktopGroup), latin1(ResumeKey), values.resume);
     return values;
 }
 

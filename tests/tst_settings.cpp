@@ -66,12 +66,15 @@ QString choiceName(DesktopMode::Choice choice)
     return QStringLiteral("auto");
 }
 
-// Audio, Video, maxCPU, Enabled and LastFolder, as text.
+// Audio, Video, maxCPU, Enabled, LastFolder and Resume, as text.
 QStringList fields(const Settings::Snapshot &values)
 {
-    return {values.audio, values.video,
+    return {values.audio,
+            values.video,
             values.maxCpu ? QStringLiteral("true") : QStringLiteral("false"),
-            choiceName(values.enabled), values.lastFolder};
+            choiceName(values.enabled),
+            values.lastFolder,
+            values.resume ? QStringLiteral("true") : QStringLiteral("false")};
 }
 
 // "Group/key" of a table row.
@@ -447,24 +450,33 @@ void TestSettings::snapshotOfTheRun_data()
     QTest::addColumn<QStringList>("expected");
 
     const QByteArray own = "[Main]\nVideo = *.webm\nmaxCPU = false\n"
-                           "[Desktop]\nEnabled = true\nLastFolder = /mine\n";
+                           "[Desktop]\nEnabled = true\nLastFolder = /mine\nResume = false\n";
+    const QString on = QStringLiteral("true");
     QTest::newRow("handset: the install file alone, no folder remembered")
         << false << own
         << QStringList{QStringLiteral("*.flac"), QStringLiteral("*.mkv"), QStringLiteral("true"),
-                       QStringLiteral("off"), QStringLiteral("")};
+                       QStringLiteral("off"),    QStringLiteral(""),      on};
     // Enabled chooses the mode, which is known before the user's file is read.
     QTest::newRow("desktop: the user's entries win, Enabled aside")
         << true << own
         << QStringList{QStringLiteral("*.flac"), QStringLiteral("*.webm"), QStringLiteral("false"),
-                       QStringLiteral("off"), QStringLiteral("/mine")};
+                       QStringLiteral("off"),    QStringLiteral("/mine"),  QStringLiteral("false")};
+    // Resume is the user's choice: the installed file's Resume = false is not.
     QTest::newRow("desktop: no user file")
         << true << QByteArray()
-        << QStringList{QStringLiteral("*.flac"), QStringLiteral("*.mkv"), QStringLiteral("true"),
-                       QStringLiteral("off"), QStringLiteral("/installed")};
+        << QStringList{QStringLiteral("*.flac"),     QStringLiteral("*.mkv"),
+                       QStringLiteral("true"),       QStringLiteral("off"),
+                       QStringLiteral("/installed"), on};
     QTest::newRow("desktop: a user's boost that is no boolean leaves the installed one")
         << true << QByteArray("[Main]\nmaxCPU = maybe\n")
-        << QStringList{QStringLiteral("*.flac"), QStringLiteral("*.mkv"), QStringLiteral("true"),
-                       QStringLiteral("off"), QStringLiteral("/installed")};
+        << QStringList{QStringLiteral("*.flac"),     QStringLiteral("*.mkv"),
+                       QStringLiteral("true"),       QStringLiteral("off"),
+                       QStringLiteral("/installed"), on};
+    QTest::newRow("desktop: a user's Resume that is no boolean leaves resume on")
+        << true << QByteArray("[Desktop]\nResume = never\n")
+        << QStringList{QStringLiteral("*.flac"),     QStringLiteral("*.mkv"),
+                       QStringLiteral("true"),       QStringLiteral("off"),
+                       QStringLiteral("/installed"), on};
 }
 
 // The values of a run come from one read of each file: a change on disk afterwards is not
@@ -477,7 +489,8 @@ void TestSettings::snapshotOfTheRun()
 
     const QString installed = installRoot() + QStringLiteral("Telvessa.ini");
     QVERIFY(writeFile(installed, "[Main]\nAudio = *.flac\nVideo = *.mkv\nmaxCPU = true\n"
-                                 "[Desktop]\nEnabled = false\nLastFolder = /installed\n"));
+                                 "[Desktop]\nEnabled = false\nLastFolder = /installed\n"
+                                 "Resume = false\n"));
     if (!user.isNull())
         QVERIFY(writeFile(userFile(), user));
     DesktopMode::setEnabled(desktop);
@@ -486,7 +499,7 @@ void TestSettings::snapshotOfTheRun()
     QCOMPARE(fields(store.snapshot()), expected);
 
     const QByteArray changed = "[Main]\nAudio = *.x\nVideo = *.x\nmaxCPU = false\n"
-                               "[Desktop]\nEnabled = true\nLastFolder = /x\n";
+                               "[Desktop]\nEnabled = true\nLastFolder = /x\nResume = 0\n";
     QVERIFY(writeFile(installed, changed));
     QVERIFY(writeFile(userFile(), changed));
     QCOMPARE(fields(store.snapshot()), expected);
