@@ -2,7 +2,8 @@
 #ifndef PAUSEREPORT_H
 #define PAUSEREPORT_H
 
-#include <QByteArray>
+#include "PlayerLines.h"
+
 #include <QByteArrayView>
 
 // What the player's output says of its pause. It writes "ID_PAUSED" each time it pauses, and a
@@ -16,13 +17,15 @@ public:
 
     // Takes what the player wrote; returns what the last complete line of it changed.
     Change take(QByteArrayView data);
+    // Takes one whole line of it, without its end; returns what it changed.
+    Change takeLine(QByteArrayView line);
 
 private:
-    Change line();
+    // Longer than any status line: a longer one is something else.
+    static constexpr qsizetype StatusLimit = 160;
 
-    QByteArray m_line;
-    bool m_overlong = false; // the line now read is too long to be one of ours
-    int m_statusLines = 0;   // status lines since the last pause
+    PlayerLines m_lines{StatusLimit};
+    int m_statusLines = 0; // status lines since the last pause
 };
 
 #endif // PAUSEREPORT_H

@@ -36,7 +36,7 @@ PlayerOutput::~PlayerOutput()
 
 bool PlayerOutput::open(const std::vector<QByteArray> &playerArgs)
 {
-    m_start = PlaybackStartLine(playerArgs);
+    m_report = PlayerReport(playerArgs);
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return false;
@@ -92,8 +92,10 @@ void PlayerOutput::take(const char *data, qsizetype size)
     // Through the one writer of our standard output, which the key traces share: a pipe that
     // nobody reads costs what does not fit, never a wait.
     TraceOutput::standardOutput().write(QByteArrayView(data, size));
-    const PauseReport::Change change = m_pause.take(QByteArrayView(data, size));
-    if (change != PauseReport::Change::None)
-        emit pauseReported(change == PauseReport::Change::Paused);
-    m_start.take(QByteArrayView(data, size));
+    const PlayerFacts::Facts changed = m_report.take(QByteArrayView(data, size));
+    if (!changed)
+        return;
+    emit factsChanged(changed);
+    if (changed & PlayerFacts::Fact::Paused)
+        emit pauseReported(m_report.facts().paused);
 }

@@ -2,8 +2,7 @@
 #ifndef PLAYEROUTPUT_H
 #define PLAYEROUTPUT_H
 
-#include "PauseReport.h"
-#include "PlaybackStartLine.h"
+#include "PlayerReport.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -16,7 +15,8 @@ class QSocketNotifier;
 // writes "Starting playback..." once it has opened the file and its decoders, and nothing of
 // the kind when it gives up, with status 0 either way. What it writes is passed on to our own
 // standard output as it comes, through TraceOutput: what our standard output does not take is
-// dropped and counted. It also says when the player pauses and when it plays (PauseReport).
+// dropped and counted. What it says of its file, its pauses and its end is read as it comes
+// (PlayerReport); the queries that ask it for what it does not say unasked are there too.
 class PlayerOutput final : public QObject
 {
     Q_OBJECT
@@ -44,10 +44,14 @@ public:
     void readNow();
 
     // True once the player has said that it plays its file.
-    bool playbackStarted() const { return m_start.seen(); }
+    bool playbackStarted() const { return m_report.facts().started; }
+    // All the player has said so far.
+    const PlayerFacts &facts() const { return m_report.facts(); }
 
 signals:
-    // The player has paused, or plays (again).
+    // One signal per read that changed anything: changed names the facts that did.
+    void factsChanged(PlayerFacts::Facts changed);
+    // The player has paused, or plays (again): facts().paused, as it changes.
     void pauseReported(bool paused);
 
 private:
@@ -55,8 +59,7 @@ private:
 
     int m_read = -1;
     int m_write = -1;
-    PlaybackStartLine m_start;
-    PauseReport m_pause;
+    PlayerReport m_report;
     QSocketNotifier *m_notifier = nullptr;
 };
 

@@ -20,6 +20,8 @@ telvessa_add_test(tst_playeroutput SOURCES tst_playeroutput.cpp LIBS telvessa_ba
 telvessa_add_test(tst_pausereport SOURCES tst_pausereport.cpp LIBS telvessa_base)
 # Where each file was left: the rules, the state folder, damaged and unwritable state files.
 telvessa_add_test(tst_resumestore SOURCES tst_resumestore.cpp LIBS telvessa_base)
+# What the desktop player's output says, from lines captured of it and hostile ones.
+telvessa_add_test(tst_playerreport SOURCES tst_playerreport.cpp LIBS telvessa_base)
 # Tests that drive the playback window in-process take its kill() calls (support/KillRecorder).
 telvessa_add_test(tst_keymap SOURCES tst_keymap.cpp support/KillRecorder.cpp
                   LIBS telvessa_core korvani_run OFFSCREEN)

@@ -6,6 +6,7 @@
 #include "TraceOutput.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -62,6 +63,7 @@ class TstPlayerOutput : public QObject
 private slots:
     void startAndPassingOn_data();
     void startAndPassingOn();
+    void signalsEachChange();
 };
 
 void TstPlayerOutput::startAndPassingOn_data()
@@ -147,6 +149,39 @@ void TstPlayerOutput::startAndPassingOn()
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), writes.join());
     }
+}
+
+// One signal per read that changed a fact, naming what changed; a pause also as pauseReported.
+void TstPlayerOutput::signalsEachChange()
+{
+    using Fact = PlayerFacts::Fact;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const StdoutRedirect redirect(dir.filePath(QStringLiteral("stdout")));
+    PlayerOutput output;
+    QVERIFY(output.open({"mplayer", "clip.avi"}));
+    QSignalSpy facts(&output, &PlayerOutput::factsChanged);
+    QSignalSpy pause(&output, &PlayerOutput::pauseReported);
+    QVERIFY(facts.isValid() && pause.isValid());
+
+    const QList<std::pair<QByteArray, PlayerFacts::Facts>> reads{
+        {"ID_LENGTH=3.10\nStarting playback...\n",
+         PlayerFacts::Facts(Fact::Length) | Fact::Started | Fact::Video},
+        {"ID_PAUSED\n", Fact::Paused},
+        {"ID_PAUSED\nClip info:\n", {}},
+    };
+    for (const auto &[data, changed] : reads) {
+        facts.clear();
+        QCOMPARE(::write(output.playerEnd(), data.constData(), size_t(data.size())),
+                 ssize_t(data.size()));
+        output.readNow();
+        QCOMPARE(facts.size(), changed ? 1 : 0);
+        if (changed)
+            QCOMPARE(facts.at(0).at(0).value<PlayerFacts::Facts>(), changed);
+    }
+    QCOMPARE(pause.size(), 1);
+    QCOMPARE(pause.at(0).at(0).toBool(), true);
+    QCOMPARE(output.facts().length, std::optional<double>(3.1));
 }
 
 QTEST_GUILESS_MAIN(TstPlayerOutput)
