@@ -35,6 +35,7 @@ inline constexpr int Space = 0x20;
 inline constexpr int LetterF = 0x46;
 inline constexpr int LetterO = 0x4f;
 inline constexpr int LetterQ = 0x51;
+inline constexpr int Home = 0x1010;
 inline constexpr int MediaPlay = 0x1080;
 inline constexpr int MediaStop = 0x1081;
 inline constexpr int MediaPause = 0x1085;

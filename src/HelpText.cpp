@@ -81,6 +81,7 @@ QByteArray helpText()
         "                    with the playback\n"
         "  O                 the player's on-screen display: its next level (off, the\n"
         "                    time, the time and the length), as Enter\n"
+        "  Home              back to the start (a file starts where it was left)\n"
         "  Media Play, Media Pause\n"
         "                    play on, pause\n"
         "  Toggle Media Play/Pause\n"

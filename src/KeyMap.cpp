@@ -73,6 +73,7 @@ const std::vector<Key> &KeyMap::all()
         desktop(LetterQ, Action::Quit),
         desktop(LetterF, Action::FullScreen),
         desktopCommand(LetterO, {Verb::CycleDisplay}),
+        desktopCommand(Home, {Verb::SeekTo, 0}),
         desktop(MediaPlayPause, Action::Pause),
         desktop(MediaPlay, Action::Pause, When::WhilePaused),
         desktop(MediaPause, Action::Pause, When::WhilePlaying),

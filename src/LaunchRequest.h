@@ -25,6 +25,7 @@ struct LaunchRequest
     QByteArray playerPath;               // the player's executable
     QByteArray chooseIn;                 // where the file choice starts; empty: the mode's own
     bool fromBrowser = false;            // the file was chosen in the file browser
+    double startAt = 0;                  // desktop: where the file starts, in seconds (resume)
     QByteArray browserFolder;            // that browser's folder, to return to
     Settings::Snapshot settings;         // the settings, read once the mode is known
 

@@ -5,6 +5,7 @@
 #include "PlayerOutput.h"
 #include "SlaveChannel.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -32,11 +33,30 @@ QByteArray kept(const QByteArray &command)
 
 } // namespace
 
-MPlayerSlave::MPlayerSlave(PlayerOutput *output, QObject *parent) : Player(parent)
+MPlayerSlave::MPlayerSlave(PlayerOutput *output, QObject *parent) : Player(parent), m_output(output)
 {
-    if (output)
+    if (output) {
         connect(output, &PlayerOutput::pauseReported, this, &MPlayerSlave::reported);
+        connect(output, &PlayerOutput::factsChanged, this, &MPlayerSlave::heard);
+    }
     setCurrent(this);
+}
+
+const PlayerFacts &MPlayerSlave::facts() const
+{
+    static const PlayerFacts none;
+    return m_output ? m_output->facts() : none;
+}
+
+void MPlayerSlave::heard(PlayerFacts::Facts changed)
+{
+    // What it does not say unasked: its volume, and a length its file does not give.
+    if (changed & PlayerFacts::Fact::Started) {
+        SlaveChannel::send(PlayerReport::VolumeQuery.data());
+        if (!facts().length)
+            SlaveChannel::send(PlayerReport::LengthQuery.data());
+    }
+    emit factsChanged(changed);
 }
 
 MPlayerSlave::~MPlayerSlave()
@@ -49,7 +69,8 @@ MPlayerSlave::~MPlayerSlave()
 // command line: the program's player settings, then, when the picture goes into our window,
 // the desktop's own (the picture fitted into the window). Subtitles are read in the code page
 // of the user's locale.
-std::vector<QByteArray> MPlayerSlave::options(quint64 videoWindow, const QByteArray &settings)
+std::vector<QByteArray> MPlayerSlave::options(quint64 videoWindow, const QByteArray &settings,
+                                              double startAt)
 {
     std::vector<QByteArray> list;
     const bool intoOurWindow = videoWindow != 0;
@@ -67,6 +88,9 @@ std::vector<QByteArray> MPlayerSlave::options(quint64 videoWindow, const QByteAr
     const QByteArray codePage = localeCodePage();
     if (!codePage.isEmpty())
         list.insert(list.end(), {"-subcp", codePage});
+    // Where a file was left: the player seeks there before its first frame.
+    if (startAt > 0)
+        list.insert(list.end(), {"-ss", number(startAt)});
     return list;
 }
 
@@ -82,7 +106,43 @@ int MPlayerSlave::setPaused(bool nowPaused, bool show)
 
 int MPlayerSlave::seekBy(double seconds)
 {
-    return send(kept("seek " + number(seconds, true)) + ShowPosition);
+    const double from = facts().position.value_or(0);
+    return sendSeek(kept("seek " + number(seconds, true)) + ShowPosition, from + seconds);
+}
+
+int MPlayerSlave::seekTo(double seconds)
+{
+    return sendSeek(kept("seek " + number(seconds) + " 2") + ShowPosition, seconds);
+}
+
+int MPlayerSlave::sendSeek(const QByteArray &line, double target)
+{
+    const int sent = send(line);
+    if (sent > 0) {
+        const std::optional<double> length = facts().length;
+        emit seeked(std::max(0.0, length ? std::min(target, *length) : target));
+    }
+    return sent;
+}
+
+int MPlayerSlave::setVolume(double percent)
+{
+    const double level = std::clamp(percent, 0.0, 100.0);
+    const int sent = send(kept("volume " + number(level) + " 1") + ShowVolume);
+    if (sent > 0)
+        SlaveChannel::send(PlayerReport::VolumeQuery.data());
+    return sent;
+}
+
+int MPlayerSlave::showMessage(const QString &text, int ms)
+{
+    // One line of the player's own syntax: no quote or line end of ours may end it early.
+    QByteArray words = text.toUtf8();
+    for (char &c : words) {
+        if (c == '"' || c == '\\' || c == '\n' || c == '\r')
+            c = ' ';
+    }
+    return send(kept("osd_show_text \"" + words + "\" " + QByteArray::number(ms)));
 }
 
 int MPlayerSlave::menu(MenuMove move)
@@ -107,8 +167,14 @@ int MPlayerSlave::act(const PlayerVerb &verb)
         return send(kept("osd"));
     case Kind::SeekBy:
         return seekBy(verb.amount);
-    case Kind::Volume:
-        return send(kept("volume " + number(verb.amount)) + ShowVolume);
+    case Kind::SeekTo:
+        return seekTo(verb.amount);
+    case Kind::Volume: {
+        const int sent = send(kept("volume " + number(verb.amount)) + ShowVolume);
+        if (sent > 0)
+            SlaveChannel::send(PlayerReport::VolumeQuery.data());
+        return sent;
+    }
     case Kind::FrameStep:
         // Nothing shown: any command after it would step the picture on once more.
         return send(kept("frame_step"), Leaves::Paused);

@@ -32,17 +32,22 @@ public:
 
     // The player's options for a run in our window (videoWindow: its native id, 0 when the
     // player opens a window of its own), with the program's player settings in settings
-    // (ending in "/").
-    static std::vector<QByteArray> options(quint64 videoWindow, const QByteArray &settings);
+    // (ending in "/"), starting startAt seconds into the file.
+    static std::vector<QByteArray> options(quint64 videoWindow, const QByteArray &settings,
+                                           double startAt = 0);
 
     int setPaused(bool nowPaused, bool show = true) override;
     int seekBy(double seconds) override;
+    int seekTo(double seconds) override;
+    int setVolume(double percent) override;
+    int showMessage(const QString &text, int ms) override;
     int menu(MenuMove move) override;
     int act(const PlayerVerb &verb) override;
     void quit() override;
 
     bool paused() const override { return m_paused; }
     bool menuOpen() const override { return m_menuOpen; }
+    const PlayerFacts &facts() const override;
 
     // The player's own word that it has paused, or plays: it counts unless it is older than
     // our last command's effect on the pause.
@@ -53,6 +58,11 @@ private:
     enum class Leaves { State, Paused, Playing };
     int send(const QByteArray &line, Leaves leaves = Leaves::State);
     void setPausedState(bool nowPaused);
+    // A seek sent to about target, clamped to the file.
+    int sendSeek(const QByteArray &line, double target);
+    void heard(PlayerFacts::Facts changed);
+
+    PlayerOutput *m_output;
 
     bool m_paused = false;
     bool m_menuOpen = false;

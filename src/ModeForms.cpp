@@ -114,7 +114,7 @@ class HandsetSetup final : public PlayerSetup
 {
 public:
     bool windowFirst() const override { return false; }
-    std::vector<QByteArray> options(quint64) const override { return {}; }
+    std::vector<QByteArray> options(const LaunchRequest &, quint64) const override { return {}; }
     const QByteArray *home(const LaunchRequest &req) const override { return &req.home; }
     bool followsOutput() const override { return false; }
 };
@@ -124,9 +124,9 @@ class DesktopSetup final : public PlayerSetup
 {
 public:
     bool windowFirst() const override { return true; }
-    std::vector<QByteArray> options(quint64 videoWindow) const override
+    std::vector<QByteArray> options(const LaunchRequest &req, quint64 videoWindow) const override
     {
-        return MPlayerSlave::options(videoWindow, binFolder + ".mplayer/");
+        return MPlayerSlave::options(videoWindow, binFolder + ".mplayer/", req.startAt);
     }
     const QByteArray *home(const LaunchRequest &) const override { return nullptr; }
     bool followsOutput() const override { return true; }

@@ -2,7 +2,10 @@
 #ifndef PLAYER_H
 #define PLAYER_H
 
+#include "PlayerReport.h"
+
 #include <QObject>
+#include <QString>
 
 // What a key or a request asks of the player, by what it means rather than how a player
 // program spells it.
@@ -14,6 +17,7 @@ struct PlayerVerb
         AudioDelay,    // amount: seconds more
         CycleDisplay,  // the player's on-screen display: the next of its levels
         SeekBy,        // amount: seconds on (negative: back)
+        SeekTo,        // amount: the position, in seconds from the start
         Volume,        // amount: steps up (negative: down)
         FrameStep,     // one frame on, then paused
         Mute,
@@ -50,6 +54,11 @@ public:
     // Pauses, or plays on; show says whether the picture tells of it.
     virtual int setPaused(bool nowPaused, bool show = true) = 0;
     virtual int seekBy(double seconds) = 0;
+    virtual int seekTo(double seconds) = 0;
+    // The volume on the player's own scale, 0 to 100.
+    virtual int setVolume(double percent) = 0;
+    // Shows text on the picture for ms milliseconds.
+    virtual int showMessage(const QString &text, int ms) = 0;
     virtual int menu(MenuMove move) = 0;
     // The other verbs of the keys.
     virtual int act(const PlayerVerb &verb) = 0;
@@ -59,9 +68,15 @@ public:
     // Paused as far as the player has made it known, our own commands first.
     virtual bool paused() const = 0;
     virtual bool menuOpen() const = 0;
+    // What the player has made known of its file so far.
+    virtual const PlayerFacts &facts() const = 0;
 
 signals:
     void pausedChanged(bool nowPaused);
+    // The player has made changed known (PlayerFacts).
+    void factsChanged(PlayerFacts::Facts changed);
+    // A seek was sent, to about position (seconds).
+    void seeked(double position);
 
 protected:
     static void setCurrent(Player *player);

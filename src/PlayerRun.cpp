@@ -58,7 +58,8 @@ bool PlayerRun::start(const LaunchRequest &req, MyZDialog *window)
     const quint64 videoWindow = window && QGuiApplication::platformName() == QLatin1String("xcb")
                                     ? window->videoWindowId()
                                     : 0;
-    const std::vector<QByteArray> args = PlayerProcess::arguments(req, setup.options(videoWindow));
+    const std::vector<QByteArray> args =
+        PlayerProcess::arguments(req, setup.options(req, videoWindow));
     followed = setup.followsOutput();
     if (followed && !output.open(args))
         return failed("Cannot create the pipe to the player");

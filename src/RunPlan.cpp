@@ -6,6 +6,7 @@
 #include "MediaControl.h"
 #include "ModeForms.h"
 #include "PlayerRun.h"
+#include "ResumePoint.h"
 #include "TerminationSignals.h"
 #include "TraceOutput.h"
 #include "ZApplication.h"
@@ -47,6 +48,7 @@ struct RunEnd
 // the exit status.
 int launch(ZApplication *a, LaunchRequest req, RunEnd *end = nullptr)
 {
+    std::unique_ptr<ResumePoint> resume = ResumePoint::forRun(req);
     PlayerRun run(req);
     MyZDialog *dlg = nullptr;
     if (modeForms().setup.windowFirst())
@@ -78,8 +80,12 @@ int launch(ZApplication *a, LaunchRequest req, RunEnd *end = nullptr)
                          dlg->playerEnded(waitStatus, !run.beganPlaying());
                      });
     dlg->setPlayer(run.verbs());
+    if (resume && run.verbs())
+        resume->follow(*run.verbs());
     std::unique_ptr<MediaControl> media = MediaControl::forRun(dlg, run.verbs(), req);
     a->exec();
+    if (resume)
+        resume->runEnded();
     const int result = dlg->runStatus();
     if (end) {
         end->endsProgram = dlg->endsProgram();

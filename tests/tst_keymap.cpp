@@ -9,6 +9,7 @@
 #include "KeyMap.h"
 #include "KillRecorder.h"
 #include "MPlayerSlave.h"
+#include "PlayerQueries.h"
 #include "SlaveChannel.h"
 #include "WindowDriver.h"
 #include "ZApplication.h"
@@ -124,7 +125,7 @@ QByteArray TestKeyMap::readChannel()
     ssize_t got;
     while ((got = ::read(m_readEnd, buffer, sizeof buffer)) > 0)
         bytes.append(buffer, int(got));
-    return bytes;
+    return withoutQueries(bytes);
 }
 
 QStringList TestKeyMap::standinLog() const

@@ -94,6 +94,8 @@ inline constexpr DesktopKeyCommand desktopKeyCommands[] = {
     {"q stops", HandsetKey::LetterQ, false, "quit\n", "q"},
     {"f sends the player nothing", HandsetKey::LetterF, false, "", "f"},
     {"o cycles the player's display", HandsetKey::LetterO, false, "pausing_keep osd\n", "o"},
+    {"Home starts over", HandsetKey::Home, false,
+     "pausing_keep seek 0 2\npausing_keep osd_show_progression\n", "Home"},
     {"Play/Pause pauses", HandsetKey::MediaPlayPause, false, PauseAndShow, nullptr},
     {"Play/Pause plays on", HandsetKey::MediaPlayPause, true, PlayOnAndShow, nullptr},
     {"Play while playing", HandsetKey::MediaPlay, false, "", "XF86AudioPlay"},

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "KorvaniRun.h"
 
+#include "PlayerQueries.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -244,7 +246,7 @@ QByteArray KorvaniRun::playerInput() const
         if (line.startsWith(QLatin1String("IN ")))
             input += unescapeRecord(line.mid(3));
     }
-    return input;
+    return withoutQueries(input);
 }
 
 qint64 KorvaniRun::playerPid() const

@@ -81,7 +81,9 @@ public:
     QByteArray standardError();
 
     QStringList logLines() const;
-    // The player's arguments, HOME and input as the fake player recorded them.
+    // The player's arguments, HOME and input as the fake player recorded them; the input
+    // without the desktop's queries (pausing_keep_force get_property), which change nothing
+    // the player does.
     QStringList playerArgs() const;
     QString playerHome() const;
     QByteArray playerInput() const;
