@@ -84,10 +84,22 @@ private slots:
     void keysActFromTheBrowser() { check(true); }
     void keysActFromTheCommandLine_data() { rows(); }
     void keysActFromTheCommandLine() { check(false); }
+    void resumesWhereItWasLeft_data();
+    void resumesWhereItWasLeft();
 
 private:
     void rows();
     void check(bool fromBrowser);
+    // A session bus of the test's own; its address, empty when it did not start.
+    static QByteArray startBus(QProcess &bus);
+    // Starts the program on the clip, picked in the browser or as korvani FILE, with the state
+    // of the user in stateHome (empty: the run's own); returns the window once it plays, or "".
+    QString startClip(KorvaniRun &run, bool fromBrowser, const QByteArray &bus,
+                      const QString &stateHome = QString());
+    // q, then F2 in the browser it went back to; the program ends with 0.
+    void quitClip(KorvaniRun &run, bool fromBrowser, const QString &window);
+    // Once the player has ended: F2 in the browser it went back to; the program ends with 0.
+    void leaveBrowser(KorvaniRun &run, bool fromBrowser, const QString &window);
     // Types keys, hands a step that begins with PlayerctlStep to playerctl, and minimises
     // window for MinimiseStep.
     bool perform(const QStringList &steps, const QByteArray &bus, const QString &window);
@@ -196,6 +208,67 @@ bool TestE2ePlayerState::perform(const QStringList &steps, const QByteArray &bus
     return true;
 }
 
+QByteArray TestE2ePlayerState::startBus(QProcess &bus)
+{
+    bus.start(QStringLiteral(DBUS_DAEMON_BINARY),
+              {QStringLiteral("--session"), QStringLiteral("--nofork"),
+               QStringLiteral("--print-address=1")});
+    QByteArray address;
+    while (!address.contains('\n') && bus.waitForReadyRead(30000))
+        address += bus.readAllStandardOutput();
+    return address.trimmed();
+}
+
+QString TestE2ePlayerState::startClip(KorvaniRun &run, bool fromBrowser, const QByteArray &bus,
+                                      const QString &stateHome)
+{
+    if (!run.installData())
+        return QString();
+    run.setPlayer(QStringLiteral(MPLAYER_BINARY));
+    run.writeSettings("[Main]\nmaxCPU = false\n[Desktop]\nEnabled = true\n");
+    run.setEnv(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    run.setEnv(QStringLiteral("DISPLAY"), m_x.display());
+    run.setEnv(QStringLiteral("HOME"), m_media.path());
+    run.setEnv(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(bus));
+    if (!stateHome.isEmpty())
+        run.setEnv(QStringLiteral("XDG_STATE_HOME"), stateHome);
+    const QString clip = m_folder + QStringLiteral("/clip.avi");
+    run.start(fromBrowser ? QStringList{QStringLiteral("-d"), m_folder} : QStringList{clip});
+    const QString window = m_wm.waitForNewWindow(run.processId(), {}, Patience);
+    const XDoTool xdo(m_x.display());
+    if (window.isEmpty() ||
+        (fromBrowser &&
+         (!QTest::qWaitFor([&] { return xdo.windowName(window) == BrowserTitle; }, Patience) ||
+          !xdo.focus(window) || !xdo.key({QStringLiteral("Return")}))))
+        return QString();
+    if (!QTest::qWaitFor(
+            [&] { return xdo.windowName(window) == QStringLiteral("clip.avi - Telvessa"); },
+            Patience) ||
+        !xdo.focus(window))
+        return QString();
+    return window;
+}
+
+void TestE2ePlayerState::quitClip(KorvaniRun &run, bool fromBrowser, const QString &window)
+{
+    const XDoTool xdo(m_x.display());
+    // Back from a minimised window, as a click on its task bar entry brings it.
+    QVERIFY(xdo.activate(window));
+    QVERIFY(xdo.key({QStringLiteral("q")}));
+    leaveBrowser(run, fromBrowser, window);
+}
+
+void TestE2ePlayerState::leaveBrowser(KorvaniRun &run, bool fromBrowser, const QString &window)
+{
+    const XDoTool xdo(m_x.display());
+    if (fromBrowser) {
+        QTRY_COMPARE_WITH_TIMEOUT(xdo.windowName(window), BrowserTitle, Patience);
+        QVERIFY(xdo.key({QStringLiteral("F2")}));
+    }
+    QVERIFY(run.waitForFinished(Patience));
+    QCOMPARE(run.exitCode(), 0);
+}
+
 void TestE2ePlayerState::check(bool fromBrowser)
 {
     QFETCH(QStringList, before);
@@ -204,40 +277,16 @@ void TestE2ePlayerState::check(bool fromBrowser)
     QFETCH(double, seek);
 
     QProcess bus;
-    bus.start(QStringLiteral(DBUS_DAEMON_BINARY),
-              {QStringLiteral("--session"), QStringLiteral("--nofork"),
-               QStringLiteral("--print-address=1")});
-    QByteArray address;
-    while (!address.contains('\n') && bus.waitForReadyRead(30000))
-        address += bus.readAllStandardOutput();
-    address = address.trimmed();
+    const QByteArray address = startBus(bus);
     QVERIFY(!address.isEmpty());
     const auto stopBus = qScopeGuard([&] {
         bus.kill();
         bus.waitForFinished(5000);
     });
-
     KorvaniRun run;
-    QVERIFY(run.installData());
-    run.setPlayer(QStringLiteral(MPLAYER_BINARY));
-    run.writeSettings("[Main]\nmaxCPU = false\n[Desktop]\nEnabled = true\n");
-    run.setEnv(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    run.setEnv(QStringLiteral("DISPLAY"), m_x.display());
-    run.setEnv(QStringLiteral("HOME"), m_media.path());
-    run.setEnv(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(address));
-    const QString clip = m_folder + QStringLiteral("/clip.avi");
-    run.start(fromBrowser ? QStringList{QStringLiteral("-d"), m_folder} : QStringList{clip});
-    const QString window = m_wm.waitForNewWindow(run.processId(), {}, Patience);
+    const QString window = startClip(run, fromBrowser, address);
     QVERIFY(!window.isEmpty());
     const XDoTool xdo(m_x.display());
-    if (fromBrowser) {
-        QTRY_COMPARE_WITH_TIMEOUT(xdo.windowName(window), BrowserTitle, Patience);
-        QVERIFY(xdo.focus(window));
-        QVERIFY(xdo.key({QStringLiteral("Return")}));
-    }
-    QTRY_COMPARE_WITH_TIMEOUT(xdo.windowName(window), QStringLiteral("clip.avi - Telvessa"),
-                              Patience);
-    QVERIFY(xdo.focus(window));
     // Playing for real, and the media player interface there.
     QTRY_VERIFY_WITH_TIMEOUT(lastPosition(run.standardOutput()).value_or(0) > 1.5, Patience);
     QTRY_COMPARE_WITH_TIMEOUT(playerctl(address, {QStringLiteral("status")}),
@@ -271,15 +320,62 @@ void TestE2ePlayerState::check(bool fromBrowser)
     QCOMPARE(playerctl(address, {QStringLiteral("status")}),
              paused ? QStringLiteral("Paused") : QStringLiteral("Playing"));
 
-    // Back from a minimised window, as a click on its task bar entry brings it.
-    QVERIFY(xdo.activate(window));
-    QVERIFY(xdo.key({QStringLiteral("q")}));
-    if (fromBrowser) {
-        QTRY_COMPARE_WITH_TIMEOUT(xdo.windowName(window), BrowserTitle, Patience);
-        QVERIFY(xdo.key({QStringLiteral("F2")}));
+    quitClip(run, fromBrowser, window);
+}
+
+void TestE2ePlayerState::resumesWhereItWasLeft_data()
+{
+    QTest::addColumn<bool>("fromBrowser");
+    QTest::newRow("picked in the browser") << true;
+    QTest::newRow("korvani FILE") << false;
+}
+
+// Stopped at about 22 s, the file starts there again; played to its end, from its start.
+void TestE2ePlayerState::resumesWhereItWasLeft()
+{
+    QFETCH(bool, fromBrowser);
+
+    QTemporaryDir state;
+    QVERIFY(state.isValid());
+    QProcess bus;
+    const QByteArray address = startBus(bus);
+    QVERIFY(!address.isEmpty());
+    const auto stopBus = qScopeGuard([&] {
+        bus.kill();
+        bus.waitForFinished(5000);
+    });
+    const XDoTool xdo(m_x.display());
+    {
+        KorvaniRun run;
+        const QString window = startClip(run, fromBrowser, address, state.path());
+        QVERIFY(!window.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(lastPosition(run.standardOutput()).value_or(0) > 1.5, Patience);
+        QVERIFY(xdo.key({QStringLiteral("Down"), QStringLiteral("Down")}));
+        QTRY_VERIFY_WITH_TIMEOUT(lastPosition(run.standardOutput()).value_or(0) > 20, Patience);
+        quitClip(run, fromBrowser, window);
+        if (QTest::currentTestFailed())
+            return;
     }
-    QVERIFY(run.waitForFinished(Patience));
-    QCOMPARE(run.exitCode(), 0);
+    {
+        KorvaniRun run;
+        const QString window = startClip(run, fromBrowser, address, state.path());
+        QVERIFY(!window.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(lastPosition(run.standardOutput()).has_value(), Patience);
+        const double resumed = *lastPosition(run.standardOutput());
+        QVERIFY2(resumed >= 18, qPrintable(QString::number(resumed)));
+        // Past its end: the player ends by itself, with the file played through.
+        QVERIFY(xdo.key({QStringLiteral("F11")}));
+        leaveBrowser(run, fromBrowser, window);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    KorvaniRun run;
+    const QString window = startClip(run, fromBrowser, address, state.path());
+    QVERIFY(!window.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(lastPosition(run.standardOutput()).has_value(), Patience);
+    const double again = *lastPosition(run.standardOutput());
+    QVERIFY2(again < 5, qPrintable(QString::number(again)));
+    quitClip(run, fromBrowser, window);
 }
 
 QTEST_GUILESS_MAIN(TestE2ePlayerState)
