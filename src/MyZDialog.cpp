@@ -17,11 +17,15 @@
 #include <QDebug>
 #include <QFile>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <sys/wait.h>
 
 namespace {
+
+// Often enough for the seconds to move on as they pass.
+constexpr int SoundPageRefreshMs = 500;
 
 // Ends the run's event loop. QCoreApplication::quit() would also close every window, and with
 // it the one window that the desktop keeps from run to run.
@@ -233,14 +237,56 @@ quint64 MyZDialog::videoWindowId()
     return content->videoId();
 }
 
-void MyZDialog::setMediaName(const QString &name, bool audio)
+void MyZDialog::setMediaName(const QString &name)
 {
     if (!content->holdsVideo())
         return;
     mediaName = name;
     setDesktopTitle(name);
-    if (audio)
-        content->showText(name);
+}
+
+void MyZDialog::setPlayer(Player *runPlayer)
+{
+    player = runPlayer;
+    if (!player || !content->holdsVideo())
+        return;
+    // The picture area is the player's unless it says that there is no picture.
+    connect(player, &Player::factsChanged, this, [this](PlayerFacts::Facts changed) {
+        const std::optional<bool> video = player->facts().hasVideo;
+        if (!(changed & (PlayerFacts::Fact::Video | PlayerFacts::Fact::Tags)) || !video || *video ||
+            ending)
+            return;
+        showSoundPage();
+        if (!soundPage) {
+            soundPage = new QTimer(this);
+            connect(soundPage, &QTimer::timeout, this, [this] {
+                if (!ending)
+                    showSoundPage();
+            });
+            soundPage->start(SoundPageRefreshMs);
+        }
+    });
+}
+
+void MyZDialog::showSoundPage()
+{
+    const PlayerFacts &facts = player->facts();
+    QStringList lines{facts.title.isEmpty() ? mediaName : facts.title};
+    const QStringList more = QStringList{facts.artist, facts.album};
+    const QString byWhom =
+        more.filter(QRegularExpression(QStringLiteral("\\S"))).join(QStringLiteral(" \u2014 "));
+    if (!byWhom.isEmpty())
+        lines << byWhom;
+    std::optional<double> progress;
+    if (facts.position) {
+        QString time = playingTime(*facts.position);
+        if (facts.length && *facts.length > 0) {
+            time += QStringLiteral(" / ") + playingTime(*facts.length);
+            progress = *facts.position / *facts.length;
+        }
+        lines << QString() << time;
+    }
+    content->showText(lines.join(QLatin1Char('\n')), progress);
 }
 
 void MyZDialog::playerEnded(int waitStatus, bool neverPlayed)

@@ -11,7 +11,7 @@ class NoContent final : public PlaybackContent
 public:
     bool holdsVideo() const override { return false; }
     quint64 videoId() override { return 0; }
-    bool showText(const QString &) override { return false; }
+    bool showText(const QString &, std::optional<double>) override { return false; }
     bool showsText() const override { return false; }
 };
 
@@ -25,9 +25,9 @@ public:
     }
     bool holdsVideo() const override { return true; }
     quint64 videoId() override { return m_screen->videoId(); }
-    bool showText(const QString &text) override
+    bool showText(const QString &text, std::optional<double> progress) override
     {
-        m_screen->showText(text);
+        m_screen->showText(text, progress);
         return true;
     }
     bool showsText() const override { return !m_screen->text().isEmpty(); }

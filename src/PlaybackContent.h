@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class ZKbMainWidget;
 
@@ -23,8 +24,9 @@ public:
     virtual bool holdsVideo() const = 0;
     // The native id of that area, 0 without one.
     virtual quint64 videoId() = 0;
-    // Shows text in place of the picture; false when there is no place to show it.
-    virtual bool showText(const QString &text) = 0;
+    // Shows text in place of the picture, with a bar at progress (0 to 1) when given; false
+    // when there is no place to show it.
+    virtual bool showText(const QString &text, std::optional<double> progress = std::nullopt) = 0;
     // True while a text stands in place of the picture.
     virtual bool showsText() const = 0;
 };

@@ -2,13 +2,16 @@
 #include "PlaybackScreen.h"
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 PlaybackScreen::PlaybackScreen(QWidget *parent)
     : QWidget(parent), m_video(new QWidget(this)), m_text(new QLabel(this)),
-      m_repaint(new QTimer(this))
+      m_progress(new QProgressBar(this)), m_repaint(new QTimer(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -35,6 +38,11 @@ PlaybackScreen::PlaybackScreen(QWidget *parent)
     m_text->setStyleSheet(QStringLiteral("color: white; background: black;"));
     m_text->hide();
     layout->addWidget(m_text);
+    m_progress->setRange(0, ProgressSteps);
+    m_progress->setTextVisible(false);
+    m_progress->setMaximumHeight(6);
+    m_progress->hide();
+    layout->addWidget(m_progress);
     layout->addWidget(m_video);
     setFocusPolicy(Qt::NoFocus);
 }
@@ -46,12 +54,15 @@ quint64 PlaybackScreen::videoId()
     return m_video->winId();
 }
 
-void PlaybackScreen::showText(const QString &text)
+void PlaybackScreen::showText(const QString &text, std::optional<double> progress)
 {
     m_text->setText(text);
     // A native window covers its siblings: the picture goes while the text is shown.
     m_text->setVisible(!text.isEmpty());
     m_video->setVisible(text.isEmpty());
+    if (progress)
+        m_progress->setValue(int(std::clamp(*progress, 0.0, 1.0) * ProgressSteps));
+    m_progress->setVisible(!text.isEmpty() && progress.has_value());
 }
 
 void PlaybackScreen::resizeEvent(QResizeEvent *event)

@@ -4,7 +4,10 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QLabel;
+class QProgressBar;
 class QTimer;
 
 // The desktop playback window's content: a native child window the player draws the video
@@ -21,8 +24,9 @@ public:
 
     // The native window id of the video area.
     quint64 videoId();
-    // Shows text in place of the picture (empty: the picture again).
-    void showText(const QString &text);
+    // Shows text in place of the picture (empty: the picture again), with a bar below it at
+    // progress (0 to 1) when there is one.
+    void showText(const QString &text, std::optional<double> progress = std::nullopt);
     QString text() const;
 
 protected:
@@ -31,9 +35,11 @@ protected:
 private:
     // How long after the last change of size the video area is painted black once more.
     static constexpr int RepaintDelayMs = 300;
+    static constexpr int ProgressSteps = 1000;
 
     QWidget *m_video;
     QLabel *m_text;
+    QProgressBar *m_progress;
     QTimer *m_repaint;
 };
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "Player.h"
 
+#include <cmath>
+
 namespace {
 
 Player *currentPlayer = nullptr;
@@ -15,4 +17,16 @@ Player *Player::current()
 void Player::setCurrent(Player *player)
 {
     currentPlayer = player;
+}
+
+QString playingTime(double seconds)
+{
+    const auto whole = qint64(std::max(0.0, std::floor(seconds)));
+    const qint64 hours = whole / 3600;
+    const QString minutesAndSeconds =
+        QStringLiteral("%1:%2")
+            .arg(hours ? (whole / 60) % 60 : whole / 60, hours ? 2 : 1, 10, QLatin1Char('0'))
+            .arg(whole % 60, 2, 10, QLatin1Char('0'));
+    return hours ? QString::number(hours) + QLatin1Char(':') + minutesAndSeconds
+                 : minutesAndSeconds;
 }

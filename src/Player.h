@@ -82,4 +82,7 @@ protected:
     static void setCurrent(Player *player);
 };
 
+// A position or length as the user reads it: "M:SS", or "H:MM:SS" from an hour on.
+QString playingTime(double seconds);
+
 #endif // PLAYER_H

@@ -6,25 +6,11 @@
 
 #include <QFileInfo>
 
-#include <cmath>
-
 namespace {
 
 constexpr int ResumedShownMs = 3000;
 
 } // namespace
-
-QString playingTime(double seconds)
-{
-    const auto whole = qint64(std::max(0.0, std::floor(seconds)));
-    const qint64 hours = whole / 3600;
-    const QString minutesAndSeconds =
-        QStringLiteral("%1:%2")
-            .arg(hours ? (whole / 60) % 60 : whole / 60, hours ? 2 : 1, 10, QLatin1Char('0'))
-            .arg(whole % 60, 2, 10, QLatin1Char('0'));
-    return hours ? QString::number(hours) + QLatin1Char(':') + minutesAndSeconds
-                 : minutesAndSeconds;
-}
 
 std::unique_ptr<ResumePoint> ResumePoint::forRun(LaunchRequest &req)
 {

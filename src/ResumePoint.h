@@ -45,7 +45,4 @@ private:
     bool m_playedToEnd = false;
 };
 
-// "M:SS", or "H:MM:SS" from an hour on.
-QString playingTime(double seconds);
-
 #endif // RESUMEPOINT_H

@@ -29,7 +29,7 @@ QString mediaName(const LaunchRequest &req)
 MyZDialog *showWindow(ZApplication *a, const LaunchRequest &req)
 {
     auto *dlg = new MyZDialog(req.audio);
-    dlg->setMediaName(mediaName(req), req.audio);
+    dlg->setMediaName(mediaName(req));
     endRunOnTerminationSignals(dlg);
     a->setMainWidget(dlg);
     dlg->show();

@@ -14,6 +14,7 @@
 #include <memory>
 
 class PlaybackContent;
+class QTimer;
 class Player;
 struct WindowRules;
 namespace KeyMap {
@@ -59,7 +60,7 @@ public:
     void actAsKey(int key);
     // Desktop: the run's player, which the keys then ask in verbs; null (the handset) sends
     // the key map's bytes. It must outlive the window's run.
-    void setPlayer(Player *runPlayer) { player = runPlayer; }
+    void setPlayer(Player *runPlayer);
     // Has the run's player do verb, with the keys' path for a failed write. Nothing once
     // isEnding(), nor without a player.
     void request(const std::function<int(Player &)> &verb);
@@ -70,8 +71,9 @@ public:
 
     // Desktop: the native id of the area the player draws into (shows the window first).
     quint64 videoWindowId();
-    // Desktop: the name of what plays, as the window's title and, for audio, on the window.
-    void setMediaName(const QString &name, bool audio);
+    // Desktop: the name of what plays, as the window's title; where the player says that the
+    // file has no picture, the window shows its tags (else the name), position and length.
+    void setMediaName(const QString &name);
     // Desktop: the player has ended by itself with waitStatus; neverPlayed says that it had
     // not begun to play its file. The end-of-run steps run; a player that never played shows
     // "Cannot play NAME" until a key or a few seconds, then the application is told to quit.
@@ -105,6 +107,8 @@ private:
     void pauseOnce();
     void writeFailure();
     void showCannotPlay();
+    // The page of a file without a picture, from what the player has said of it.
+    void showSoundPage();
 
     bool lightOn = false;
     int fd = -1;
@@ -113,6 +117,7 @@ private:
     int status = 0;
     const WindowRules &rules;
     Player *player = nullptr;
+    QTimer *soundPage = nullptr; // brings the page of a file without a picture up to date
     std::unique_ptr<PlaybackContent> content;
     QString mediaName;
     QSet<int> pressed;

@@ -155,6 +155,8 @@ private slots:
     void runsToTheEndAndEnds();
     void browserRunKeepsOneWindow();
     void eachFileOfAListShowsItsOwnName();
+    void pictureOrSoundIsWhatThePlayerSays_data();
+    void pictureOrSoundIsWhatThePlayerSays();
     void playerThatCannotStartLeavesAMessage_data();
     void playerThatCannotStartLeavesAMessage();
     void pickThatCannotBePlayedSaysSo_data();
@@ -431,6 +433,75 @@ void TestE2eDesktop::eachFileOfAListShowsItsOwnName()
     }
     QVERIFY(run.waitForFinished(Patience));
     QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.exitCode(), 0);
+}
+
+void TestE2eDesktop::pictureOrSoundIsWhatThePlayerSays_data()
+{
+    QTest::addColumn<QString>("source"); // ffmpeg's lavfi input
+    QTest::addColumn<QStringList>("codec");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("options"); // korvani's, before the file
+    QTest::addColumn<bool>("picture");
+
+    const QStringList theora{QStringLiteral("-c:v"), QStringLiteral("libtheora"),
+                             QStringLiteral("-an")};
+    const QStringList mpeg4{QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-an")};
+    const QStringList tagged{QStringLiteral("-metadata"), QStringLiteral("title=Ocean"),
+                             QStringLiteral("-metadata"), QStringLiteral("artist=Nobody")};
+    const QString picture = QStringLiteral("testsrc=duration=30:size=160x120:rate=25");
+    const QString sound = QStringLiteral("sine=duration=30");
+    // A name in the Audio patterns that holds a picture all the same.
+    QTest::newRow("Theora in film.ogg")
+        << picture << theora << QStringLiteral("film.ogg") << QStringList{} << true;
+    QTest::newRow("-l 1 on a video")
+        << picture << mpeg4 << QStringLiteral("clip.avi")
+        << QStringList{QStringLiteral("-l"), QStringLiteral("1")} << true;
+    QTest::newRow("a song with tags")
+        << sound << tagged << QStringLiteral("song.mp3") << QStringList{} << false;
+    QTest::newRow("sound in a name of the Video patterns")
+        << sound << QStringList{} << QStringLiteral("sound.avi") << QStringList{} << false;
+}
+
+// The picture area is the player's; the page of a file without a picture, with its tags and
+// where it is, only where the player says that there is none.
+void TestE2eDesktop::pictureOrSoundIsWhatThePlayerSays()
+{
+    QFETCH(QString, source);
+    QFETCH(QStringList, codec);
+    QFETCH(QString, name);
+    QFETCH(QStringList, options);
+    QFETCH(bool, picture);
+
+    const QString file = m_media.filePath(name);
+    QFile::remove(file);
+    const QString error = makeClip(file, source, codec);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    KorvaniRun run;
+    prepare(run, true, m_x.display());
+    if (QTest::currentTestFailed())
+        return;
+    run.start(options + QStringList{file});
+    const QString window = ourWindow(run);
+    QVERIFY(!window.isEmpty());
+    const QString shot = m_media.filePath(QStringLiteral("page.png"));
+    const auto screen = [&] {
+        runOnDisplay(m_x.display(), QStringLiteral(IMPORT_BINARY),
+                     {QStringLiteral("-window"), window, shot});
+        return QImage(shot);
+    };
+    if (picture) {
+        QTRY_VERIFY_WITH_TIMEOUT(colouredPixels(screen()) > 1000, Patience);
+    } else {
+        // Its text in white on black, and a page that moves on with the time played.
+        QTRY_VERIFY_WITH_TIMEOUT(brightPixels(screen()) > 20, Patience);
+        const QImage first = screen();
+        QVERIFY2(colouredPixels(first) < 50, qPrintable(QString::number(colouredPixels(first))));
+        QTRY_VERIFY_WITH_TIMEOUT(screen() != first, Patience);
+    }
+    QVERIFY(XDoTool(m_x.display()).focus(window));
+    QVERIFY(XDoTool(m_x.display()).key({QStringLiteral("q")}));
+    QVERIFY(run.waitForFinished(Patience));
     QCOMPARE(run.exitCode(), 0);
 }
 
