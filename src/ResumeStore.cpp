@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -200,6 +201,14 @@ bool ResumeStore::save()
         return false;
     if (m_changes.isEmpty() && !m_replace)
         return true;
+    // Only forgetting, with nothing kept anywhere: no state to write, not even a folder.
+    const bool onlyForgets = std::none_of(m_changes.cbegin(), m_changes.cend(),
+                                          [](const Change &change) { return change.position; });
+    struct stat there;
+    if (onlyForgets && !m_replace && ::lstat(m_file.constData(), &there) != 0 && errno == ENOENT) {
+        m_changes.clear();
+        return true;
+    }
     if (const int error = makeFolder(m_folder)) {
         complain("cannot make the folder", m_folder, error);
         return false;

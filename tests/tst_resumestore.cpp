@@ -96,6 +96,7 @@ private slots:
     void relativeNamesAreNotKept();
     void theLeastRecentlyStoppedGoesFirst();
     void twoStoresKeepEachOthersSaves();
+    void forgettingAloneWritesNothing();
     void folderOfTheUsersState_data();
     void folderOfTheUsersState();
     void badStateFiles_data();
@@ -253,6 +254,17 @@ void TestResumeStore::twoStoresKeepEachOthersSaves()
     QCOMPARE(next.positionOf("/b"), Position(21.0));
     QCOMPARE(next.positionOf("/c"), Position(13.0));
     QCOMPARE(next.positionOf(Clip), Position());
+}
+
+// A file played through from its start, or stopped early, and never kept: no folder and no
+// file are made for it.
+void TestResumeStore::forgettingAloneWritesNothing()
+{
+    ResumeStore store(folder());
+    store.playedToEnd(Clip);
+    store.stopped("/early", 3, 100);
+    QVERIFY(store.save());
+    QVERIFY(!QFileInfo::exists(QFile::decodeName(folder())));
 }
 
 void TestResumeStore::folderOfTheUsersState_data()

@@ -25,7 +25,7 @@ KorvaniRun::KorvaniRun() : m_env(QProcessEnvironment::systemEnvironment())
         m_env.insert(QLatin1String(bus),
                      QStringLiteral("unix:path=") + root() + QStringLiteral("/no-bus"));
     m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), root() + QStringLiteral("/config"));
-    m_env.insert(QStringLiteral("XDG_STATE_HOME"), root() + QStringLiteral("/state"));
+    m_env.insert(QStringLiteral("XDG_STATE_HOME"), m_state.path());
     m_process.setWorkingDirectory(root());
 }
 

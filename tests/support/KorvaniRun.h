@@ -12,9 +12,9 @@
 //   ROOT/bin/korvani  -> the built program
 //   ROOT/bin/mplayer  -> the recording fake player (or another player)
 //   ROOT/Telvessa.ini (when given)
-// with the recording busybox and pmtool first on PATH, and XDG_CONFIG_HOME at ROOT/config and
-// XDG_STATE_HOME at ROOT/state so that no user settings or state of the machine's own reach
-// the program. The fake player and the stand-ins
+// with the recording busybox and pmtool first on PATH, XDG_CONFIG_HOME at ROOT/config and
+// XDG_STATE_HOME in a folder of its own, so that no user settings or state of the machine's
+// own reach the program. The fake player and the stand-ins
 // all append to one log, ROOT/log, so its lines show the order of what happened.
 class KorvaniRun
 {
@@ -92,6 +92,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QTemporaryDir m_state;
     QProcess m_process;
     QProcessEnvironment m_env;
     QByteArray m_stdout;
