@@ -371,7 +371,7 @@ void TstMpris::propertiesChanged()
     QCOMPARE(listener.changes.size(), 1);
 
     // The next file of the folder: new metadata, where it can go, and playing again.
-    m_service->start(QStringLiteral("next clip"), QStringLiteral("/media/next.avi"), true,
+    m_service->start(QStringLiteral("next clip"), QByteArray("/media/next.avi"), true,
                      false); // already active: at once
     QTRY_COMPARE_WITH_TIMEOUT(listener.changes.size(), 3, 10000);
     const QVariantMap track = listener.changes.at(1);
