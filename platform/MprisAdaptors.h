@@ -58,7 +58,7 @@ class MprisPlayerAdaptor final : public QDBusAbstractAdaptor
     Q_PROPERTY(bool CanGoPrevious READ canGoPrevious)
     Q_PROPERTY(bool CanPlay READ canControl)
     Q_PROPERTY(bool CanPause READ canControl)
-    Q_PROPERTY(bool CanSeek READ canControl)
+    Q_PROPERTY(bool CanSeek READ canSeek)
     Q_PROPERTY(bool CanControl READ canControl)
     Q_DISABLE_COPY_MOVE(MprisPlayerAdaptor)
 
@@ -69,13 +69,17 @@ public:
     QVariantMap metadata() const;
     bool canGoNext() const;
     bool canGoPrevious() const;
-    // The player's rate, volume and position are not known here; these are what the
-    // interface requires in their place, and writes are ignored.
+    // The player plays at its own rate only: 1, as the interface requires, and writes are
+    // ignored.
     double rate() const { return 1.0; }
     void setRate(double) {}
-    double volume() const { return 1.0; }
-    void setVolume(double) {}
-    qlonglong position() const { return 0; }
+    double volume() const;
+    // Asks for the volume, held to 0..1; NaN is ignored (a property write from the bus cannot
+    // be answered with an error here). The property keeps the player's volume until the caller
+    // reports the new one.
+    void setVolume(double volume);
+    qlonglong position() const;
+    bool canSeek() const;
     bool canControl() const { return true; }
 
 public slots:
@@ -86,8 +90,12 @@ public slots:
     void Seek(qlonglong offset);
     void Next();
     void Previous();
-    // Neither is known to the player's channel: accepted and ignored, as the interface allows.
+    // Only for the current track, while it plays or is paused, and within it (0 to its length
+    // when that is known); anything else is ignored, as the interface says. Arguments of other
+    // types are refused by the bus layer (UnknownMethod) before they get here.
     void SetPosition(const QDBusObjectPath &trackId, qlonglong position);
+    // Only a file:// address (host empty or localhost) of an existing local regular file;
+    // anything else is refused: another scheme with NotSupported, the rest with InvalidArgs.
     void OpenUri(const QString &uri);
 
 signals:

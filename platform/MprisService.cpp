@@ -12,6 +12,8 @@
 #include <QPromise>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -38,7 +40,7 @@ MprisService::MprisService(QObject *parent)
       m_connectionName(BusConnection::uniqueName(QStringLiteral("telvessa-mpris-")))
 {
     new MprisRootAdaptor(this);
-    new MprisPlayerAdaptor(this);
+    m_player = new MprisPlayerAdaptor(this);
     connect(&m_connecting, &QFutureWatcher<bool>::finished, this, [this] {
         connected(m_connecting.future().resultCount() > 0 && m_connecting.result());
     });
@@ -62,13 +64,32 @@ QString MprisService::statusName(Status status)
     return QStringLiteral("Stopped");
 }
 
+QString MprisService::title() const
+{
+    return m_tagTitle.isEmpty() ? m_name : m_tagTitle;
+}
+
+QString MprisService::url() const
+{
+    if (!m_location.startsWith('/'))
+        return QString::fromUtf8(m_location);
+    return QStringLiteral("file://") + QString::fromLatin1(m_location.toPercentEncoding("/"));
+}
+
 QVariantMap MprisService::metadata() const
 {
-    return {
+    QVariantMap map = {
         {QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(trackId()))},
-        {QStringLiteral("xesam:title"), m_title},
-        {QStringLiteral("xesam:url"), m_url},
+        {QStringLiteral("xesam:title"), title()},
+        {QStringLiteral("xesam:url"), url()},
     };
+    if (m_length > 0)
+        map.insert(QStringLiteral("mpris:length"), qlonglong(m_length));
+    if (!m_artist.isEmpty())
+        map.insert(QStringLiteral("xesam:artist"), QStringList{m_artist});
+    if (!m_album.isEmpty())
+        map.insert(QStringLiteral("xesam:album"), m_album);
+    return map;
 }
 
 QString MprisService::trackId() const
@@ -76,26 +97,24 @@ QString MprisService::trackId() const
     return QStringLiteral("/org/telvessa/track/%1").arg(m_track);
 }
 
-void MprisService::start(const QString &title, const QString &url, bool canGoNext,
+void MprisService::start(const QString &name, const QByteArray &location, bool canGoNext,
                          bool canGoPrevious)
 {
-    const bool started = m_started;
-    const bool newTrack = !started || title != m_title || url != m_url;
-    QVariantMap changed;
-    if (started && canGoNext != m_canGoNext)
-        changed.insert(QStringLiteral("CanGoNext"), canGoNext);
-    if (started && canGoPrevious != m_canGoPrevious)
-        changed.insert(QStringLiteral("CanGoPrevious"), canGoPrevious);
-    if (newTrack)
-        ++m_track;
-    m_title = title;
-    m_url = url;
-    m_canGoNext = canGoNext;
-    m_canGoPrevious = canGoPrevious;
-    if (started) {
-        if (newTrack)
-            changed.insert(QStringLiteral("Metadata"), metadata());
-        notifyChanged(changed);
+    begin(name, location, canGoNext, canGoPrevious, false);
+}
+
+void MprisService::start(const QString &name, const QString &location, bool canGoNext,
+                         bool canGoPrevious)
+{
+    begin(name, location.toUtf8(), canGoNext, canGoPrevious, true);
+}
+
+void MprisService::begin(const QString &name, const QByteArray &location, bool canGoNext,
+                         bool canGoPrevious, bool seekWithoutLength)
+{
+    m_seekWithoutLength = seekWithoutLength;
+    setTrack(name, location, canGoNext, canGoPrevious);
+    if (m_started) {
         setPlaybackStatus(Status::Playing);
         return;
     }
@@ -110,6 +129,78 @@ void MprisService::start(const QString &title, const QString &url, bool canGoNex
         promise->addResult(BusConnection::open(address, name, TimeoutMs).has_value());
         promise->finish();
     });
+}
+
+void MprisService::setTrack(const QString &name, const QByteArray &location, bool canGoNext,
+                            bool canGoPrevious)
+{
+    const bool canSeekBefore = canSeek();
+    QVariantMap changed;
+    if (canGoNext != m_canGoNext)
+        changed.insert(QStringLiteral("CanGoNext"), canGoNext);
+    if (canGoPrevious != m_canGoPrevious)
+        changed.insert(QStringLiteral("CanGoPrevious"), canGoPrevious);
+    ++m_track;
+    m_name = name;
+    m_location = location;
+    m_length = 0;
+    m_tagTitle.clear();
+    m_artist.clear();
+    m_album.clear();
+    m_position = 0;
+    m_canGoNext = canGoNext;
+    m_canGoPrevious = canGoPrevious;
+    notifyTrackChanged(canSeekBefore, changed);
+}
+
+void MprisService::setLength(qint64 us)
+{
+    us = std::max<qint64>(us, 0);
+    if (us == m_length)
+        return;
+    const bool canSeekBefore = canSeek();
+    m_length = us;
+    notifyTrackChanged(canSeekBefore);
+}
+
+void MprisService::setTags(const QString &title, const QString &artist, const QString &album)
+{
+    if (title == m_tagTitle && artist == m_artist && album == m_album)
+        return;
+    m_tagTitle = title;
+    m_artist = artist;
+    m_album = album;
+    notifyTrackChanged(canSeek());
+}
+
+void MprisService::setPosition(qint64 us)
+{
+    m_position = us;
+}
+
+void MprisService::seeked(qint64 us)
+{
+    m_position = us;
+    emit m_player->Seeked(us);
+}
+
+void MprisService::setVolume(double volume)
+{
+    if (std::isnan(volume))
+        return;
+    volume = std::clamp(volume, 0.0, 1.0);
+    if (volume == m_volume)
+        return;
+    m_volume = volume;
+    notifyChanged({{QStringLiteral("Volume"), volume}});
+}
+
+void MprisService::notifyTrackChanged(bool canSeekBefore, QVariantMap changed)
+{
+    changed.insert(QStringLiteral("Metadata"), metadata());
+    if (canSeek() != canSeekBefore)
+        changed.insert(QStringLiteral("CanSeek"), canSeek());
+    notifyChanged(changed);
 }
 
 void MprisService::connected(bool ok)
@@ -170,8 +261,12 @@ void MprisService::setPlaybackStatus(Status status)
 {
     if (status == m_status)
         return;
+    const bool canSeekBefore = canSeek();
     m_status = status;
-    notifyChanged({{QStringLiteral("PlaybackStatus"), statusName(status)}});
+    QVariantMap changed = {{QStringLiteral("PlaybackStatus"), statusName(status)}};
+    if (canSeek() != canSeekBefore)
+        changed.insert(QStringLiteral("CanSeek"), canSeek());
+    notifyChanged(changed);
 }
 
 void MprisService::stop()

@@ -29,3 +29,8 @@ telvessa_use_fakes(tst_powerprofile fake_powerprofiles)
 # The media player interface, under a session bus of its own, reached as a client would.
 telvessa_add_test(tst_mpris SOURCES tst_mpris.cpp LIBS Qt6::DBus telvessa_platform SESSION_BUS
                   LABELS platform TIMEOUT 120)
+# And through playerctl, as media widgets reach it.
+find_program(TELVESSA_PLAYERCTL playerctl)
+if(TELVESSA_PLAYERCTL)
+    target_compile_definitions(tst_mpris PRIVATE PLAYERCTL_BINARY="${TELVESSA_PLAYERCTL}")
+endif()
