@@ -100,19 +100,6 @@ QString MprisService::trackId() const
 void MprisService::start(const QString &name, const QByteArray &location, bool canGoNext,
                          bool canGoPrevious)
 {
-    begin(name, location, canGoNext, canGoPrevious, false);
-}
-
-void MprisService::start(const QString &name, const QString &location, bool canGoNext,
-                         bool canGoPrevious)
-{
-    begin(name, location.toUtf8(), canGoNext, canGoPrevious, true);
-}
-
-void MprisService::begin(const QString &name, const QByteArray &location, bool canGoNext,
-                         bool canGoPrevious, bool seekWithoutLength)
-{
-    m_seekWithoutLength = seekWithoutLength;
     setTrack(name, location, canGoNext, canGoPrevious);
     if (m_started) {
         setPlaybackStatus(Status::Playing);

@@ -48,10 +48,6 @@ public:
     // the name is had. Without a session bus, or when the name cannot be had, the service stays
     // inactive.
     void start(const QString &name, const QByteArray &location, bool canGoNext, bool canGoPrevious);
-    // The form of a caller that holds the location as text (an address, or a file:// address
-    // already encoded) and reports no length: seeking is offered while the track plays or is
-    // paused, whatever its length, since that caller never makes it known.
-    void start(const QString &name, const QString &location, bool canGoNext, bool canGoPrevious);
 
     // A new file to report: a new track id, its name (the title while there is no title tag),
     // location (a local file's absolute path as bytes, or an address as it was given), and
@@ -95,10 +91,7 @@ public:
     bool canGoNext() const { return m_canGoNext; }
     bool canGoPrevious() const { return m_canGoPrevious; }
     // True while a track of known length is playing or paused.
-    bool canSeek() const
-    {
-        return m_status != Status::Stopped && (m_length > 0 || m_seekWithoutLength);
-    }
+    bool canSeek() const { return m_status != Status::Stopped && m_length > 0; }
     QString trackId() const;
     // mpris:trackid, xesam:title and xesam:url; mpris:length, xesam:artist and xesam:album
     // when known.
@@ -125,8 +118,6 @@ signals:
     void quitRequested();
 
 private:
-    void begin(const QString &name, const QByteArray &location, bool canGoNext, bool canGoPrevious,
-               bool seekWithoutLength);
     void connected(bool ok);
     // attempt counts the tries of this name that found it taken.
     void claimName(int index, int attempt = 0);
@@ -145,7 +136,6 @@ private:
     QString m_name;
     QByteArray m_location;
     qint64 m_length = 0;
-    bool m_seekWithoutLength = false;
     QString m_tagTitle;
     QString m_artist;
     QString m_album;

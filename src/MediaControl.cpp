@@ -8,7 +8,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
 
 namespace {
 
@@ -17,13 +16,26 @@ QString titleOf(const QByteArray &media)
     return QFileInfo(QFile::decodeName(media)).fileName();
 }
 
-QString urlOf(const LaunchRequest &req)
+// A local file's absolute path as the file system spells it, or the address as given.
+QByteArray locationOf(const LaunchRequest &req)
 {
     if (req.mfile.isEmpty())
-        return QString::fromUtf8(req.url);
-    const QString path = QFileInfo(QFile::decodeName(req.mfile)).absoluteFilePath();
-    return QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded());
+        return req.url;
+    if (req.mfile.startsWith('/'))
+        return req.mfile;
+    return QFile::encodeName(QFileInfo(QFile::decodeName(req.mfile)).absoluteFilePath());
 }
+
+// One service for the whole program, so that the bus name stays owned from file to file. Never
+// deleted: a release at static destruction would call a bus that is already gone, and the bus
+// gives up the name of a connection that leaves it.
+MprisService &sharedService()
+{
+    static auto *service = new MprisService;
+    return *service;
+}
+
+constexpr qint64 Microseconds = 1000000;
 
 // The folder a run from the browser came from, ending in "/"; empty for any other run.
 QByteArray browserFolder(const LaunchRequest &req)
@@ -54,21 +66,23 @@ std::unique_ptr<MediaControl> MediaControl::forRun(MyZDialog *window, Player *pl
 }
 
 MediaControl::MediaControl(MyZDialog *window, Player &player, const LaunchRequest &req)
-    : m_window(window), m_player(player), m_folder(browserFolder(req)),
+    : m_service(sharedService()), m_window(window), m_player(player), m_folder(browserFolder(req)),
       m_neighbours(browserNeighbours(req))
 {
     wire();
     const bool known = m_neighbours.found;
-    m_service.start(titleOf(req.mfile.isEmpty() ? req.url : req.mfile), urlOf(req),
+    m_service.start(titleOf(req.mfile.isEmpty() ? req.url : req.mfile), locationOf(req),
                     known && !m_neighbours.next.isEmpty(),
                     known && !m_neighbours.previous.isEmpty());
     showPauseState();
+    showFacts(PlayerFacts::Fact::Length | PlayerFacts::Fact::Tags | PlayerFacts::Fact::Volume |
+              PlayerFacts::Fact::Position);
 }
 
+// Between files the name stays, with nothing playing.
 MediaControl::~MediaControl()
 {
     m_service.setPlaybackStatus(MprisService::Status::Stopped);
-    m_service.stop();
 }
 
 void MediaControl::wire()
@@ -83,11 +97,45 @@ void MediaControl::wire()
     connect(&m_service, &Service::stopRequested, this,
             [this] { m_window->actAsKey(HandsetKey::F2); });
     connect(&m_service, &Service::seekRequested, this, &MediaControl::seek);
+    connect(&m_service, &Service::setPositionRequested, this, [this](qint64 us) {
+        m_window->request(
+            [us](Player &player) { return player.seekTo(double(us) / Microseconds); });
+    });
+    connect(&m_service, &Service::volumeRequested, this, [this](double volume) {
+        m_window->request([volume](Player &player) { return player.setVolume(volume * 100); });
+    });
+    connect(&m_service, &Service::openRequested, this, &MediaControl::open);
     connect(&m_service, &Service::nextRequested, this, [this] { goTo(1); });
     connect(&m_service, &Service::previousRequested, this, [this] { goTo(-1); });
     connect(&m_service, &Service::raiseRequested, this, &MediaControl::raiseWindow);
     connect(&m_service, &Service::quitRequested, this, [this] { m_window->endProgram(); });
     connect(&m_player, &Player::pausedChanged, this, &MediaControl::showPauseState);
+    connect(&m_player, &Player::factsChanged, this, &MediaControl::showFacts);
+    connect(&m_player, &Player::seeked, this,
+            [this](double position) { m_service.seeked(qint64(position * Microseconds)); });
+}
+
+void MediaControl::showFacts(PlayerFacts::Facts changed)
+{
+    using Fact = PlayerFacts::Fact;
+    const PlayerFacts &facts = m_player.facts();
+    if ((changed & Fact::Length) && facts.length)
+        m_service.setLength(qint64(*facts.length * Microseconds));
+    if (changed & Fact::Tags)
+        m_service.setTags(facts.title, facts.artist, facts.album);
+    if ((changed & Fact::Volume) && facts.volume)
+        m_service.setVolume(*facts.volume / 100);
+    if ((changed & Fact::Position) && facts.position)
+        m_service.setPosition(qint64(*facts.position * Microseconds));
+}
+
+// A file a client asks for plays next, as if chosen in the browser: this run ends for it.
+void MediaControl::open(const QByteArray &path)
+{
+    if (m_window->isEnding())
+        return;
+    m_next = path;
+    m_window->quitPlayer();
 }
 
 void MediaControl::seek(int seconds)

@@ -5,6 +5,7 @@
 #include "DirListing.h"
 #include "LaunchRequest.h"
 #include "MprisService.h"
+#include "PlayerReport.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -18,7 +19,8 @@ class Player;
 // the session bus while the run lasts and turns each request into what the matching key does in
 // the playback window. Next and Previous lead to the neighbours of the played file in its
 // folder when the run began in the file browser; they end the run and leave the file to play in
-// nextFile().
+// nextFile(), as does a file that a client opens. The service on the bus is the program's
+// own and keeps its name from run to run.
 class MediaControl final : public QObject
 {
     Q_OBJECT
@@ -41,11 +43,14 @@ public:
 private:
     void wire();
     void seek(int seconds);
+    // What the player made known, for the bus to report.
+    void showFacts(PlayerFacts::Facts changed);
+    void open(const QByteArray &path);
     void goTo(int step);
     void raiseWindow();
     void showPauseState();
 
-    MprisService m_service;
+    MprisService &m_service;
     MyZDialog *m_window;
     Player &m_player;
     QByteArray m_folder;                 // the browser's folder, ending in "/"; empty otherwise

@@ -127,14 +127,16 @@ int browseAndPlay(ZApplication *a, LaunchRequest &req, const QString &installRoo
 // Desktop: the files of the command line one after the other, each in a run of its own with
 // its own title, media information, audio test and failure message. A name that is no file
 // we can read is reported and left out; a stop request (rather than the player's own end)
-// ends them all. The status is 1 when any of them could not be played.
+// ends them all, and a file a media client opens plays next. The status is 1 when any of them
+// could not be played.
 int playInTurn(ZApplication *a, LaunchRequest req)
 {
     std::vector<QByteArray> files{req.mfile};
     files.insert(files.end(), req.moreFiles.begin(), req.moreFiles.end());
     req.moreFiles.clear();
     int status = 0;
-    for (const QByteArray &file : files) {
+    for (std::size_t next = 0; next < files.size(); ++next) {
+        const QByteArray file = files[next];
         if (const int error = fileReadError(file)) {
             TraceOutput::standardError().write("Cannot play " + file + ": " + std::strerror(error) +
                                                '\n');
@@ -145,7 +147,13 @@ int playInTurn(ZApplication *a, LaunchRequest req)
         RunEnd end;
         if (launch(a, req, &end) != 0)
             status = 1;
-        if (end.endsProgram || !end.playerEndedItself)
+        if (end.endsProgram)
+            break;
+        if (!end.nextFile.isEmpty()) {
+            files.insert(files.begin() + std::ptrdiff_t(next) + 1, end.nextFile);
+            continue;
+        }
+        if (!end.playerEndedItself)
             break;
     }
     return status;

@@ -98,10 +98,10 @@ if(TELVESSA_FFMPEG AND EXISTS "${TELVESSA_SYSTEM_MPLAYER}" AND TELVESSA_OPENBOX
     # status line: one test for each start, so that the two run side by side.
     telvessa_add_test(tst_e2e_playerstate
         SOURCES e2e/tst_e2e_playerstate.cpp
-        LIBS e2e_desktop_support korvani_run
+        LIBS e2e_desktop_support korvani_run Qt6::DBus
         LABELS e2e
         TIMEOUT 900
-        ARGS keysActFromTheBrowser)
+        ARGS keysActFromTheBrowser resumesWhereItWasLeft mediaInterfaceFollowsThePlayer)
     add_test(NAME tst_e2e_playerstate_file COMMAND tst_e2e_playerstate keysActFromTheCommandLine)
     set_tests_properties(tst_e2e_playerstate_file PROPERTIES LABELS e2e TIMEOUT 900)
     target_compile_definitions(tst_e2e_playerstate PRIVATE

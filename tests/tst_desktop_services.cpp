@@ -300,7 +300,8 @@ void TstDesktopServices::requests()
 }
 
 // A run chosen in the browser: Next and Previous play the neighbours at once, each run with a
-// hold of its own; Stop goes back to the browser without the name; Quit ends the program.
+// hold of its own; Stop goes back to the browser, where the name stays with nothing playing;
+// Quit ends the program.
 void TstDesktopServices::nextAndPrevious()
 {
     KorvaniRun run;
@@ -335,9 +336,11 @@ void TstDesktopServices::nextAndPrevious()
                                             QStringLiteral("a.avi")}));
     QCOMPARE(run.playerInput(), QByteArray(PauseAndShow) + "quit\nquit\n");
 
-    // Back in the browser the name is gone, and the program still runs.
+    // Back in the browser the name stays, stopped, and the program still runs.
     QCOMPARE(mpris(QStringLiteral("Stop")).type(), QDBusMessage::ReplyMessage);
-    QTRY_VERIFY_WITH_TIMEOUT(!nameOnBus(), Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(playerProperty(QStringLiteral("PlaybackStatus")).toString(),
+                              QStringLiteral("Stopped"), Patience);
+    QVERIFY(nameOnBus());
     QVERIFY(processIsRunning(run.processId()));
     QTRY_COMPARE_WITH_TIMEOUT(
         powerLog(), (QStringList{hold(1), release(1), hold(2), release(2), hold(3), release(3)}),

@@ -387,7 +387,7 @@ void TstMpris::noSessionBus()
 {
     const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/telvessa-test-bus");
-    m_service->start(QStringLiteral("clip"), QStringLiteral("/media/clip.avi"), false, false);
+    m_service->start(QStringLiteral("clip"), QByteArray("/media/clip.avi"), false, false);
     qputenv("DBUS_SESSION_BUS_ADDRESS", address);
     QTRY_VERIFY_WITH_TIMEOUT(!m_service->isConnecting(), 10000);
     QVERIFY(!m_service->isActive());

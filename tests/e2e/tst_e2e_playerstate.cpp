@@ -15,12 +15,14 @@
 #include "XDoTool.h"
 #include "XServer.h"
 
+#include <QDBusConnection>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <cmath>
 #include <optional>
@@ -86,6 +88,7 @@ private slots:
     void keysActFromTheCommandLine() { check(false); }
     void resumesWhereItWasLeft_data();
     void resumesWhereItWasLeft();
+    void mediaInterfaceFollowsThePlayer();
 
 private:
     void rows();
@@ -95,7 +98,7 @@ private:
     // Starts the program on the clip, picked in the browser or as korvani FILE, with the state
     // of the user in stateHome (empty: the run's own); returns the window once it plays, or "".
     QString startClip(KorvaniRun &run, bool fromBrowser, const QByteArray &bus,
-                      const QString &stateHome = QString());
+                      const QString &stateHome = QString(), const QString &file = QString());
     // q, then F2 in the browser it went back to; the program ends with 0.
     void quitClip(KorvaniRun &run, bool fromBrowser, const QString &window);
     // Once the player has ended: F2 in the browser it went back to; the program ends with 0.
@@ -220,7 +223,7 @@ QByteArray TestE2ePlayerState::startBus(QProcess &bus)
 }
 
 QString TestE2ePlayerState::startClip(KorvaniRun &run, bool fromBrowser, const QByteArray &bus,
-                                      const QString &stateHome)
+                                      const QString &stateHome, const QString &file)
 {
     if (!run.installData())
         return QString();
@@ -232,7 +235,7 @@ QString TestE2ePlayerState::startClip(KorvaniRun &run, bool fromBrowser, const Q
     run.setEnv(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(bus));
     if (!stateHome.isEmpty())
         run.setEnv(QStringLiteral("XDG_STATE_HOME"), stateHome);
-    const QString clip = m_folder + QStringLiteral("/clip.avi");
+    const QString clip = file.isEmpty() ? m_folder + QStringLiteral("/clip.avi") : file;
     run.start(fromBrowser ? QStringList{QStringLiteral("-d"), m_folder} : QStringList{clip});
     const QString window = m_wm.waitForNewWindow(run.processId(), {}, Patience);
     const XDoTool xdo(m_x.display());
@@ -376,6 +379,107 @@ void TestE2ePlayerState::resumesWhereItWasLeft()
     const double again = *lastPosition(run.standardOutput());
     QVERIFY2(again < 5, qPrintable(QString::number(again)));
     quitClip(run, fromBrowser, window);
+}
+
+namespace {
+
+// The positions that the Seeked signal gave, in microseconds.
+class SeekedSignals : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<qlonglong> positions;
+
+public slots:
+    void seeked(qlonglong position) { positions << position; }
+};
+
+} // namespace
+
+// The media player interface as playerctl, a real client, sees it: where the file is, what it
+// is, Seek and SetPosition with their Seeked signal, the volume, and OpenUri for a local file,
+// whatever its name, where anything else is refused.
+void TestE2ePlayerState::mediaInterfaceFollowsThePlayer()
+{
+    QProcess bus;
+    const QByteArray address = startBus(bus);
+    QVERIFY(!address.isEmpty());
+    const auto stopBus = qScopeGuard([&] {
+        bus.kill();
+        bus.waitForFinished(5000);
+    });
+    QDBusConnection listener =
+        QDBusConnection::connectToBus(QString::fromLatin1(address), QStringLiteral("listener"));
+    const auto disconnect =
+        qScopeGuard([] { QDBusConnection::disconnectFromBus(QStringLiteral("listener")); });
+    SeekedSignals seeked;
+    QVERIFY(listener.connect(QString(), QStringLiteral("/org/mpris/MediaPlayer2"),
+                             QStringLiteral("org.mpris.MediaPlayer2.Player"),
+                             QStringLiteral("Seeked"), &seeked, SLOT(seeked(qlonglong))));
+    // A name that must reach the player as a name: a dash first, quotes, a line end.
+    const QString odd = m_media.filePath(QStringLiteral("-odd \"name\"\nhere.avi"));
+    QVERIFY(QFile::exists(odd) || QFile::copy(m_folder + QStringLiteral("/clip.avi"), odd));
+    // With sound, which has a volume.
+    const QString sound = m_media.filePath(QStringLiteral("sound/clip.avi"));
+    QVERIFY(QDir().mkpath(QFileInfo(sound).path()));
+    const QString error =
+        QFile::exists(sound)
+            ? QString()
+            : makeClip(sound,
+                       QStringLiteral("testsrc=size=160x120:rate=10:duration=%1[out0];"
+                                      "sine=duration=%1[out1]")
+                           .arg(ClipSeconds),
+                       {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-g"),
+                        QStringLiteral("10"), QStringLiteral("-c:a"), QStringLiteral("mp3")});
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
+    KorvaniRun run;
+    const QString window = startClip(run, false, address, QString(), sound);
+    QVERIFY(!window.isEmpty());
+    const XDoTool xdo(m_x.display());
+    QTRY_VERIFY_WITH_TIMEOUT(lastPosition(run.standardOutput()).value_or(0) > 1.5, Patience);
+    const auto ctl = [&](const QStringList &args) { return playerctl(address, args); };
+    const auto position = [&] { return lastPosition(run.standardOutput()).value_or(-1); };
+
+    QVERIFY(std::abs(ctl({QStringLiteral("position")}).toDouble() - position()) < 1);
+    // The length as the container gives it, to a tenth of a second.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::abs(ctl({QStringLiteral("metadata"), QStringLiteral("mpris:length")}).toDouble() -
+                 ClipSeconds * 1e6) < 0.2e6,
+        Patience);
+    QCOMPARE(ctl({QStringLiteral("metadata"), QStringLiteral("xesam:title")}),
+             QStringLiteral("clip.avi"));
+    QCOMPARE(ctl({QStringLiteral("metadata"), QStringLiteral("xesam:url")}),
+             QStringLiteral("file://") + sound);
+
+    ctl({QStringLiteral("position"), QStringLiteral("40")});
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(position() - 40) < SeekWithin, Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(!seeked.positions.isEmpty(), Patience);
+    QVERIFY(std::abs(double(seeked.positions.last()) / 1e6 - 40) < SeekWithin);
+    ctl({QStringLiteral("position"), QStringLiteral("10+")});
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(position() - 50) < SeekWithin + 1, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(seeked.positions.size(), 2, Patience);
+
+    ctl({QStringLiteral("volume"), QStringLiteral("0.5")});
+    QTRY_COMPARE_WITH_TIMEOUT(ctl({QStringLiteral("volume")}).toDouble(), 0.5, Patience);
+    // The player's own word of its volume.
+    QTRY_VERIFY_WITH_TIMEOUT(run.standardOutput().contains("ANS_volume=50"), Patience);
+
+    // Refused: it plays on as before.
+    ctl({QStringLiteral("open"), QStringLiteral("http://localhost/clip.avi")});
+    ctl({QStringLiteral("open"), QStringLiteral("file:///no/such/file.avi")});
+    QTest::qWait(1000);
+    QCOMPARE(xdo.windowName(window), QStringLiteral("clip.avi - Telvessa"));
+    const QByteArray encoded = QUrl::fromLocalFile(odd).toEncoded();
+    ctl({QStringLiteral("open"), QString::fromLatin1(encoded)});
+    QTRY_COMPARE_WITH_TIMEOUT(xdo.windowName(window),
+                              QFileInfo(odd).fileName() + QStringLiteral(" - Telvessa"), Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(run.standardOutput().count("Starting playback...") >= 2, Patience);
+    QVERIFY(xdo.focus(window));
+    QVERIFY(xdo.key({QStringLiteral("q")}));
+    QVERIFY(run.waitForFinished(Patience));
+    QCOMPARE(run.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestE2ePlayerState)
