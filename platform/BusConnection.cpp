@@ -251,6 +251,11 @@ void hideSessionBusFromQt()
     // bridge would take a bus of its own from this one.
     qputenv(SessionAddressVariable, DisabledAddress);
     qunsetenv("AT_SPI_BUS_ADDRESS");
+    // A connect that gets no answer to Hello can still end in QtDBus letting go of the bus
+    // library's connection without closing it, which the library treats as a check failed
+    // and, by default, ends the process for. The check is about a leak, not a danger: it
+    // warns instead.
+    qputenv("DBUS_FATAL_WARNINGS", "0");
     usable();
 }
 
