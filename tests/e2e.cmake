@@ -56,9 +56,12 @@ if(TELVESSA_FFMPEG AND EXISTS "${TELVESSA_SYSTEM_MPLAYER}" AND TELVESSA_OPENBOX
     find_package(X11 REQUIRED)
     add_library(e2e_desktop_support STATIC e2e/WindowManager.cpp e2e/WindowManager.h
                                            e2e/KeyBindings.cpp e2e/KeyBindings.h
-                                           e2e/MediaClip.cpp e2e/MediaClip.h)
+                                           e2e/MediaClip.cpp e2e/MediaClip.h
+                                           e2e/MediaClient.cpp e2e/MediaClient.h)
     target_link_libraries(e2e_desktop_support PUBLIC e2e_support PRIVATE X11::X11)
     target_compile_definitions(e2e_desktop_support PRIVATE
+        DBUS_DAEMON_BINARY="${TELVESSA_DBUS_DAEMON}"
+        PLAYERCTL_BINARY="${TELVESSA_PLAYERCTL}"
         FFMPEG_BINARY="${TELVESSA_FFMPEG}"
         OPENBOX_BINARY="${TELVESSA_OPENBOX}"
         WMCTRL_BINARY="${TELVESSA_WMCTRL}")

@@ -332,8 +332,11 @@ void TstDesktopServices::nextAndPrevious()
     QCOMPARE(mpris(QStringLiteral("Play")).type(), QDBusMessage::ReplyMessage); // nothing sent
     QCOMPARE(mpris(QStringLiteral("Previous")).type(), QDBusMessage::ReplyMessage);
     QTRY_COMPARE_WITH_TIMEOUT(title(), QStringLiteral("a.avi"), Patience);
-    QCOMPARE(playedFiles(run), (QStringList{QStringLiteral("a.avi"), QStringLiteral("b.avi"),
-                                            QStringLiteral("a.avi")}));
+    // The name stays from run to run: the new title can come before the new player's record.
+    QTRY_COMPARE_WITH_TIMEOUT(
+        playedFiles(run),
+        (QStringList{QStringLiteral("a.avi"), QStringLiteral("b.avi"), QStringLiteral("a.avi")}),
+        Patience);
     QCOMPARE(run.playerInput(), QByteArray(PauseAndShow) + "quit\nquit\n");
 
     // Back in the browser the name stays, stopped, and the program still runs.

@@ -7,6 +7,7 @@
 //
 // Flaky only through the timeouts on a heavily loaded machine; they are generous.
 #include "KorvaniRun.h"
+#include "MediaClient.h"
 #include "MediaClip.h"
 #include "WindowManager.h"
 #include "XDoTool.h"
@@ -114,30 +115,6 @@ int colouredPixels(const QImage &image)
         }
     }
     return count;
-}
-
-// A session bus of the test's own: dbus-daemon printing its address once it listens.
-bool startSessionBus(QProcess &bus, QByteArray *address)
-{
-    return startAndReadLine(bus, QStringLiteral(DBUS_DAEMON_BINARY),
-                            {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                             QStringLiteral("--print-address=1")},
-                            address);
-}
-
-// playerctl on that bus, for the player of our name; its output, trimmed.
-QString playerctl(const QByteArray &address, const QStringList &args)
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(address));
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(PLAYERCTL_BINARY),
-                  QStringList{QStringLiteral("--player=telvessa")} + args);
-    if (!process.waitForFinished(10000))
-        process.kill();
-    process.waitForFinished(5000);
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
 } // namespace
@@ -387,7 +364,8 @@ void TestE2eDesktop::eachFileOfAListShowsItsOwnName()
 {
     QProcess bus;
     QByteArray address;
-    QVERIFY(startSessionBus(bus, &address));
+    address = startSessionBus(bus);
+    QVERIFY(!address.isEmpty());
     const auto stopBus = qScopeGuard([&] {
         bus.kill();
         bus.waitForFinished(5000);
@@ -741,7 +719,8 @@ void TestE2eDesktop::lostXServerGivesClockAndLightBack()
     const QTemporaryDir dir;
     QProcess bus;
     QByteArray address;
-    QVERIFY(startSessionBus(bus, &address));
+    address = startSessionBus(bus);
+    QVERIFY(!address.isEmpty());
     const QString serviceLog = dir.filePath(QStringLiteral("service"));
     QProcess service;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

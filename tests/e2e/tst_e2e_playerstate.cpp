@@ -10,6 +10,7 @@
 // Flaky only through the timeouts on a heavily loaded machine; they are generous.
 #include "KeyBindings.h"
 #include "KorvaniRun.h"
+#include "MediaClient.h"
 #include "MediaClip.h"
 #include "WindowManager.h"
 #include "XDoTool.h"
@@ -54,20 +55,6 @@ std::optional<double> lastPosition(const QByteArray &output)
     return position;
 }
 
-QString playerctl(const QByteArray &address, const QStringList &args)
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(address));
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(PLAYERCTL_BINARY),
-                  QStringList{QStringLiteral("--player=telvessa")} + args);
-    if (!process.waitForFinished(10000))
-        process.kill();
-    process.waitForFinished(5000);
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
 QStringList words(const char *text)
 {
     return QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -93,8 +80,6 @@ private slots:
 private:
     void rows();
     void check(bool fromBrowser);
-    // A session bus of the test's own; its address, empty when it did not start.
-    static QByteArray startBus(QProcess &bus);
     // Starts the program on the clip, picked in the browser or as korvani FILE, with the state
     // of the user in stateHome (empty: the run's own); returns the window once it plays, or "".
     QString startClip(KorvaniRun &run, bool fromBrowser, const QByteArray &bus,
@@ -211,17 +196,6 @@ bool TestE2ePlayerState::perform(const QStringList &steps, const QByteArray &bus
     return true;
 }
 
-QByteArray TestE2ePlayerState::startBus(QProcess &bus)
-{
-    bus.start(QStringLiteral(DBUS_DAEMON_BINARY),
-              {QStringLiteral("--session"), QStringLiteral("--nofork"),
-               QStringLiteral("--print-address=1")});
-    QByteArray address;
-    while (!address.contains('\n') && bus.waitForReadyRead(30000))
-        address += bus.readAllStandardOutput();
-    return address.trimmed();
-}
-
 QString TestE2ePlayerState::startClip(KorvaniRun &run, bool fromBrowser, const QByteArray &bus,
                                       const QString &stateHome, const QString &file)
 {
@@ -280,7 +254,7 @@ void TestE2ePlayerState::check(bool fromBrowser)
     QFETCH(double, seek);
 
     QProcess bus;
-    const QByteArray address = startBus(bus);
+    const QByteArray address = startSessionBus(bus);
     QVERIFY(!address.isEmpty());
     const auto stopBus = qScopeGuard([&] {
         bus.kill();
@@ -341,44 +315,45 @@ void TestE2ePlayerState::resumesWhereItWasLeft()
     QTemporaryDir state;
     QVERIFY(state.isValid());
     QProcess bus;
-    const QByteArray address = startBus(bus);
+    const QByteArray address = startSessionBus(bus);
     QVERIFY(!address.isEmpty());
     const auto stopBus = qScopeGuard([&] {
         bus.kill();
         bus.waitForFinished(5000);
     });
+    // Each start: where the player began, between from and to; then the keys, and whether the
+    // player then ends by itself (past the end) or is stopped with q.
+    struct Start
+    {
+        double from, to;
+        QStringList keys;
+        double stopAfter; // seconds into the file before the stop; 0: at once
+        bool endsItself;
+    };
+    const QList<Start> starts = {
+        {0, 5, {QStringLiteral("Down"), QStringLiteral("Down")}, 20, false},
+        {18, 1000, {QStringLiteral("F11")}, 0, true},
+        {0, 5, {}, 0, false},
+    };
     const XDoTool xdo(m_x.display());
-    {
-        KorvaniRun run;
-        const QString window = startClip(run, fromBrowser, address, state.path());
-        QVERIFY(!window.isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(lastPosition(run.standardOutput()).value_or(0) > 1.5, Patience);
-        QVERIFY(xdo.key({QStringLiteral("Down"), QStringLiteral("Down")}));
-        QTRY_VERIFY_WITH_TIMEOUT(lastPosition(run.standardOutput()).value_or(0) > 20, Patience);
-        quitClip(run, fromBrowser, window);
-        if (QTest::currentTestFailed())
-            return;
-    }
-    {
+    for (const Start &start : starts) {
         KorvaniRun run;
         const QString window = startClip(run, fromBrowser, address, state.path());
         QVERIFY(!window.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(lastPosition(run.standardOutput()).has_value(), Patience);
-        const double resumed = *lastPosition(run.standardOutput());
-        QVERIFY2(resumed >= 18, qPrintable(QString::number(resumed)));
-        // Past its end: the player ends by itself, with the file played through.
-        QVERIFY(xdo.key({QStringLiteral("F11")}));
-        leaveBrowser(run, fromBrowser, window);
+        const double began = *lastPosition(run.standardOutput());
+        QVERIFY2(began >= start.from && began < start.to, qPrintable(QString::number(began)));
+        if (!start.keys.isEmpty())
+            QVERIFY(xdo.key(start.keys));
+        QTRY_VERIFY_WITH_TIMEOUT(lastPosition(run.standardOutput()).value_or(0) > start.stopAfter,
+                                 Patience);
+        if (start.endsItself)
+            leaveBrowser(run, fromBrowser, window);
+        else
+            quitClip(run, fromBrowser, window);
         if (QTest::currentTestFailed())
             return;
     }
-    KorvaniRun run;
-    const QString window = startClip(run, fromBrowser, address, state.path());
-    QVERIFY(!window.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(lastPosition(run.standardOutput()).has_value(), Patience);
-    const double again = *lastPosition(run.standardOutput());
-    QVERIFY2(again < 5, qPrintable(QString::number(again)));
-    quitClip(run, fromBrowser, window);
 }
 
 namespace {
@@ -403,7 +378,7 @@ public slots:
 void TestE2ePlayerState::mediaInterfaceFollowsThePlayer()
 {
     QProcess bus;
-    const QByteArray address = startBus(bus);
+    const QByteArray address = startSessionBus(bus);
     QVERIFY(!address.isEmpty());
     const auto stopBus = qScopeGuard([&] {
         bus.kill();
