@@ -119,6 +119,8 @@ int MPlayerSlave::sendSeek(const QByteArray &line, double target)
 {
     const int sent = send(line);
     if (sent > 0) {
+        if (m_paused)
+            askWhereItStands();
         const std::optional<double> length = facts().length;
         emit seeked(std::max(0.0, length ? std::min(target, *length) : target));
     }
@@ -202,7 +204,16 @@ int MPlayerSlave::send(const QByteArray &line, Leaves leaves)
     m_awaitingReport = true;
     m_expectedPause = leaves == Leaves::Paused;
     setPausedState(m_expectedPause);
+    if (m_expectedPause)
+        askWhereItStands();
     return result;
+}
+
+// Where a paused player stands, to the frame: its status line, from before the pause or the
+// last step, can be a frame or a piece of sound behind.
+void MPlayerSlave::askWhereItStands()
+{
+    SlaveChannel::send(PlayerReport::PositionQuery.data());
 }
 
 void MPlayerSlave::reported(bool nowPaused)

@@ -61,6 +61,7 @@ private:
     // A seek sent to about target, clamped to the file.
     int sendSeek(const QByteArray &line, double target);
     void heard(PlayerFacts::Facts changed);
+    void askWhereItStands();
 
     PlayerOutput *m_output;
 

@@ -66,6 +66,8 @@ private slots:
     void droppedCommandsChangeNoRecord();
     void pauseRecordFollowsThePlayer_data();
     void pauseRecordFollowsThePlayer();
+    void pausedPlayerIsAskedWhereItStands_data();
+    void pausedPlayerIsAskedWhereItStands();
 
 private:
     // A desktop window with a player of its own (m_player).
@@ -646,6 +648,37 @@ void TestKeyMap::pauseRecordFollowsThePlayer()
     for (const bool nowPaused : reports)
         m_player->reported(nowPaused);
     QCOMPARE(desktop ? int(m_player->paused()) : paused, expected);
+}
+
+void TestKeyMap::pausedPlayerIsAskedWhereItStands_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("queries"); // how many times the player is asked for its position
+
+    using Keys = QList<int>;
+    QTest::newRow("a pause") << Keys{HandsetKey::Return} << 1;
+    QTest::newRow("playing on: not asked") << Keys{HandsetKey::Return, HandsetKey::Return} << 1;
+    QTest::newRow("a frame step") << Keys{HandsetKey::F3} << 1;
+    QTest::newRow("a seek while paused") << Keys{HandsetKey::Return, HandsetKey::Down} << 2;
+    QTest::newRow("a seek while playing: not asked") << Keys{HandsetKey::Down} << 0;
+}
+
+// While paused the status line can be a frame behind: the desktop asks the player itself,
+// with a query that changes nothing it does.
+void TestKeyMap::pausedPlayerIsAskedWhereItStands()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(int, queries);
+
+    useDesktopWindow();
+    for (const int key : keys)
+        m_window->actAsKey(key);
+    QByteArray bytes;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(m_readEnd, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, int(got));
+    QCOMPARE(int(bytes.count("pausing_keep_force get_property time_pos\n")), queries);
 }
 
 int main(int argc, char **argv)
