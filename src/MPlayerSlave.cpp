@@ -10,6 +10,14 @@
 
 namespace {
 
+// A query goes only to a player that reads what it is sent: one that does not would have it
+// take the place of a command in the channel's queue.
+void ask(QByteArrayView query)
+{
+    if (SlaveChannel::pending() == 0)
+        SlaveChannel::send(query.data());
+}
+
 constexpr char Keep[] = "pausing_keep ";
 // What the picture shows after a verb, for a moment.
 constexpr char ShowPaused[] = "pausing_keep osd_show_text Paused 1500\n";
@@ -52,9 +60,9 @@ void MPlayerSlave::heard(PlayerFacts::Facts changed)
 {
     // What it does not say unasked: its volume, and a length its file does not give.
     if (changed & PlayerFacts::Fact::Started) {
-        SlaveChannel::send(PlayerReport::VolumeQuery.data());
+        ask(PlayerReport::VolumeQuery);
         if (!facts().length)
-            SlaveChannel::send(PlayerReport::LengthQuery.data());
+            ask(PlayerReport::LengthQuery);
     }
     emit factsChanged(changed);
 }
@@ -132,7 +140,7 @@ int MPlayerSlave::setVolume(double percent)
     const double level = std::clamp(percent, 0.0, 100.0);
     const int sent = send(kept("volume " + number(level) + " 1") + ShowVolume);
     if (sent > 0)
-        SlaveChannel::send(PlayerReport::VolumeQuery.data());
+        ask(PlayerReport::VolumeQuery);
     return sent;
 }
 
@@ -174,7 +182,7 @@ int MPlayerSlave::act(const PlayerVerb &verb)
     case Kind::Volume: {
         const int sent = send(kept("volume " + number(verb.amount)) + ShowVolume);
         if (sent > 0)
-            SlaveChannel::send(PlayerReport::VolumeQuery.data());
+            ask(PlayerReport::VolumeQuery);
         return sent;
     }
     case Kind::FrameStep:
@@ -213,7 +221,7 @@ int MPlayerSlave::send(const QByteArray &line, Leaves leaves)
 // last step, can be a frame or a piece of sound behind.
 void MPlayerSlave::askWhereItStands()
 {
-    SlaveChannel::send(PlayerReport::PositionQuery.data());
+    ask(PlayerReport::PositionQuery);
 }
 
 void MPlayerSlave::reported(bool nowPaused)
