@@ -17,7 +17,6 @@
 #include <QDebug>
 #include <QFile>
 #include <QKeyEvent>
-#include <QRegularExpression>
 #include <QTimer>
 
 #include <sys/wait.h>
@@ -272,11 +271,13 @@ void MyZDialog::showSoundPage()
 {
     const PlayerFacts &facts = player->facts();
     QStringList lines{facts.title.isEmpty() ? mediaName : facts.title};
-    const QStringList more = QStringList{facts.artist, facts.album};
-    const QString byWhom =
-        more.filter(QRegularExpression(QStringLiteral("\\S"))).join(QStringLiteral(" \u2014 "));
+    QStringList byWhom;
+    for (const QString &tag : {facts.artist, facts.album}) {
+        if (!tag.trimmed().isEmpty())
+            byWhom << tag;
+    }
     if (!byWhom.isEmpty())
-        lines << byWhom;
+        lines << byWhom.join(QStringLiteral(" \u2014 "));
     std::optional<double> progress;
     if (facts.position) {
         QString time = playingTime(*facts.position);
