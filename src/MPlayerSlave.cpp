@@ -137,8 +137,13 @@ int MPlayerSlave::sendSeek(const QByteArray &line, double target)
 
 int MPlayerSlave::setVolume(double percent)
 {
-    const double level = std::clamp(percent, 0.0, 100.0);
-    const int sent = send(kept("volume " + number(level) + " 1") + ShowVolume);
+    return sendVolume(number(std::clamp(percent, 0.0, 100.0)) + " 1");
+}
+
+// The level changes, shows, and is asked for: the player says it only when asked.
+int MPlayerSlave::sendVolume(const QByteArray &arguments)
+{
+    const int sent = send(kept("volume " + arguments) + ShowVolume);
     if (sent > 0)
         ask(PlayerReport::VolumeQuery);
     return sent;
@@ -179,12 +184,8 @@ int MPlayerSlave::act(const PlayerVerb &verb)
         return seekBy(verb.amount);
     case Kind::SeekTo:
         return seekTo(verb.amount);
-    case Kind::Volume: {
-        const int sent = send(kept("volume " + number(verb.amount)) + ShowVolume);
-        if (sent > 0)
-            ask(PlayerReport::VolumeQuery);
-        return sent;
-    }
+    case Kind::Volume:
+        return sendVolume(number(verb.amount));
     case Kind::FrameStep:
         // Nothing shown: any command after it would step the picture on once more.
         return send(kept("frame_step"), Leaves::Paused);
@@ -210,6 +211,7 @@ int MPlayerSlave::send(const QByteArray &line, Leaves leaves)
     if (result == 0 || leaves == Leaves::State)
         return result;
     m_awaitingReport = true;
+    m_sinceCommand.start();
     m_expectedPause = leaves == Leaves::Paused;
     setPausedState(m_expectedPause);
     if (m_expectedPause)
@@ -226,11 +228,12 @@ void MPlayerSlave::askWhereItStands()
 
 void MPlayerSlave::reported(bool nowPaused)
 {
-    if (m_awaitingReport) {
-        if (nowPaused != m_expectedPause)
-            return;
-        m_awaitingReport = false;
-    }
+    // Older news comes within a moment of the command; past it, the player's word counts even
+    // when it never said what the command did (a step of a player already paused says nothing
+    // new).
+    if (m_awaitingReport && nowPaused != m_expectedPause && !m_sinceCommand.hasExpired(StaleMs))
+        return;
+    m_awaitingReport = false;
     setPausedState(nowPaused);
 }
 

@@ -5,6 +5,7 @@
 #include "Player.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 
 #include <vector>
 
@@ -26,6 +27,9 @@ class MPlayerSlave final : public Player
     Q_DISABLE_COPY_MOVE(MPlayerSlave)
 
 public:
+    // How long after a command of ours a contrary word of the player's may be older news.
+    static constexpr int StaleMs = 500;
+
     // output: where the player's word of its pause comes from; null when it is not read.
     explicit MPlayerSlave(PlayerOutput *output, QObject *parent = nullptr);
     ~MPlayerSlave() override;
@@ -62,6 +66,7 @@ private:
     int sendSeek(const QByteArray &line, double target);
     void heard(PlayerFacts::Facts changed);
     void askWhereItStands();
+    int sendVolume(const QByteArray &arguments);
 
     PlayerOutput *m_output;
 
@@ -70,6 +75,7 @@ private:
     // After a command of ours, what the player says is older news until it says what the
     // command did.
     bool m_awaitingReport = false;
+    QElapsedTimer m_sinceCommand;
     bool m_expectedPause = false;
 };
 

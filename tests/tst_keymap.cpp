@@ -158,6 +158,9 @@ void TestKeyMap::setDesktopState(bool pausedBefore, bool menuOpen)
 
 namespace {
 
+// In the rows of what the player says: a while passes first.
+constexpr int Later = -1;
+
 bool isDesktopKey(int key)
 {
     for (const DesktopKeyCommand &row : desktopKeyCommands) {
@@ -610,14 +613,15 @@ void TestKeyMap::droppedCommandsChangeNoRecord()
 void TestKeyMap::pauseRecordFollowsThePlayer_data()
 {
     QTest::addColumn<bool>("desktop");
-    QTest::addColumn<QList<int>>("keys");     // released first
-    QTest::addColumn<QList<bool>>("reports"); // then what the player says: paused or not
+    QTest::addColumn<QList<int>>("keys"); // released first
+    // Then what the player says: paused (1) or not (0), or Later: a while passes.
+    QTest::addColumn<QList<int>>("reports");
     QTest::addColumn<int>("expected");
 
     const int step = HandsetKey::F3;
     const int pause = HandsetKey::Return;
     using Keys = QList<int>;
-    using Reports = QList<bool>;
+    using Reports = QList<int>;
     // The handset keeps its own record: a frame step changes nothing of it.
     QTest::newRow("handset: a frame step") << false << Keys{step} << Reports{} << 0;
     QTest::newRow("desktop: a frame step leaves it paused") << true << Keys{step} << Reports{} << 1;
@@ -632,21 +636,29 @@ void TestKeyMap::pauseRecordFollowsThePlayer_data()
         << true << Keys{pause} << Reports{true, false} << 0;
     QTest::newRow("desktop: a frame step, then a late word of playing")
         << true << Keys{step} << Reports{false, true} << 1;
+    // A step of a player already paused says nothing new: its own play later counts all the
+    // same.
+    QTest::newRow("desktop: a step that says nothing, then the player plays by itself")
+        << true << Keys{step} << Reports{Later, false} << 0;
 }
 
 void TestKeyMap::pauseRecordFollowsThePlayer()
 {
     QFETCH(bool, desktop);
     QFETCH(QList<int>, keys);
-    QFETCH(QList<bool>, reports);
+    QFETCH(QList<int>, reports);
     QFETCH(int, expected);
 
     if (desktop)
         useDesktopWindow();
     for (const int key : keys)
         m_window->actAsKey(key);
-    for (const bool nowPaused : reports)
-        m_player->reported(nowPaused);
+    for (const int report : reports) {
+        if (report == Later)
+            QTest::qWait(MPlayerSlave::StaleMs + 100);
+        else
+            m_player->reported(report != 0);
+    }
     QCOMPARE(desktop ? int(m_player->paused()) : paused, expected);
 }
 
