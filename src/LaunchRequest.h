@@ -3,6 +3,7 @@
 #define LAUNCHREQUEST_H
 
 #include "SettingsSnapshot.h"
+#include "TimeDisplay.h"
 
 #include <QByteArray>
 #include <QString>
@@ -26,8 +27,9 @@ struct LaunchRequest
     QByteArray chooseIn;                 // where the file choice starts; empty: the mode's own
     bool fromBrowser = false;            // the file was chosen in the file browser
     double startAt = 0;                  // desktop: where the file starts, in seconds (resume)
-    QByteArray browserFolder;            // that browser's folder, to return to
-    Settings::Snapshot settings;         // the settings, read once the mode is known
+    TimeDisplay timeDisplay = TimeDisplay::Off; // desktop: as the last run left it
+    QByteArray browserFolder;                   // that browser's folder, to return to
+    Settings::Snapshot settings;                // the settings, read once the mode is known
 
     // True when there is a file or an address to play.
     bool hasMedia() const { return !mfile.isEmpty() || !url.isEmpty(); }

@@ -20,7 +20,6 @@ void ask(QByteArrayView query)
 
 constexpr char Keep[] = "pausing_keep ";
 // What the picture shows after a verb, for a moment.
-constexpr char ShowPaused[] = "pausing_keep osd_show_text Paused 1500\n";
 constexpr char ShowPosition[] = "pausing_keep osd_show_progression\n";
 constexpr char ShowPlayingOn[] = "osd_show_progression\n";
 // The level only where there is sound to have one.
@@ -39,9 +38,32 @@ QByteArray kept(const QByteArray &command)
     return Keep + command + '\n';
 }
 
+// The player's own levels of its display: 1 shows bars only while a value changes, 2 adds the
+// time, 3 the length (0, no bars at all, would hide what a key shows).
+QByteArray osdLevel(TimeDisplay level)
+{
+    return QByteArray::number(int(level) + 1);
+}
+
+// Text for the player's display: one argument in its own syntax, so no quote or line end may
+// end it early.
+QByteArray quoted(const QString &text)
+{
+    QByteArray words = text.toUtf8();
+    for (char &c : words) {
+        if (c == '"' || c == '\\' || c == '\n' || c == '\r')
+            c = ' ';
+    }
+    return '"' + words + '"';
+}
+
+// Long enough to outlast any pause; the display after playing on takes its place.
+constexpr int WhilePausedMs = 24 * 3600 * 1000;
+
 } // namespace
 
-MPlayerSlave::MPlayerSlave(PlayerOutput *output, QObject *parent) : Player(parent), m_output(output)
+MPlayerSlave::MPlayerSlave(PlayerOutput *output, TimeDisplay timeDisplay, QObject *parent)
+    : Player(parent), m_output(output), m_timeDisplay(timeDisplay)
 {
     if (output) {
         connect(output, &PlayerOutput::pauseReported, this, &MPlayerSlave::reported);
@@ -78,7 +100,7 @@ MPlayerSlave::~MPlayerSlave()
 // the desktop's own (the picture fitted into the window). Subtitles are read in the code page
 // of the user's locale.
 std::vector<QByteArray> MPlayerSlave::options(quint64 videoWindow, const QByteArray &settings,
-                                              double startAt)
+                                              double startAt, TimeDisplay timeDisplay)
 {
     std::vector<QByteArray> list;
     const bool intoOurWindow = videoWindow != 0;
@@ -99,6 +121,9 @@ std::vector<QByteArray> MPlayerSlave::options(quint64 videoWindow, const QByteAr
     // Where a file was left: the player seeks there before its first frame.
     if (startAt > 0)
         list.insert(list.end(), {"-ss", number(startAt)});
+    // What the user chose to see of the time in an earlier file of the run.
+    if (timeDisplay != TimeDisplay::Off)
+        list.insert(list.end(), {"-osdlevel", osdLevel(timeDisplay)});
     return list;
 }
 
@@ -108,8 +133,21 @@ int MPlayerSlave::setPaused(bool nowPaused, bool show)
         return 0;
     if (!show)
         return send("pausing_keep pause\n", Leaves::Paused);
-    return nowPaused ? send(QByteArray("pause\n") + ShowPaused, Leaves::Paused)
+    return nowPaused ? send("pause\n" + pausedDisplay(), Leaves::Paused)
                      : send(QByteArray("pause\n") + ShowPlayingOn, Leaves::Playing);
+}
+
+// Where the picture stands, as far as known, for as long as the pause lasts: a paused player
+// draws no frame that would take the text away.
+QByteArray MPlayerSlave::pausedDisplay() const
+{
+    QString text = QStringLiteral("Paused");
+    if (const std::optional<double> position = facts().position) {
+        text += QLatin1Char(' ') + playingTime(*position);
+        if (const std::optional<double> length = facts().length)
+            text += QStringLiteral(" / ") + playingTime(*length);
+    }
+    return kept("osd_show_text " + quoted(text) + ' ' + QByteArray::number(WhilePausedMs));
 }
 
 int MPlayerSlave::seekBy(double seconds)
@@ -151,13 +189,7 @@ int MPlayerSlave::sendVolume(const QByteArray &arguments)
 
 int MPlayerSlave::showMessage(const QString &text, int ms)
 {
-    // One line of the player's own syntax: no quote or line end of ours may end it early.
-    QByteArray words = text.toUtf8();
-    for (char &c : words) {
-        if (c == '"' || c == '\\' || c == '\n' || c == '\r')
-            c = ' ';
-    }
-    return send(kept("osd_show_text \"" + words + "\" " + QByteArray::number(ms)));
+    return send(kept("osd_show_text " + quoted(text) + ' ' + QByteArray::number(ms)));
 }
 
 int MPlayerSlave::menu(MenuMove move)
@@ -179,7 +211,7 @@ int MPlayerSlave::act(const PlayerVerb &verb)
     case Kind::AudioDelay:
         return send(kept("audio_delay " + number(verb.amount)));
     case Kind::CycleDisplay:
-        return send(kept("osd"));
+        return cycleTimeDisplay();
     case Kind::SeekBy:
         return seekBy(verb.amount);
     case Kind::SeekTo:
@@ -197,6 +229,15 @@ int MPlayerSlave::act(const PlayerVerb &verb)
         break;
     }
     return 0;
+}
+
+int MPlayerSlave::cycleTimeDisplay()
+{
+    const TimeDisplay next = nextTimeDisplay(m_timeDisplay);
+    const int sent = send(kept("osd " + osdLevel(next)));
+    if (sent > 0)
+        m_timeDisplay = next;
+    return sent;
 }
 
 void MPlayerSlave::quit()

@@ -31,14 +31,17 @@ public:
     static constexpr int StaleMs = 500;
 
     // output: where the player's word of its pause comes from; null when it is not read.
-    explicit MPlayerSlave(PlayerOutput *output, QObject *parent = nullptr);
+    // timeDisplay: what the player was started to show of the time (options()).
+    explicit MPlayerSlave(PlayerOutput *output, TimeDisplay timeDisplay = TimeDisplay::Off,
+                          QObject *parent = nullptr);
     ~MPlayerSlave() override;
 
     // The player's options for a run in our window (videoWindow: its native id, 0 when the
     // player opens a window of its own), with the program's player settings in settings
-    // (ending in "/"), starting startAt seconds into the file.
+    // (ending in "/"), starting startAt seconds into the file and showing timeDisplay.
     static std::vector<QByteArray> options(quint64 videoWindow, const QByteArray &settings,
-                                           double startAt = 0);
+                                           double startAt = 0,
+                                           TimeDisplay timeDisplay = TimeDisplay::Off);
 
     int setPaused(bool nowPaused, bool show = true) override;
     int seekBy(double seconds) override;
@@ -51,6 +54,7 @@ public:
 
     bool paused() const override { return m_paused; }
     bool menuOpen() const override { return m_menuOpen; }
+    TimeDisplay timeDisplay() const override { return m_timeDisplay; }
     const PlayerFacts &facts() const override;
 
     // The player's own word that it has paused, or plays: it counts unless it is older than
@@ -67,11 +71,14 @@ private:
     void heard(PlayerFacts::Facts changed);
     void askWhereItStands();
     int sendVolume(const QByteArray &arguments);
+    int cycleTimeDisplay();
+    QByteArray pausedDisplay() const;
 
     PlayerOutput *m_output;
 
     bool m_paused = false;
     bool m_menuOpen = false;
+    TimeDisplay m_timeDisplay;
     // After a command of ours, what the player says is older news until it says what the
     // command did.
     bool m_awaitingReport = false;

@@ -126,7 +126,8 @@ public:
     bool windowFirst() const override { return true; }
     std::vector<QByteArray> options(const LaunchRequest &req, quint64 videoWindow) const override
     {
-        return MPlayerSlave::options(videoWindow, binFolder + ".mplayer/", req.startAt);
+        return MPlayerSlave::options(videoWindow, binFolder + ".mplayer/", req.startAt,
+                                     req.timeDisplay);
     }
     const QByteArray *home(const LaunchRequest &) const override { return nullptr; }
     bool followsOutput() const override { return true; }

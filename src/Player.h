@@ -3,6 +3,7 @@
 #define PLAYER_H
 
 #include "PlayerReport.h"
+#include "TimeDisplay.h"
 
 #include <QObject>
 #include <QString>
@@ -15,7 +16,7 @@ struct PlayerVerb
         None,
         SubtitleDelay, // amount: seconds more
         AudioDelay,    // amount: seconds more
-        CycleDisplay,  // the player's on-screen display: the next of its levels
+        CycleDisplay,  // the next TimeDisplay
         SeekBy,        // amount: seconds on (negative: back)
         SeekTo,        // amount: the position, in seconds from the start
         Volume,        // amount: steps up (negative: down)
@@ -68,6 +69,7 @@ public:
     // Paused as far as the player has made it known, our own commands first.
     virtual bool paused() const = 0;
     virtual bool menuOpen() const = 0;
+    virtual TimeDisplay timeDisplay() const = 0;
     // What the player has made known of its file so far.
     virtual const PlayerFacts &facts() const = 0;
 

@@ -83,7 +83,7 @@ bool PlayerRun::start(const LaunchRequest &req, MyZDialog *window)
     output.playerStarted();
     std::signal(SIGPIPE, SIG_IGN);
     if (followed)
-        slave = std::make_unique<MPlayerSlave>(&output);
+        slave = std::make_unique<MPlayerSlave>(&output, req.timeDisplay);
     return true;
 }
 

@@ -42,12 +42,15 @@ struct RunEnd
     bool endsProgram = false;       // the program ends rather than going back to the browser
     bool playerEndedItself = false; // the player's own end ended the run, not a request
     QByteArray nextFile;            // a file to play at once (Next or Previous from the desktop)
+    TimeDisplay timeDisplay = TimeDisplay::Off; // as the run left it, for the next one
 };
 
 // Shows the playback window for the run, starts its player and runs the event loop. Returns
 // the exit status.
 int launch(ZApplication *a, LaunchRequest req, RunEnd *end = nullptr)
 {
+    if (end)
+        end->timeDisplay = req.timeDisplay;
     std::unique_ptr<ResumePoint> resume = ResumePoint::forRun(req);
     PlayerRun run(req);
     MyZDialog *dlg = nullptr;
@@ -91,6 +94,8 @@ int launch(ZApplication *a, LaunchRequest req, RunEnd *end = nullptr)
         end->endsProgram = dlg->endsProgram();
         end->playerEndedItself = endedItself;
         end->nextFile = media ? media->nextFile() : QByteArray();
+        if (run.verbs())
+            end->timeDisplay = run.verbs()->timeDisplay();
     }
     media.reset();
     delete dlg;
@@ -112,6 +117,7 @@ int browseAndPlay(ZApplication *a, LaunchRequest &req, const QString &installRoo
     for (;;) {
         RunEnd end;
         launch(a, req, &end);
+        req.timeDisplay = end.timeDisplay;
         if (end.endsProgram)
             return 0;
         if (!end.nextFile.isEmpty()) {
@@ -147,6 +153,7 @@ int playInTurn(ZApplication *a, LaunchRequest req)
         RunEnd end;
         if (launch(a, req, &end) != 0)
             status = 1;
+        req.timeDisplay = end.timeDisplay;
         if (end.endsProgram)
             break;
         if (!end.nextFile.isEmpty()) {

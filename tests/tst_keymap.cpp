@@ -9,6 +9,7 @@
 #include "KeyMap.h"
 #include "KillRecorder.h"
 #include "MPlayerSlave.h"
+#include "PlayerOutput.h"
 #include "PlayerQueries.h"
 #include "SlaveChannel.h"
 #include "WindowDriver.h"
@@ -68,6 +69,9 @@ private slots:
     void pauseRecordFollowsThePlayer();
     void pausedPlayerIsAskedWhereItStands_data();
     void pausedPlayerIsAskedWhereItStands();
+    void pauseShowsWhereThePlayerStands_data();
+    void pauseShowsWhereThePlayerStands();
+    void timeDisplayCyclesAndLastsForTheRun();
 
 private:
     // A desktop window with a player of its own (m_player).
@@ -691,6 +695,64 @@ void TestKeyMap::pausedPlayerIsAskedWhereItStands()
     while ((got = ::read(m_readEnd, buffer, sizeof buffer)) > 0)
         bytes.append(buffer, int(got));
     QCOMPARE(int(bytes.count("pausing_keep_force get_property time_pos\n")), queries);
+}
+
+void TestKeyMap::pauseShowsWhereThePlayerStands_data()
+{
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<QByteArray>("shown");
+
+    const QByteArray status = "V:  65.3   5/  5 ??% ??% ??,?% 0 0 \x1b[J\r";
+    QTest::newRow("position and length") << "ID_LENGTH=3725.00\nStarting playback...\n" + status
+                                         << QByteArray("\"Paused 1:05 / 1:02:05\"");
+    QTest::newRow("no length") << "Starting playback...\n" + status
+                               << QByteArray("\"Paused 1:05\"");
+    QTest::newRow("nothing said yet") << QByteArray() << QByteArray("\"Paused\"");
+}
+
+// The pause's text stays on the picture for as long as the pause, with where it stands.
+void TestKeyMap::pauseShowsWhereThePlayerStands()
+{
+    QFETCH(QByteArray, output);
+    QFETCH(QByteArray, shown);
+
+    useDesktopWindow();
+    PlayerOutput heard;
+    QVERIFY(heard.open({}));
+    QCOMPARE(::write(heard.playerEnd(), output.constData(), size_t(output.size())),
+             ssize_t(output.size()));
+    heard.readNow();
+    m_player = std::make_unique<MPlayerSlave>(&heard);
+    m_window->setPlayer(m_player.get());
+    m_window->actAsKey(HandsetKey::Return);
+    QCOMPARE(readChannel(), "pause\npausing_keep osd_show_text " + shown + " 86400000\n");
+    m_window->actAsKey(HandsetKey::Return);
+    QCOMPARE(readChannel(), QByteArray("pause\nosd_show_progression\n"));
+    m_window->setPlayer(nullptr);
+    m_player.reset();
+}
+
+// The player's levels run 0 to 3, and 0 would hide even a seek's bar: the key cycles through
+// the three that show it, and the next file of the run starts at the level chosen.
+void TestKeyMap::timeDisplayCyclesAndLastsForTheRun()
+{
+    useDesktopWindow();
+    QByteArray sent;
+    for (int i = 0; i < 4; ++i) {
+        pressAndRelease(m_window, Qt::Key_O);
+        sent += readChannel();
+    }
+    QCOMPARE(sent, QByteArray("pausing_keep osd 2\npausing_keep osd 3\npausing_keep osd 1\n"
+                              "pausing_keep osd 2\n"));
+    QCOMPARE(m_player->timeDisplay(), TimeDisplay::Time);
+
+    const auto optionsFor = [](TimeDisplay level) {
+        const std::vector<QByteArray> list = MPlayerSlave::options(1, "/s/", 0, level);
+        const auto at = std::find(list.begin(), list.end(), QByteArray("-osdlevel"));
+        return at == list.end() || at + 1 == list.end() ? QByteArray() : *(at + 1);
+    };
+    QCOMPARE(optionsFor(TimeDisplay::Off), QByteArray());
+    QCOMPARE(optionsFor(TimeDisplay::TimeAndLength), QByteArray("3"));
 }
 
 int main(int argc, char **argv)

@@ -282,6 +282,7 @@ void TestE2eKeys::keysShowOnThePicture_data()
         << QStringList{QStringLiteral("space")} << QStringLiteral("Down");
     QTest::newRow("a volume key while paused shows the volume")
         << QStringList{QStringLiteral("space")} << QStringLiteral("Prior");
+    QTest::newRow("o shows the time") << QStringList{} << QStringLiteral("o");
 }
 
 void TestE2eKeys::keysShowOnThePicture()

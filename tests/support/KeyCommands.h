@@ -9,7 +9,8 @@
 // What the desktop mode has the player show on its picture after a key; the handset mode
 // sends none of these.
 namespace OnScreen {
-inline constexpr char Paused[] = "pausing_keep osd_show_text Paused 1500\n";
+// A player that never said where it stands (the recording one).
+inline constexpr char Paused[] = "pausing_keep osd_show_text \"Paused\" 86400000\n";
 inline constexpr char Position[] = "pausing_keep osd_show_progression\n";
 inline constexpr char Volume[] =
     "pausing_keep osd_show_property_text \"Volume ?(volume:${volume}%)\" 1500\n";
@@ -18,7 +19,8 @@ inline constexpr char Volume[] =
 // The playback keys and the slave command each must send, in plain mode and with the player's
 // menu open (null: the plain command), as the tests expect them; shown is what the desktop
 // mode adds after the plain command of a player that plays (null: nothing). xKey is the key's
-// X keysym name, for xdotool. The quit key (HandsetKey::F2) is not here; the last rows are
+// X keysym name, for xdotool; desktopPlain, where not null, is what the desktop sends in place
+// of plain the first time. The quit key (HandsetKey::F2) is not here; the last rows are
 // keys that send nothing.
 struct KeyCommand
 {
@@ -28,6 +30,7 @@ struct KeyCommand
     const char *menu;
     const char *shown;
     const char *xKey;
+    const char *desktopPlain = nullptr;
 };
 
 // The key that opens and closes the player's menu.
@@ -39,7 +42,8 @@ inline constexpr KeyCommand keyCommands[] = {
     {"3", HandsetKey::Digit3, "pausing_keep audio_delay -0.1\n", nullptr, nullptr, "3"},
     {"4", HandsetKey::Digit4, "pausing_keep audio_delay 0.1\n", nullptr, nullptr, "4"},
     {"Return", HandsetKey::Return, "pause\n", nullptr, OnScreen::Paused, "Return"},
-    {"Enter", HandsetKey::Enter, "pausing_keep osd\n", nullptr, nullptr, "KP_Enter"},
+    {"Enter", HandsetKey::Enter, "pausing_keep osd\n", nullptr, nullptr, "KP_Enter",
+     "pausing_keep osd 2\n"},
     {"Left", HandsetKey::Left, "pausing_keep seek -60\n", "pausing_keep menu down\n",
      OnScreen::Position, "Left"},
     {"Up", HandsetKey::Up, "pausing_keep seek -10\n", "pausing_keep menu left\n",
@@ -68,7 +72,8 @@ inline QByteArray keyBytes(const KeyCommand &row, bool menuMode, bool desktop)
 {
     if (menuMode && row.menu)
         return row.menu;
-    return QByteArray(row.plain) + (desktop && row.shown ? row.shown : "");
+    const char *plain = desktop && row.desktopPlain ? row.desktopPlain : row.plain;
+    return QByteArray(plain) + (desktop && row.shown ? row.shown : "");
 }
 
 // The desktop mode's keys beyond the handset's, and the handset keys that act differently
@@ -83,7 +88,7 @@ struct DesktopKeyCommand
     const char *xKey;
 };
 
-inline constexpr char PauseAndShow[] = "pause\npausing_keep osd_show_text Paused 1500\n";
+inline constexpr char PauseAndShow[] = "pause\npausing_keep osd_show_text \"Paused\" 86400000\n";
 // Playing on shows the position with a plain command: "pausing_keep" would pause again.
 inline constexpr char PlayOnAndShow[] = "pause\nosd_show_progression\n";
 
@@ -93,7 +98,7 @@ inline constexpr DesktopKeyCommand desktopKeyCommands[] = {
     {"Escape stops", HandsetKey::Escape, false, "quit\n", "Escape"},
     {"q stops", HandsetKey::LetterQ, false, "quit\n", "q"},
     {"f sends the player nothing", HandsetKey::LetterF, false, "", "f"},
-    {"o cycles the player's display", HandsetKey::LetterO, false, "pausing_keep osd\n", "o"},
+    {"o shows the time", HandsetKey::LetterO, false, "pausing_keep osd 2\n", "o"},
     {"Home starts over", HandsetKey::Home, false,
      "pausing_keep seek 0 2\npausing_keep osd_show_progression\n", "Home"},
     {"Play/Pause pauses", HandsetKey::MediaPlayPause, false, PauseAndShow, nullptr},
