@@ -7,7 +7,9 @@
 // - where the time goes: the player as korvani starts it (its arguments and HOME, read from
 //   the running player; in desktop mode without -wid, in a window of its own), the player's
 //   exec after our start (a fake player's stamp), a minimal Qt window's first paint;
-// - a file picked in the browser (Return released through XTEST) against korvani FILE.
+// - a file picked in the browser (Return released through XTEST) against korvani FILE;
+// - desktop: a file that starts where it was left (its position in the user's state file)
+//   against the same file from its start.
 //
 // Usage: bench_frames ROOT CLIP [--reps N]
 //   ROOT: an installed tree; CLIP: a clip of one colour, magenta (255, 0, 255), without sound.
@@ -17,6 +19,8 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,6 +85,30 @@ double pickToColour(XWatch &x, const Session &s, Mode mode, const fs::path &fold
     return shown;
 }
 
+// A state folder whose positions file says that clip was left at seconds: korvani starts it
+// there. Written before each run, since a stop within the first seconds forgets the position.
+std::string leftAt(const Session &s, const fs::path &clip, double seconds)
+{
+    const fs::path folder = s.tmp / "state";
+    fs::create_directories(folder / "telvessa");
+    std::string path;
+    for (const unsigned char c : clip.string()) {
+        if (std::isalnum(c) || std::strchr("-._~/", c)) {
+            path += char(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            path += hex;
+        }
+    }
+    std::FILE *f = std::fopen((folder / "telvessa/positions").c_str(), "w");
+    if (!f)
+        fail("cannot write the positions file");
+    std::fprintf(f, "telvessa-positions 1\n%g %s\n", seconds, path.c_str());
+    std::fclose(f);
+    return "XDG_STATE_HOME=" + folder.string();
+}
+
 // ms from the launch of korvani FILE to the fake player's exec.
 double toPlayerExec(const Session &s, Mode mode, const fs::path &clip)
 {
@@ -132,6 +160,14 @@ std::vector<Row> frameRows(XWatch &x, const Session &s, const fs::path &clip, in
     const Started handset = asKorvaniStartsIt(s, Mode::Handset, clip);
     const Started desktop = asKorvaniStartsIt(s, Mode::Desktop, clip);
     const std::string home = "HOME=" + s.home.string();
+    {
+        // The resumed side must really start part-way.
+        const Child c = spawn(s, {s.korvani(Mode::Desktop), file}, s.tmp, {leftAt(s, clip, 5)});
+        const Started p = playerOf(c, Patience);
+        end(c);
+        if (std::find(p.args.begin(), p.args.end(), "-ss") == p.args.end())
+            fail("korvani FILE did not resume the file left at 0:05");
+    }
     enum Side {
         KorvaniH,
         AsStartedH,
@@ -144,6 +180,7 @@ std::vector<Row> frameRows(XWatch &x, const Session &s, const fs::path &clip, in
         Minimal,
         PickH,
         PickD,
+        ResumedD,
         Sides
     };
     const std::function<double()> sides[Sides] = {
@@ -164,6 +201,9 @@ std::vector<Row> frameRows(XWatch &x, const Session &s, const fs::path &clip, in
         [&] { return minimalFirstPaint(s); },
         [&] { return pickToColour(x, s, Mode::Handset, folder); },
         [&] { return pickToColour(x, s, Mode::Desktop, folder); },
+        [&] {
+            return toColour(x, s, {s.korvani(Mode::Desktop), file}, {leftAt(s, clip, 5)}, false);
+        },
     };
     std::vector<double> t[Sides];
     for (const auto &side : sides) // warm-up: programs, player and clip into the page cache
@@ -178,7 +218,7 @@ std::vector<Row> frameRows(XWatch &x, const Session &s, const fs::path &clip, in
     double m[Sides];
     const char *names[Sides] = {"korvani H",    "as started H", "user HOME H", "korvani D",
                                 "own window D", "plain",        "exec H",      "exec D",
-                                "minimal",      "pick H",       "pick D"};
+                                "minimal",      "pick H",       "pick D",      "resumed D"};
     for (int k = 0; k < Sides; ++k) {
         m[k] = median(t[k]);
         std::fprintf(stderr, "  %-13s median %6.1f:", names[k], m[k]);
@@ -222,6 +262,8 @@ std::vector<Row> frameRows(XWatch &x, const Session &s, const fs::path &clip, in
                                    ": Return released to first frame vs korvani FILE",
                                m[p.pick], m[p.korvani], "<= 1.1x", 1.1));
     }
+    rows.push_back(timeRow("Resumed start, desktop: korvani FILE left at 0:05 vs from its start",
+                           m[ResumedD], m[KorvaniD], "<= 1.1x", 1.1));
     return rows;
 }
 

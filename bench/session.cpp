@@ -244,6 +244,7 @@ Started playerOf(const Child &child, int timeoutMs)
             if (std::sscanf(stat.c_str() + close + 1, " %*c %d", &ppid) != 1 || ppid != child.pid)
                 continue;
             Started found;
+            found.pid = std::stoi(name);
             found.args = fields(entry.path() / "cmdline");
             for (const std::string &e : fields(entry.path() / "environ")) {
                 if (e.rfind("HOME=", 0) == 0)

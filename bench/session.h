@@ -61,6 +61,7 @@ long long waitStamp(const Session &s, const Child &child);
 // and its HOME; empty when none appeared within timeoutMs.
 struct Started
 {
+    pid_t pid = -1;
     std::vector<std::string> args;
     std::string home;
 };

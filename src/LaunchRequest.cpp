@@ -13,6 +13,7 @@ LaunchRequest makeRequest(const CommandLine &cmd, const QByteArray &binFolder,
     req.url = cmd.url;
     req.faster = cmd.faster;
     req.audio = cmd.audio;
+    req.lightLeftAlone = cmd.audio;
     req.home = cmd.homeGiven ? cmd.home : binFolder;
     req.playerPath = cmd.playerPathGiven ? cmd.playerPath : binFolder + "mplayer";
     req.settings = Settings::snapshot();

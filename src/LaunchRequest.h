@@ -22,6 +22,7 @@ struct LaunchRequest
     std::vector<QByteArray> passThrough; // arguments for the player after the media
     bool faster = false;                 // fast, low-resolution decoding
     bool audio = false;                  // no picture: the display light is left alone
+    bool lightLeftAlone = false;         // the user's choice (-l): so it is, whatever plays
     QByteArray home;                     // the player's HOME (handset mode only)
     QByteArray playerPath;               // the player's executable
     QByteArray chooseIn;                 // where the file choice starts; empty: the mode's own

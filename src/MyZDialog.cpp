@@ -35,8 +35,9 @@ void endRunLoop()
 
 } // namespace
 
-MyZDialog::MyZDialog(bool audio)
-    : ZKbMainWidget(3, nullptr, "ZMainWidget", 0), rules(modeForms().windows)
+MyZDialog::MyZDialog(bool audio, bool followPicture)
+    : ZKbMainWidget(3, nullptr, "ZMainWidget", 0), lightFollowsPicture(followPicture),
+      rules(modeForms().windows)
 {
     lightOn = false;
     setFullScreenMode(true, false);
@@ -249,9 +250,17 @@ void MyZDialog::setPlayer(Player *runPlayer)
     player = runPlayer;
     if (!player || !content->holdsVideo())
         return;
-    // The picture area is the player's unless it says that there is no picture.
+    // The picture area is the player's unless it says that there is no picture; the display
+    // stays lit for a picture, whatever the name's suffix said.
     connect(player, &Player::factsChanged, this, [this](PlayerFacts::Facts changed) {
         const std::optional<bool> video = player->facts().hasVideo;
+        if (lightFollowsPicture && (changed & PlayerFacts::Fact::Video) && video &&
+            *video != lightOn && !ending) {
+            if (*video)
+                lightOverride();
+            else
+                releaseLight();
+        }
         if (!(changed & (PlayerFacts::Fact::Video | PlayerFacts::Fact::Tags)) || !video || *video ||
             ending)
             return;
@@ -348,6 +357,13 @@ void MyZDialog::lightOverride()
 
 void MyZDialog::lightOff()
 {
+    releaseLight();
+    // The clock goes back whenever the boost is in force, audio runs included.
+    RunExit::giveBackClock();
+}
+
+void MyZDialog::releaseLight()
+{
     if (lightOn) {
         if (LM_overrideDisplayTimer(0) == 0)
             qDebug("Set normal light");
@@ -357,6 +373,4 @@ void MyZDialog::lightOff()
         fd = -1;
         lightOn = false;
     }
-    // The clock goes back whenever the boost is in force, audio runs included.
-    RunExit::giveBackClock();
 }

@@ -28,7 +28,7 @@ QString mediaName(const LaunchRequest &req)
 
 MyZDialog *showWindow(ZApplication *a, const LaunchRequest &req)
 {
-    auto *dlg = new MyZDialog(req.audio);
+    auto *dlg = new MyZDialog(req.audio, !req.lightLeftAlone);
     dlg->setMediaName(mediaName(req));
     endRunOnTerminationSignals(dlg);
     a->setMainWidget(dlg);

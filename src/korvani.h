@@ -38,7 +38,9 @@ class MyZDialog : public ZKbMainWidget
 
 public:
     // audio false holds the display lit while the window lives.
-    explicit MyZDialog(bool audio);
+    // followPicture: once a player says whether there is a picture, the light follows
+    // that rather than audio.
+    explicit MyZDialog(bool audio, bool followPicture = false);
     ~MyZDialog() override;
 
     bool eventFilter(QObject *o, QEvent *e) override;
@@ -95,6 +97,8 @@ protected:
 
 private:
     void lightOverride();
+    // The display light back to its own timer; the clock stays as it is.
+    void releaseLight();
     // Does what the key map has the key do, its desktop rows included or not; returns the
     // write's result, 0 when nothing was written.
     int sendKey(int key, bool withDesktopKeys);
@@ -111,6 +115,7 @@ private:
     void showSoundPage();
 
     bool lightOn = false;
+    bool lightFollowsPicture;
     int fd = -1;
     bool ending = false;
     bool leaving = false;

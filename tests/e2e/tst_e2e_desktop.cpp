@@ -117,6 +117,35 @@ int colouredPixels(const QImage &image)
     return count;
 }
 
+// A session bus of the test's own with the screen saver stand-in on it, both ended with it.
+struct ScreenSaverOnABus
+{
+    QProcess bus;
+    QProcess service;
+    QString address;
+
+    // The stand-in writes each call it hears into log.
+    bool start(const QString &log)
+    {
+        address = QString::fromLatin1(startSessionBus(bus));
+        if (address.isEmpty())
+            return false;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+        service.setProcessEnvironment(env);
+        QByteArray ready;
+        return startAndReadLine(service, QStringLiteral(FAKE_SCREENSAVER), {log}, &ready) &&
+               ready == "ready";
+    }
+    ~ScreenSaverOnABus()
+    {
+        for (QProcess *process : {&service, &bus}) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+    }
+};
+
 } // namespace
 
 class TestE2eDesktop : public QObject
@@ -421,6 +450,7 @@ void TestE2eDesktop::pictureOrSoundIsWhatThePlayerSays_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("options"); // korvani's, before the file
     QTest::addColumn<bool>("picture");
+    QTest::addColumn<bool>("lit"); // the display held lit at the end
 
     const QStringList theora{QStringLiteral("-c:v"), QStringLiteral("libtheora"),
                              QStringLiteral("-an")};
@@ -431,18 +461,20 @@ void TestE2eDesktop::pictureOrSoundIsWhatThePlayerSays_data()
     const QString sound = QStringLiteral("sine=duration=30");
     // A name in the Audio patterns that holds a picture all the same.
     QTest::newRow("Theora in film.ogg")
-        << picture << theora << QStringLiteral("film.ogg") << QStringList{} << true;
+        << picture << theora << QStringLiteral("film.ogg") << QStringList{} << true << true;
+    // The user's word on the light holds whatever plays.
     QTest::newRow("-l 1 on a video")
         << picture << mpeg4 << QStringLiteral("clip.avi")
-        << QStringList{QStringLiteral("-l"), QStringLiteral("1")} << true;
+        << QStringList{QStringLiteral("-l"), QStringLiteral("1")} << true << false;
     QTest::newRow("a song with tags")
-        << sound << tagged << QStringLiteral("song.mp3") << QStringList{} << false;
+        << sound << tagged << QStringLiteral("song.mp3") << QStringList{} << false << false;
     QTest::newRow("sound in a name of the Video patterns")
-        << sound << QStringList{} << QStringLiteral("sound.avi") << QStringList{} << false;
+        << sound << QStringList{} << QStringLiteral("sound.avi") << QStringList{} << false << false;
 }
 
 // The picture area is the player's; the page of a file without a picture, with its tags and
-// where it is, only where the player says that there is none.
+// where it is, only where the player says that there is none. The display is held lit for a
+// picture, as the player says, not as the name's suffix does.
 void TestE2eDesktop::pictureOrSoundIsWhatThePlayerSays()
 {
     QFETCH(QString, source);
@@ -450,6 +482,12 @@ void TestE2eDesktop::pictureOrSoundIsWhatThePlayerSays()
     QFETCH(QString, name);
     QFETCH(QStringList, options);
     QFETCH(bool, picture);
+    QFETCH(bool, lit);
+
+    const QTemporaryDir dir;
+    const QString serviceLog = dir.filePath(QStringLiteral("service"));
+    ScreenSaverOnABus screenSaver;
+    QVERIFY(screenSaver.start(serviceLog));
 
     const QString file = m_media.filePath(name);
     QFile::remove(file);
@@ -459,6 +497,10 @@ void TestE2eDesktop::pictureOrSoundIsWhatThePlayerSays()
     prepare(run, true, m_x.display());
     if (QTest::currentTestFailed())
         return;
+    // The names as the installed settings file has them: .ogg among the Audio ones.
+    run.writeSettings("[Main]\nmaxCPU = true\nAudio = *.mp3 *.ogg\nVideo = *.avi\n"
+                      "[Desktop]\nEnabled = true\n");
+    run.setEnv(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), screenSaver.address);
     run.start(options + QStringList{file});
     const QString window = ourWindow(run);
     QVERIFY(!window.isEmpty());
@@ -477,6 +519,12 @@ void TestE2eDesktop::pictureOrSoundIsWhatThePlayerSays()
         QVERIFY2(colouredPixels(first) < 50, qPrintable(QString::number(colouredPixels(first))));
         QTRY_VERIFY_WITH_TIMEOUT(screen() != first, Patience);
     }
+    // Held: the last call the stand-in heard is an Inhibit; else none, or an UnInhibit.
+    const auto held = [&] {
+        const QStringList calls = linesOf(serviceLog);
+        return !calls.isEmpty() && calls.last().startsWith(QLatin1String("Inhibit "));
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(held(), lit, Patience);
     QVERIFY(XDoTool(m_x.display()).focus(window));
     QVERIFY(XDoTool(m_x.display()).key({QStringLiteral("q")}));
     QVERIFY(run.waitForFinished(Patience));
@@ -715,26 +763,10 @@ void TestE2eDesktop::realFocusLossPausesOnce()
 
 void TestE2eDesktop::lostXServerGivesClockAndLightBack()
 {
-    // A session bus of the test's own with the screen saver stand-in on it.
     const QTemporaryDir dir;
-    QProcess bus;
-    QByteArray address;
-    address = startSessionBus(bus);
-    QVERIFY(!address.isEmpty());
     const QString serviceLog = dir.filePath(QStringLiteral("service"));
-    QProcess service;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(address));
-    service.setProcessEnvironment(env);
-    QByteArray ready;
-    QVERIFY(startAndReadLine(service, QStringLiteral(FAKE_SCREENSAVER), {serviceLog}, &ready));
-    QCOMPARE(ready, QByteArray("ready"));
-    const auto stopBus = qScopeGuard([&] {
-        for (QProcess *process : {&service, &bus}) {
-            process->kill();
-            process->waitForFinished(5000);
-        }
-    });
+    ScreenSaverOnABus screenSaver;
+    QVERIFY(screenSaver.start(serviceLog));
 
     XServer x;
     QVERIFY2(x.start(), qPrintable(x.error()));
@@ -742,7 +774,7 @@ void TestE2eDesktop::lostXServerGivesClockAndLightBack()
     prepare(run, false, x.display());
     if (QTest::currentTestFailed())
         return;
-    run.setEnv(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(address));
+    run.setEnv(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), screenSaver.address);
     run.start({m_longClip});
     QVERIFY(!XDoTool(x.display()).waitForNewWindow(run.processId(), {}, Patience).isEmpty());
     QVERIFY(run.logLines().contains(QStringLiteral("pmtool -d 0")));
