@@ -121,8 +121,8 @@ void MediaControl::showFacts(PlayerFacts::Facts changed)
     const PlayerFacts &facts = m_player.facts();
     if ((changed & Fact::Length) && facts.length)
         m_service.setLength(qint64(*facts.length * Microseconds));
-    if (changed & Fact::Tags)
-        m_service.setTags(facts.title, facts.artist, facts.album);
+    if (changed & (Fact::Tags | Fact::Tracks | Fact::Video))
+        m_service.setTags(facts.shownTitle(), facts.artist, facts.album);
     if ((changed & Fact::Volume) && facts.volume)
         m_service.setVolume(*facts.volume / 100);
     if ((changed & Fact::Position) && facts.position)

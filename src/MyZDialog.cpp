@@ -279,7 +279,8 @@ void MyZDialog::setPlayer(Player *runPlayer)
 void MyZDialog::showSoundPage()
 {
     const PlayerFacts &facts = player->facts();
-    QStringList lines{facts.title.isEmpty() ? mediaName : facts.title};
+    const QString title = facts.shownTitle();
+    QStringList lines{title.isEmpty() ? mediaName : title};
     QStringList byWhom;
     for (const QString &tag : {facts.artist, facts.album}) {
         if (!tag.trimmed().isEmpty())

@@ -54,6 +54,10 @@ struct PlayerFacts
     bool paused = false;
     std::vector<PlayerTrack> audioTracks, subtitleTracks;
     End end = End::None; // how it said it ended
+
+    // The title to show: the tag; else, for sound alone in one stream, that stream's title (an
+    // Ogg file's TITLE comes only so). Empty when neither is known.
+    QString shownTitle() const;
 };
 Q_DECLARE_OPERATORS_FOR_FLAGS(PlayerFacts::Facts)
 

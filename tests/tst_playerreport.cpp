@@ -109,8 +109,9 @@ QString describe(const PlayerFacts &facts)
         list << QStringLiteral("of %1").arg(*facts.length, 0, 'f', 2);
     if (facts.volume)
         list << QStringLiteral("volume %1").arg(*facts.volume, 0, 'f', 1);
+    const QString title = facts.shownTitle();
     for (const auto &[label, tag] :
-         {std::pair{"title", &facts.title}, std::pair{"artist", &facts.artist},
+         {std::pair{"title", &title}, std::pair{"artist", &facts.artist},
           std::pair{"album", &facts.album}}) {
         if (!tag->isEmpty())
             list << QLatin1String(label) + QLatin1Char(' ') + *tag;
@@ -159,7 +160,8 @@ void TstPlayerReport::factsOfTheOutput_data()
     QTest::newRow("ogg theora: a picture") << Theora + videoStatus("   0.2", "   0.4") << none
                                            << "started | video | at 0.40 | of 3.00 | audio 0::";
     QTest::newRow("ogg vorbis: its title is its stream's name")
-        << Vorbis << none << "started | no video | of 3.00 | audio 0::Vorbis Title";
+        << Vorbis << none
+        << "started | no video | of 3.00 | title Vorbis Title | audio 0::Vorbis Title";
     QTest::newRow("wav") << Wav + soundStatus("   2.9") << none
                          << "started | no video | at 2.90 | of 3.00 | audio 0::";
     QTest::newRow("video alone") << VideoAlone + VideoAloneStatus << none
