@@ -395,7 +395,7 @@ void TestE2ePlayerState::mediaInterfaceFollowsThePlayer()
     // A name that must reach the player as a name: a dash first, quotes, a line end.
     const QString odd = m_media.filePath(QStringLiteral("-odd \"name\"\nhere.avi"));
     QVERIFY(QFile::exists(odd) || QFile::copy(m_folder + QStringLiteral("/clip.avi"), odd));
-    // With sound, which has a volume.
+    // With sound, which has a volume, and tags.
     const QString sound = m_media.filePath(QStringLiteral("sound/clip.avi"));
     QVERIFY(QDir().mkpath(QFileInfo(sound).path()));
     const QString error =
@@ -406,7 +406,9 @@ void TestE2ePlayerState::mediaInterfaceFollowsThePlayer()
                                       "sine=duration=%1[out1]")
                            .arg(ClipSeconds),
                        {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-g"),
-                        QStringLiteral("10"), QStringLiteral("-c:a"), QStringLiteral("mp3")});
+                        QStringLiteral("10"), QStringLiteral("-c:a"), QStringLiteral("mp3"),
+                        QStringLiteral("-metadata"), QStringLiteral("title=Harbour Lights"),
+                        QStringLiteral("-metadata"), QStringLiteral("artist=Nobody")});
     QVERIFY2(error.isEmpty(), qPrintable(error));
 
     KorvaniRun run;
@@ -424,7 +426,9 @@ void TestE2ePlayerState::mediaInterfaceFollowsThePlayer()
                  ClipSeconds * 1e6) < 0.2e6,
         Patience);
     QCOMPARE(ctl({QStringLiteral("metadata"), QStringLiteral("xesam:title")}),
-             QStringLiteral("clip.avi"));
+             QStringLiteral("Harbour Lights"));
+    QCOMPARE(ctl({QStringLiteral("metadata"), QStringLiteral("xesam:artist")}),
+             QStringLiteral("Nobody"));
     QCOMPARE(ctl({QStringLiteral("metadata"), QStringLiteral("xesam:url")}),
              QStringLiteral("file://") + sound);
 
