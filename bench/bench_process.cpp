@@ -3,6 +3,9 @@
 // (Xvfb with a window manager), each figure against a baseline taken in the same run:
 // - keys, in each mode: an XTEST key release to the byte read by a recording player, through
 //   korvani and through a minimal Qt window that writes to a pipe;
+// - the first key after a pick (desktop mode): the same latency for a key sent 70 ms after the
+//   last entry of a folder of 1,000,000 entries, a file, was picked in the browser, against
+//   the same after a pick in a folder of one file;
 // - memory, in each mode: korvani's resident set while a player plays on, after a file was
 //   picked in a folder of 1,000,000 entries, against korvani FILE;
 // - visible browser (handset mode): launch of "korvani -d DIR" to the browser mapped and
@@ -14,8 +17,8 @@
 // Usage: bench_process ROOT FOLDERS CLIP [--reps N] [--keys N] [--only ROWS]
 //        [--desktop-key KEYSYM]
 //   ROOT: an installed tree; FOLDERS: holds entries-N for 10,000, 100,000 and 1,000,000;
-//   CLIP: a video clip; ROWS: some of visible,keys,rss; KEYSYM: the key sent in desktop mode
-//   (default Right).
+//   CLIP: a video clip; ROWS: some of visible,keys,pick,rss; KEYSYM: the key sent in desktop
+//   mode (default Right).
 //   Prints tab-separated rows: row, measure, value, baseline, ratio, goal, verdict.
 #include "lister.h"
 #include "proc_status.h"
@@ -184,6 +187,95 @@ void keyRows(XWatch &x, const Session &s, const fs::path &clip, int count, const
     addRow("  same, p90", quantile(desktop, 0.9), quantile(floor, 0.9), "<= 1.2x", 1.2);
 }
 
+// A folder holding one file, the clip.
+fs::path oneFileFolder(const Session &s, const fs::path &clip)
+{
+    const fs::path one = s.tmp / "one";
+    fs::create_directories(one);
+    fs::copy_file(clip, one / "clip.avi", fs::copy_options::overwrite_existing);
+    return one;
+}
+
+// How long after the pick the first key is sent: while the program still settles into the
+// playback, as a user who seeks at once meets it.
+constexpr int KeyAfterPickMs = 70;
+constexpr int PressMs = 5; // from a key's press to its release
+
+// The latency in ms of the first key after the last entry of pickIn, a file, is picked with End
+// and Return in the desktop browser: from the key's release to the recording player's read. The
+// key goes once the player has started, and no sooner than KeyAfterPickMs after the pick.
+double firstKeyAfterPick(XWatch &x, const Session &s, const fs::path &pickIn, const char *key)
+{
+    fs::remove(s.stamp);
+    const int fifo = ::open(s.keys.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fifo < 0)
+        fail("cannot open the FIFO");
+    Child c;
+    const Paint p = x.watch(
+        [&] {
+            c = spawn(s, {s.korvani(Mode::Desktop), "-p", BENCH_FAKEPLAYER, "-d", pickIn.string()},
+                      s.tmp, {"TELVESSA_BENCH_KEYS=" + s.keys.string()});
+            return c.startNs;
+        },
+        {});
+    if (!p.window)
+        fail("no browser window on " + pickIn.string());
+    const Window window = activeWindowOf(x, c, "the browser on " + pickIn.string());
+    x.pressAndRelease(window, "End", PressMs);
+    const long long picked = x.pressAndRelease(window, "Return", PressMs);
+    // The desktop plays in the browser's own window, which keeps the focus.
+    const long long started = waitStamp(s, c);
+    const long long due = picked + (KeyAfterPickMs - PressMs) * 1000000LL;
+    while (monotonicNs() < due)
+        sleepMs(1);
+
+    char buf[256];
+    while (::read(fifo, buf, sizeof buf) > 0) {
+    }
+    const long long sent = x.pressAndRelease(window, key, PressMs);
+    std::string pending;
+    while (pending.find('\n') == std::string::npos) {
+        pollfd pf{fifo, POLLIN, 0};
+        ::poll(&pf, 1, 100);
+        const ssize_t got = ::read(fifo, buf, sizeof buf);
+        if (got > 0)
+            pending.append(buf, size_t(got));
+        if (monotonicNs() > sent + 10LL * 1000000000LL)
+            fail(std::string("no byte reached the player after the pick on ") + key);
+    }
+    std::fprintf(
+        stderr, "pick in %s: player started %.1f ms, key released %.1f ms after the pick\n",
+        pickIn.filename().c_str(), double(started - picked) / 1e6, double(sent - picked) / 1e6);
+    end(c);
+    ::close(fifo);
+    return double(std::stoll(pending) - sent) / 1e6;
+}
+
+// Both folders in turn, each first in every other round, the large one in the page cache.
+void pickRows(XWatch &x, const Session &s, const fs::path &folders, const fs::path &clip, int reps,
+              const char *desktopKey)
+{
+    const fs::path dir = folders / "entries-1000000";
+    const fs::path one = oneFileFolder(s, clip);
+    firstKeyAfterPick(x, s, dir, desktopKey); // warm-up
+    std::vector<double> large, small;
+    for (int i = 0; i < reps; ++i) {
+        if (i % 2) {
+            small.push_back(firstKeyAfterPick(x, s, one, desktopKey));
+            large.push_back(firstKeyAfterPick(x, s, dir, desktopKey));
+        } else {
+            large.push_back(firstKeyAfterPick(x, s, dir, desktopKey));
+            small.push_back(firstKeyAfterPick(x, s, one, desktopKey));
+        }
+    }
+    addRow(std::string("First key after a pick, desktop: 1,000,000-entry folder vs one-file "
+                       "folder, key (") +
+               desktopKey + ") " + std::to_string(KeyAfterPickMs) + " ms after, p50",
+           median(large), median(small), "<= 1.2x", 1.2);
+    addRow("  same, worst of " + std::to_string(reps), quantile(large, 1), quantile(small, 1), "-",
+           0);
+}
+
 // korvani's RSS in MB while a player that plays on runs, after a settle time: started with a
 // file, or (pickIn not empty) started on the browser of pickIn, where the last entry, a file,
 // is picked with End and Return.
@@ -222,9 +314,7 @@ double rssDuringPlayback(XWatch &x, const Session &s, Mode mode, const fs::path 
 void rssRows(XWatch &x, const Session &s, const fs::path &folders, const fs::path &clip, int reps)
 {
     const fs::path dir = folders / "entries-1000000";
-    const fs::path one = s.tmp / "one";
-    fs::create_directories(one);
-    fs::copy_file(clip, one / "clip.avi", fs::copy_options::overwrite_existing);
+    const fs::path one = oneFileFolder(s, clip);
     for (const Mode mode : {Mode::Handset, Mode::Desktop}) {
         std::vector<double> picked, small, started;
         rssDuringPlayback(x, s, mode, clip, dir); // warm-up: the folder into the page cache
@@ -254,7 +344,7 @@ int main(int argc, char **argv)
     const fs::path folders = fs::absolute(argv[2]);
     const fs::path clip = fs::absolute(argv[3]);
     int reps = 7, keys = 400;
-    std::string only = "visible,keys,rss";
+    std::string only = "visible,keys,pick,rss";
     const char *desktopKey = "Right";
     for (int i = 4; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--reps") == 0)
@@ -270,6 +360,8 @@ int main(int argc, char **argv)
     XWatch x;
     if (only.find("keys") != std::string::npos)
         keyRows(x, s, clip, keys, desktopKey);
+    if (only.find("pick") != std::string::npos)
+        pickRows(x, s, folders, clip, reps, desktopKey);
     if (only.find("rss") != std::string::npos)
         rssRows(x, s, folders, clip, reps);
     if (only.find("visible") != std::string::npos)

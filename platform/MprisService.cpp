@@ -122,11 +122,7 @@ void MprisService::setTrack(const QString &name, const QByteArray &location, boo
                             bool canGoPrevious)
 {
     const bool canSeekBefore = canSeek();
-    QVariantMap changed;
-    if (canGoNext != m_canGoNext)
-        changed.insert(QStringLiteral("CanGoNext"), canGoNext);
-    if (canGoPrevious != m_canGoPrevious)
-        changed.insert(QStringLiteral("CanGoPrevious"), canGoPrevious);
+    const QVariantMap changed = changeCanGo(canGoNext, canGoPrevious);
     ++m_track;
     m_name = name;
     m_location = location;
@@ -135,9 +131,24 @@ void MprisService::setTrack(const QString &name, const QByteArray &location, boo
     m_artist.clear();
     m_album.clear();
     m_position = 0;
+    notifyTrackChanged(canSeekBefore, changed);
+}
+
+void MprisService::setCanGo(bool canGoNext, bool canGoPrevious)
+{
+    notifyChanged(changeCanGo(canGoNext, canGoPrevious));
+}
+
+QVariantMap MprisService::changeCanGo(bool canGoNext, bool canGoPrevious)
+{
+    QVariantMap changed;
+    if (canGoNext != m_canGoNext)
+        changed.insert(QStringLiteral("CanGoNext"), canGoNext);
+    if (canGoPrevious != m_canGoPrevious)
+        changed.insert(QStringLiteral("CanGoPrevious"), canGoPrevious);
     m_canGoNext = canGoNext;
     m_canGoPrevious = canGoPrevious;
-    notifyTrackChanged(canSeekBefore, changed);
+    return changed;
 }
 
 void MprisService::setLength(qint64 us)

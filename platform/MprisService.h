@@ -56,6 +56,9 @@ public:
     // status is left as it is.
     void setTrack(const QString &name, const QByteArray &location, bool canGoNext,
                   bool canGoPrevious);
+    // Whether Next/Previous lead anywhere from the current track, once that is known after
+    // setTrack(); listeners hear what changed.
+    void setCanGo(bool canGoNext, bool canGoPrevious);
     // The track's length in microseconds once known; 0 or less while it is not.
     void setLength(qint64 us);
     // The track's tags as far as known; an empty one is left out.
@@ -122,6 +125,8 @@ private:
     // attempt counts the tries of this name that found it taken.
     void claimName(int index, int attempt = 0);
     void notifyChanged(const QVariantMap &changed);
+    // Sets where Next and Previous lead; returns the properties that changed.
+    QVariantMap changeCanGo(bool canGoNext, bool canGoPrevious);
     // Announces Metadata, and CanSeek if it changed from canSeekBefore.
     void notifyTrackChanged(bool canSeekBefore, QVariantMap changed = {});
 

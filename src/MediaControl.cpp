@@ -45,14 +45,15 @@ QByteArray browserFolder(const LaunchRequest &req)
     return req.browserFolder.endsWith('/') ? req.browserFolder : req.browserFolder + '/';
 }
 
-// The played file's neighbours in the browser's list of its folder. Found afresh for each run
-// in one pass that keeps two names: a folder of a million files costs no memory to speak of.
-DirListing::Neighbours browserNeighbours(const LaunchRequest &req)
+// The played file's neighbours in the browser's list of its folder, for a run from the browser.
+// Looked for afresh in each run, in one pass that keeps two names: a folder of a million files
+// costs no memory to speak of, and the pass runs beside the playback.
+std::unique_ptr<NeighbourSearch> neighbourSearch(const LaunchRequest &req)
 {
     if (!req.fromBrowser)
-        return {};
+        return nullptr;
     const QByteArray name = req.mfile.mid(req.mfile.lastIndexOf('/') + 1);
-    return DirListing::neighboursOf(req.browserFolder, browserPatterns(req), name);
+    return std::make_unique<NeighbourSearch>(req.browserFolder, browserPatterns(req), name);
 }
 
 } // namespace
@@ -67,13 +68,11 @@ std::unique_ptr<MediaControl> MediaControl::forRun(MyZDialog *window, Player *pl
 
 MediaControl::MediaControl(MyZDialog *window, Player &player, const LaunchRequest &req)
     : m_service(sharedService()), m_window(window), m_player(player), m_folder(browserFolder(req)),
-      m_neighbours(browserNeighbours(req))
+      m_neighbours(neighbourSearch(req))
 {
     wire();
-    const bool known = m_neighbours.found;
-    m_service.start(titleOf(req.mfile.isEmpty() ? req.url : req.mfile), locationOf(req),
-                    known && !m_neighbours.next.isEmpty(),
-                    known && !m_neighbours.previous.isEmpty());
+    m_service.start(titleOf(req.mfile.isEmpty() ? req.url : req.mfile), locationOf(req), false,
+                    false);
     showPauseState();
     showFacts(PlayerFacts::Fact::Length | PlayerFacts::Fact::Tags | PlayerFacts::Fact::Volume |
               PlayerFacts::Fact::Position);
@@ -109,6 +108,8 @@ void MediaControl::wire()
     connect(&m_service, &Service::previousRequested, this, [this] { goTo(-1); });
     connect(&m_service, &Service::raiseRequested, this, &MediaControl::raiseWindow);
     connect(&m_service, &Service::quitRequested, this, [this] { m_window->endProgram(); });
+    if (m_neighbours)
+        connect(m_neighbours.get(), &NeighbourSearch::found, this, &MediaControl::showNeighbours);
     connect(&m_player, &Player::pausedChanged, this, &MediaControl::showPauseState);
     connect(&m_player, &Player::factsChanged, this, &MediaControl::showFacts);
     connect(&m_player, &Player::seeked, this,
@@ -145,11 +146,21 @@ void MediaControl::seek(int seconds)
 
 void MediaControl::goTo(int step)
 {
-    const QByteArray &target = step > 0 ? m_neighbours.next : m_neighbours.previous;
-    if (!m_neighbours.found || target.isEmpty() || m_window->isEnding())
+    if (!m_neighbours || !m_neighbours->isDone() || m_window->isEnding())
+        return;
+    const DirListing::Neighbours &around = m_neighbours->neighbours();
+    const QByteArray &target = step > 0 ? around.next : around.previous;
+    if (!around.found || target.isEmpty())
         return;
     m_next = m_folder + target;
     m_window->quitPlayer();
+}
+
+void MediaControl::showNeighbours()
+{
+    const DirListing::Neighbours &around = m_neighbours->neighbours();
+    m_service.setCanGo(around.found && !around.next.isEmpty(),
+                       around.found && !around.previous.isEmpty());
 }
 
 void MediaControl::raiseWindow()

@@ -2,9 +2,9 @@
 #ifndef MEDIACONTROL_H
 #define MEDIACONTROL_H
 
-#include "DirListing.h"
 #include "LaunchRequest.h"
 #include "MprisService.h"
+#include "NeighbourSearch.h"
 #include "PlayerReport.h"
 
 #include <QByteArray>
@@ -19,8 +19,10 @@ class Player;
 // the session bus while the run lasts and turns each request into what the matching key does in
 // the playback window. Next and Previous lead to the neighbours of the played file in its
 // folder when the run began in the file browser; they end the run and leave the file to play in
-// nextFile(), as does a file that a client opens. The service on the bus is the program's
-// own and keeps its name from run to run.
+// nextFile(), as does a file that a client opens. The neighbours are those of the folder as it
+// stands when the run starts, found off the GUI thread: until they are known, Next and
+// Previous lead nowhere, and the bus hears of them once they are. The service on the bus is the
+// program's own and keeps its name from run to run.
 class MediaControl final : public QObject
 {
     Q_OBJECT
@@ -47,14 +49,15 @@ private:
     void showFacts(PlayerFacts::Facts changed);
     void open(const QByteArray &path);
     void goTo(int step);
+    void showNeighbours();
     void raiseWindow();
     void showPauseState();
 
     MprisService &m_service;
     MyZDialog *m_window;
     Player &m_player;
-    QByteArray m_folder;                 // the browser's folder, ending in "/"; empty otherwise
-    DirListing::Neighbours m_neighbours; // the played file's, for Next and Previous
+    QByteArray m_folder; // the browser's folder, ending in "/"; empty otherwise
+    std::unique_ptr<NeighbourSearch> m_neighbours; // the played file's, for Next and Previous
     QByteArray m_next;
 };
 

@@ -129,6 +129,7 @@ private slots:
     void requests_data();
     void requests();
     void nextAndPrevious();
+    void neighboursOfTheFolderAsPlayed();
 
 private:
     void prepare(KorvaniRun &run, bool boost, bool daemon = true);
@@ -319,13 +320,15 @@ void TstDesktopServices::nextAndPrevious()
     QVERIFY(xdo.key({QStringLiteral("Return")}));
 
     QTRY_COMPARE_WITH_TIMEOUT(title(), QStringLiteral("a.avi"), Patience);
-    QCOMPARE(playerProperty(QStringLiteral("CanGoNext")).toBool(), true);
+    // The neighbours are known a moment after the title, both at once.
+    QTRY_COMPARE_WITH_TIMEOUT(playerProperty(QStringLiteral("CanGoNext")).toBool(), true, Patience);
     QCOMPARE(playerProperty(QStringLiteral("CanGoPrevious")).toBool(), false);
     QCOMPARE(mpris(QStringLiteral("Previous")).type(), QDBusMessage::ReplyMessage); // ignored
     QCOMPARE(mpris(QStringLiteral("PlayPause")).type(), QDBusMessage::ReplyMessage);
     QCOMPARE(mpris(QStringLiteral("Next")).type(), QDBusMessage::ReplyMessage);
     QTRY_COMPARE_WITH_TIMEOUT(title(), QStringLiteral("b.avi"), Patience);
-    QCOMPARE(playerProperty(QStringLiteral("CanGoPrevious")).toBool(), true);
+    QTRY_COMPARE_WITH_TIMEOUT(playerProperty(QStringLiteral("CanGoPrevious")).toBool(), true,
+                              Patience);
     // A new player plays: the pause of the one before is not carried over.
     QCOMPARE(playerProperty(QStringLiteral("PlaybackStatus")).toString(),
              QStringLiteral("Playing"));
@@ -362,6 +365,42 @@ void TstDesktopServices::nextAndPrevious()
                                             QStringLiteral("a.avi"), QStringLiteral("a.avi")}));
     QCOMPARE(powerLog().mid(6), (QStringList{hold(4), release(4)}));
     QVERIFY(!nameOnBus());
+}
+
+// The folder changes while the browser shows it: Next and Previous follow the folder as it
+// stands when the picked file plays, not the browser's older list of it.
+void TstDesktopServices::neighboursOfTheFolderAsPlayed()
+{
+    KorvaniRun run;
+    prepare(run, false);
+    QVERIFY(run.installData());
+    run.setEnv(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    run.setEnv(QStringLiteral("DISPLAY"), m_x.display());
+    for (const char *name : {"a.avi", "b.avi", "d.avi"})
+        run.makeFile(QStringLiteral("media/") + QLatin1String(name));
+    run.start({QStringLiteral("-d"), run.root() + QStringLiteral("/media")});
+    const XDoTool xdo(m_x.display());
+    const QString window = xdo.waitForNewWindow(run.processId());
+    QVERIFY2(!window.isEmpty(), run.standardError().constData());
+    // Listed: a.avi (current), b.avi, d.avi.
+    QVERIFY(QFile::remove(run.root() + QStringLiteral("/media/a.avi")));
+    run.makeFile(QStringLiteral("media/c.avi"));
+    QVERIFY(xdo.focus(window));
+    QVERIFY(xdo.key({QStringLiteral("Down"), QStringLiteral("Return")}));
+
+    QTRY_COMPARE_WITH_TIMEOUT(title(), QStringLiteral("b.avi"), Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(playerProperty(QStringLiteral("CanGoNext")).toBool(), true, Patience);
+    QCOMPARE(playerProperty(QStringLiteral("CanGoPrevious")).toBool(), false);
+    QCOMPARE(mpris(QStringLiteral("Previous")).type(), QDBusMessage::ReplyMessage); // ignored
+    QCOMPARE(mpris(QStringLiteral("Next")).type(), QDBusMessage::ReplyMessage);
+    QTRY_COMPARE_WITH_TIMEOUT(title(), QStringLiteral("c.avi"), Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(playerProperty(QStringLiteral("CanGoNext")).toBool(), true, Patience);
+    QCOMPARE(playerProperty(QStringLiteral("CanGoPrevious")).toBool(), true);
+
+    QCOMPARE(mpris(QStringLiteral("Quit")).type(), QDBusMessage::ReplyMessage);
+    QVERIFY(run.waitForFinished(Patience));
+    QCOMPARE(run.exitCode(), 0);
+    QCOMPARE(playedFiles(run), (QStringList{QStringLiteral("b.avi"), QStringLiteral("c.avi")}));
 }
 
 QTEST_GUILESS_MAIN(TstDesktopServices)

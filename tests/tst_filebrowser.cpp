@@ -2,6 +2,7 @@
 // The file browser list on folders built by the tests.
 
 #include "DirListing.h"
+#include "NeighbourSearch.h"
 #include "RES_ICON_Reader.h"
 #include "SelectionSupport.h"
 #include "ZFileBrowser.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <dirent.h>
@@ -69,6 +71,8 @@ private slots:
     void entryKinds();
     void neighbours_data();
     void neighbours();
+    void neighboursFoundAside_data();
+    void neighboursFoundAside();
     void acting_data();
     void acting();
     void highlighting_data();
@@ -422,6 +426,27 @@ void TstFileBrowser::entryKinds()
     QCOMPARE(int(got), kind);
 }
 
+namespace {
+
+// The name of neighbours' file that is not UTF-8, removed by hand: QTemporaryDir cannot.
+const QByteArray OddName("/media/caf\xe9.mp3");
+
+// The folders and files of the neighbours' rows, under root + "/media".
+bool makeNeighboursFolder(const QByteArray &root)
+{
+    if (!makeTree(QFile::decodeName(root) + QStringLiteral("/media"),
+                  {QStringLiteral("Music/"), QStringLiteral("d.mp3/"), QStringLiteral("a.mp3"),
+                   QStringLiteral("B.mp3"), QStringLiteral("v.avi"), QStringLiteral("notes.txt")}))
+        return false;
+    const int fd = ::open((root + OddName).constData(), O_WRONLY | O_CREAT, 0644);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+} // namespace
+
 void TstFileBrowser::neighbours_data()
 {
     QTest::addColumn<QString>("patterns");
@@ -471,20 +496,51 @@ void TstFileBrowser::neighbours()
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
     const QByteArray root = QFile::encodeName(tmp.path());
-    QVERIFY(
-        makeTree(tmp.path() + QStringLiteral("/media"),
-                 {QStringLiteral("Music/"), QStringLiteral("d.mp3/"), QStringLiteral("a.mp3"),
-                  QStringLiteral("B.mp3"), QStringLiteral("v.avi"), QStringLiteral("notes.txt")}));
-    const QByteArray odd = root + "/media/caf\xe9.mp3";
-    const int fd = ::open(odd.constData(), O_WRONLY | O_CREAT, 0644);
-    QVERIFY(fd >= 0);
-    ::close(fd);
+    QVERIFY(makeNeighboursFolder(root));
 
     const DirListing::Neighbours got = DirListing::neighboursOf(root + folder, patterns, name);
-    ::unlink(odd.constData());
+    ::unlink((root + OddName).constData());
     QCOMPARE(got.found, found);
     QCOMPARE(got.previous, previous);
     QCOMPARE(got.next, next);
+}
+
+// The same neighbours from a search on a thread of its own, reported later on the caller's
+// thread, so that a caller can connect after making the search.
+void TstFileBrowser::neighboursFoundAside_data()
+{
+    neighbours_data();
+}
+
+void TstFileBrowser::neighboursFoundAside()
+{
+    QFETCH(QString, patterns);
+    QFETCH(QByteArray, folder);
+    QFETCH(QByteArray, name);
+    QFETCH(bool, found);
+    QFETCH(QByteArray, previous);
+    QFETCH(QByteArray, next);
+
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QByteArray root = QFile::encodeName(tmp.path());
+    QVERIFY(makeNeighboursFolder(root));
+
+    NeighbourSearch search(root + folder, patterns, name);
+    QSignalSpy spy(&search, &NeighbourSearch::found);
+    QVERIFY(spy.isValid());
+    QThread *reportedOn = nullptr;
+    connect(&search, &NeighbourSearch::found, this,
+            [&reportedOn] { reportedOn = QThread::currentThread(); });
+    QVERIFY(!search.isDone());
+    QCOMPARE(spy.count(), 0);
+    QVERIFY(spy.wait(10000));
+    ::unlink((root + OddName).constData());
+    QVERIFY(search.isDone());
+    QCOMPARE(reportedOn, QThread::currentThread());
+    QCOMPARE(search.neighbours().found, found);
+    QCOMPARE(search.neighbours().previous, previous);
+    QCOMPARE(search.neighbours().next, next);
 }
 
 enum class Act { Return, Click };

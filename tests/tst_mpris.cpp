@@ -161,6 +161,7 @@ private slots:
     void metadata_data();
     void metadata();
     void laterFactsAnnounced();
+    void whereNextLeadsAnnounced();
     void positionAndSeeked();
     void setPosition_data();
     void setPosition();
@@ -486,6 +487,35 @@ void TstMpris::laterFactsAnnounced()
     QCOMPARE(listener.changes.at(2),
              QVariantMap({{QStringLiteral("PlaybackStatus"), QStringLiteral("Stopped")},
                           {QStringLiteral("CanSeek"), false}}));
+}
+
+// Where Next and Previous lead, known after the track: announced when it changes, and Next
+// reaches the caller only from then on.
+void TstMpris::whereNextLeadsAnnounced()
+{
+    QVERIFY(started(QStringLiteral("clip"), QByteArray("/media/clip.avi"), false, false));
+    ChangeListener listener;
+    QVERIFY(listener.listen());
+    QCOMPARE(call(Player, QStringLiteral("Next")).type(), QDBusMessage::ReplyMessage);
+    QCOMPARE(m_requests, QStringList());
+
+    m_service->setCanGo(true, false);
+    QTRY_COMPARE_WITH_TIMEOUT(listener.changes.size(), 1, 10000);
+    QCOMPARE(listener.changes.at(0), QVariantMap({{QStringLiteral("CanGoNext"), true}}));
+    QCOMPARE(playerProperty(QStringLiteral("CanGoNext")), QVariant(true));
+    QCOMPARE(call(Player, QStringLiteral("Next")).type(), QDBusMessage::ReplyMessage);
+    QCOMPARE(call(Player, QStringLiteral("Previous")).type(), QDBusMessage::ReplyMessage);
+    QCOMPARE(m_requests, QStringList{QStringLiteral("next")});
+
+    // The same again says nothing; a later reply comes after any signal sent before it.
+    m_service->setCanGo(true, false);
+    m_service->setCanGo(false, true);
+    QTRY_COMPARE_WITH_TIMEOUT(listener.changes.size(), 2, 10000);
+    QCOMPARE(listener.changes.at(1), QVariantMap({{QStringLiteral("CanGoNext"), false},
+                                                  {QStringLiteral("CanGoPrevious"), true}}));
+    QCOMPARE(call(Player, QStringLiteral("Previous")).type(), QDBusMessage::ReplyMessage);
+    QCOMPARE(m_requests, (QStringList{QStringLiteral("next"), QStringLiteral("previous")}));
+    QCOMPARE(listener.changes.size(), 2);
 }
 
 void TstMpris::positionAndSeeked()
