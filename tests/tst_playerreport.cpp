@@ -110,9 +110,8 @@ QString describe(const PlayerFacts &facts)
     if (facts.volume)
         list << QStringLiteral("volume %1").arg(*facts.volume, 0, 'f', 1);
     const QString title = facts.shownTitle();
-    for (const auto &[label, tag] :
-         {std::pair{"title", &title}, std::pair{"artist", &facts.artist},
-          std::pair{"album", &facts.album}}) {
+    for (const auto &[label, tag] : {std::pair{"title", &title}, std::pair{"artist", &facts.artist},
+                                     std::pair{"album", &facts.album}}) {
         if (!tag->isEmpty())
             list << QLatin1String(label) + QLatin1Char(' ') + *tag;
     }
