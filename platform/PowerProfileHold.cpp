@@ -1,15 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "PowerProfileHold.h"
 
-#include "BusConnection.h"
+#include "BusHoldState.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
 #include <QDeadlineTimer>
 #include <QDebug>
-
-#include <atomic>
-#include <optional>
 
 namespace {
 
@@ -48,30 +43,21 @@ void notAvailable()
 
 } // namespace
 
-// The connection and the hold; used on the worker's thread only, but for held.
-struct PowerProfileHold::State
+// The connection is opened for each hold and closed when it is given back.
+struct PowerProfileHold::State final : BusHold::State
 {
-    QString name = BusConnection::uniqueName(QStringLiteral("telvessa-powerprofile-"));
-    std::optional<QDBusConnection> bus;
     QString service; // the name that granted the hold
     QString path;
-    std::optional<uint> cookie;
-    std::atomic<bool> held{false};
+
+    State() : BusHold::State(QStringLiteral("telvessa-powerprofile-")) {}
 
     bool connectBus()
     {
-        if (!bus || !bus->isConnected()) {
-            disconnectBus();
-            bus = BusConnection::open(BusConnection::Bus::System, name, TimeoutMs);
+        if (!isConnected()) {
+            closeBus();
+            openBus(BusConnection::Bus::System, TimeoutMs);
         }
-        return bus && bus->isConnected();
-    }
-
-    void disconnectBus()
-    {
-        if (bus)
-            QDBusConnection::disconnectFromBus(name);
-        bus.reset();
+        return isConnected();
     }
 
     void hold(const QString &profile, const QString &reason)
@@ -84,15 +70,12 @@ struct PowerProfileHold::State
         // One bound for both names together.
         const QDeadlineTimer deadline(TimeoutMs);
         for (const Daemon &daemon : Daemons) {
-            QDBusMessage call = QDBusMessage::createMethodCall(
-                daemon.service, daemon.path, daemon.service, QStringLiteral("HoldProfile"));
-            call << profile << reason << ApplicationId;
             const int wait = int(qMax<qint64>(deadline.remainingTime(), 1));
-            const QDBusMessage reply = bus->call(call, QDBus::Block, wait);
-            const QVariantList args = reply.arguments();
-            if (reply.type() == QDBusMessage::ReplyMessage && args.size() == 1 &&
-                args.first().metaType().id() == QMetaType::UInt) {
-                cookie = args.first().toUInt();
+            const QDBusMessage reply =
+                call(daemon.service, daemon.path, daemon.service, QStringLiteral("HoldProfile"),
+                     {profile, reason, ApplicationId}, wait);
+            if (const std::optional<uint> granted = grantedCookie(reply)) {
+                cookie = granted;
                 service = daemon.service;
                 path = daemon.path;
                 held = true;
@@ -101,61 +84,38 @@ struct PowerProfileHold::State
             if (!notThere(reply) || deadline.hasExpired()) {
                 qDebug() << "CPU boost: HoldProfile failed:" << reply.errorName()
                          << reply.errorMessage();
-                disconnectBus();
+                closeBus();
                 return;
             }
         }
         notAvailable();
-        disconnectBus();
+        closeBus();
     }
 
     void release()
     {
         if (cookie && bus) {
-            QDBusMessage call = QDBusMessage::createMethodCall(service, path, service,
-                                                               QStringLiteral("ReleaseProfile"));
-            call << *cookie;
-            const QDBusMessage reply = bus->call(call, QDBus::Block, TimeoutMs);
+            const QDBusMessage reply = call(service, path, service,
+                                            QStringLiteral("ReleaseProfile"), {*cookie}, TimeoutMs);
             if (reply.type() != QDBusMessage::ReplyMessage)
                 qDebug() << "CPU boost: ReleaseProfile failed:" << reply.errorMessage();
         }
         cookie.reset();
         held = false;
-        disconnectBus();
+        closeBus();
     }
+
+    void giveBack() override { release(); }
 };
 
-PowerProfileHold::PowerProfileHold() : m_state(std::make_shared<State>())
-{
-    m_worker.setExitTask([state = m_state] { state->release(); });
-}
-
-PowerProfileHold::~PowerProfileHold()
-{
-    release();
-}
+PowerProfileHold::PowerProfileHold() : BusHold(std::make_shared<State>()) {}
 
 void PowerProfileHold::hold(const QString &profile, const QString &reason)
 {
-    m_worker.post([state = m_state, profile, reason] { state->hold(profile, reason); });
+    post<State>([profile, reason](State &state) { state.hold(profile, reason); });
 }
 
 void PowerProfileHold::release()
 {
-    m_worker.post([state = m_state] { state->release(); });
-}
-
-bool PowerProfileHold::finish(int timeoutMs)
-{
-    return m_worker.finish(timeoutMs);
-}
-
-bool PowerProfileHold::isIdle() const
-{
-    return m_worker.isIdle();
-}
-
-bool PowerProfileHold::isHeld() const
-{
-    return m_state->held;
+    postGiveBack();
 }

@@ -2,28 +2,22 @@
 #ifndef POWERPROFILEHOLD_H
 #define POWERPROFILEHOLD_H
 
-#include "BusWorker.h"
+#include "BusHold.h"
 
 #include <QString>
-
-#include <memory>
 
 // Holds a power profile through the power-profiles daemon on the system bus: HoldProfile on
 // org.freedesktop.UPower.PowerProfiles (/org/freedesktop/UPower/PowerProfiles), or on the
 // older net.hadess.PowerProfiles (/net/hadess/PowerProfiles) when the first is not there.
 //
 // The bus is DBUS_SYSTEM_BUS_ADDRESS or the system's standard socket; none is ever launched.
-// Every request returns at once: the bus work runs on a thread of its own (BusWorker), in the
-// order asked, connecting and each call taking at most about two seconds whatever the bus
-// does. The daemon drops a hold when its holder leaves the bus, so the connection stays open
-// while one is held.
-class PowerProfileHold final
+// Every request returns at once (see BusHold), connecting and each call taking at most about
+// two seconds whatever the bus does. The daemon drops a hold when its holder leaves the bus, so
+// the connection stays open while one is held. The destructor releases a hold still in force.
+class PowerProfileHold final : public BusHold
 {
 public:
     PowerProfileHold();
-    // Releases a hold still in force; that runs on the worker's thread after the object is
-    // gone, at the latest at exit (see BusWorker).
-    ~PowerProfileHold();
 
     Q_DISABLE_COPY_MOVE(PowerProfileHold)
 
@@ -37,18 +31,7 @@ public:
     // way, and the connection closed.
     void release();
 
-    // Waits until the requests made so far are done, for at most timeoutMs; true when they are.
-    bool finish(int timeoutMs);
-    // True when no request is waiting or being made.
-    bool isIdle() const;
-    // True while the daemon has granted a hold that has not been given back.
-    bool isHeld() const;
-
     struct State;
-
-private:
-    std::shared_ptr<State> m_state;
-    BusWorker m_worker;
 };
 
 #endif // POWERPROFILEHOLD_H

@@ -1,16 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "ScreenSaverInhibitor.h"
 
-#include "BusConnection.h"
+#include "BusHoldState.h"
 
 #include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
 #include <QDebug>
 
-#include <atomic>
 #include <limits>
-#include <optional>
 
 namespace {
 
@@ -21,24 +17,20 @@ constexpr int CallTimeoutMs = 2000;
 
 } // namespace
 
-// The connection and the hold; used on the worker's thread only, but for the flags.
-struct ScreenSaverInhibitor::State
+// One connection for the object's life, opened at the start; failed tells the owner once it is
+// of no more use.
+struct ScreenSaverInhibitor::State final : BusHold::State
 {
-    QString name = BusConnection::uniqueName(QStringLiteral("telvessa-screensaver-"));
-    std::optional<QDBusConnection> bus;
-    std::optional<uint> cookie;
     std::atomic<bool> failed{false};
-    std::atomic<bool> held{false};
 
-    void connectBus()
-    {
-        bus = BusConnection::open(BusConnection::Bus::Session, name, CallTimeoutMs);
-        failed = !bus;
-    }
+    State() : BusHold::State(QStringLiteral("telvessa-screensaver-")) {}
 
-    bool isConnected()
+    void connectBus() { failed = !openBus(BusConnection::Bus::Session, CallTimeoutMs); }
+
+    // A connection that has gone makes the object of no more use.
+    bool stillConnected()
     {
-        const bool connected = bus && bus->isConnected();
+        const bool connected = isConnected();
         if (!connected)
             failed = true;
         return connected;
@@ -46,20 +38,17 @@ struct ScreenSaverInhibitor::State
 
     void inhibit(const QString &application, const QString &reason)
     {
-        if (!isConnected())
+        if (!stillConnected())
             return;
-        QDBusMessage call =
-            QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("Inhibit"));
-        call << application << reason;
-        const QDBusMessage reply = bus->call(call, QDBus::Block, CallTimeoutMs);
-        const QVariantList args = reply.arguments();
-        if (reply.type() != QDBusMessage::ReplyMessage || args.size() != 1 ||
-            args.first().metaType().id() != QMetaType::UInt) {
+        const QDBusMessage reply = call(Service, Path, Interface, QStringLiteral("Inhibit"),
+                                        {application, reason}, CallTimeoutMs);
+        const std::optional<uint> granted = grantedCookie(reply);
+        if (!granted) {
             qDebug() << "ScreenSaverInhibitor: Inhibit failed:" << reply.errorMessage();
             return;
         }
         const std::optional<uint> old = cookie;
-        cookie = args.first().toUInt();
+        cookie = granted;
         held = true;
         if (old)
             unInhibit(*old);
@@ -77,58 +66,43 @@ struct ScreenSaverInhibitor::State
 
     void unInhibit(uint old)
     {
-        if (!isConnected())
+        if (!stillConnected())
             return;
-        QDBusMessage call =
-            QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("UnInhibit"));
-        call << old;
-        const QDBusMessage reply = bus->call(call, QDBus::Block, CallTimeoutMs);
+        const QDBusMessage reply =
+            call(Service, Path, Interface, QStringLiteral("UnInhibit"), {old}, CallTimeoutMs);
         if (reply.type() != QDBusMessage::ReplyMessage)
             qDebug() << "ScreenSaverInhibitor: UnInhibit failed:" << reply.errorMessage();
     }
 
-    void disconnectBus()
+    void giveBack() override
     {
-        if (bus)
-            QDBusConnection::disconnectFromBus(name);
-        bus.reset();
+        release();
+        closeBus();
         failed = true;
     }
 };
 
-ScreenSaverInhibitor::ScreenSaverInhibitor() : m_state(std::make_shared<State>())
+ScreenSaverInhibitor::ScreenSaverInhibitor() : BusHold(std::make_shared<State>())
 {
-    m_worker.post([state = m_state] { state->connectBus(); });
-    m_worker.setExitTask([state = m_state] {
-        state->release();
-        state->disconnectBus();
-    });
+    post<State>([](State &state) { state.connectBus(); });
     m_timer.setSingleShot(true);
     QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { release(); });
-}
-
-ScreenSaverInhibitor::~ScreenSaverInhibitor()
-{
-    close();
 }
 
 void ScreenSaverInhibitor::close()
 {
     m_timer.stop();
-    m_worker.post([state = m_state] {
-        state->release();
-        state->disconnectBus();
-    });
+    postGiveBack();
 }
 
 bool ScreenSaverInhibitor::isUsable() const
 {
-    return !m_state->failed;
+    return !state<State>().failed;
 }
 
 void ScreenSaverInhibitor::inhibit(const QString &application, const QString &reason, int seconds)
 {
-    m_worker.post([state = m_state, application, reason] { state->inhibit(application, reason); });
+    post<State>([application, reason](State &state) { state.inhibit(application, reason); });
     m_timer.stop();
     if (QCoreApplication::instance()) {
         const qint64 ms = qint64(seconds) * 1000;
@@ -139,20 +113,5 @@ void ScreenSaverInhibitor::inhibit(const QString &application, const QString &re
 void ScreenSaverInhibitor::release()
 {
     m_timer.stop();
-    m_worker.post([state = m_state] { state->release(); });
-}
-
-bool ScreenSaverInhibitor::finish(int timeoutMs)
-{
-    return m_worker.finish(timeoutMs);
-}
-
-bool ScreenSaverInhibitor::isIdle() const
-{
-    return m_worker.isIdle();
-}
-
-bool ScreenSaverInhibitor::isHeld() const
-{
-    return m_state->held;
+    post<State>([](State &state) { state.release(); });
 }

@@ -2,29 +2,23 @@
 #ifndef SCREENSAVERINHIBITOR_H
 #define SCREENSAVERINHIBITOR_H
 
-#include "BusWorker.h"
+#include "BusHold.h"
 
 #include <QString>
 #include <QTimer>
-
-#include <memory>
 
 // Holds the desktop screen saver off through the session's org.freedesktop.ScreenSaver
 // service (Inhibit/UnInhibit on /org/freedesktop/ScreenSaver).
 //
 // Uses a private connection to the bus named by DBUS_SESSION_BUS_ADDRESS and nothing else, so
-// that no bus is ever launched or guessed (see BusConnection). Every request returns at once:
-// connecting and the calls run on a thread of its own (BusWorker), in the order asked, each
-// taking at most about two seconds whatever the bus or the service does. Failures are told by
-// debug lines.
-class ScreenSaverInhibitor final
+// that no bus is ever launched or guessed (see BusConnection). Every request returns at once
+// (see BusHold), connecting and each call taking at most about two seconds whatever the bus or
+// the service does. Failures are told by debug lines. The destructor closes, as close() does.
+class ScreenSaverInhibitor final : public BusHold
 {
 public:
     // Starts connecting.
     ScreenSaverInhibitor();
-    // Closes; that runs on the worker's thread after the object is gone, at the latest at exit,
-    // where a hold still in force is given back too.
-    ~ScreenSaverInhibitor();
 
     Q_DISABLE_COPY_MOVE(ScreenSaverInhibitor)
 
@@ -44,18 +38,9 @@ public:
     // that.
     void close();
 
-    // Waits until the requests made so far are done, for at most timeoutMs; true when they are.
-    bool finish(int timeoutMs);
-    // True when no request is waiting or being made.
-    bool isIdle() const;
-    // True while the service has granted a hold that has not been released.
-    bool isHeld() const;
-
     struct State;
 
 private:
-    std::shared_ptr<State> m_state;
-    BusWorker m_worker;
     QTimer m_timer;
 };
 

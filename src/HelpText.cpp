@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "CommandLine.h"
 
+#include "KeyDocs.h"
 #include "TelvessaVersion.h"
 
 // The text of --help. Each key line stands two blanks in, its keys separated by ", " or
 // " / ", then at least two blanks and what the keys do; a longer description goes on below,
-// further in. The manual page (data/packaging/korvani.1) says the same at more length; the
-// tests check that every key of the key map (KeyMap) is named in both, and no other.
-QByteArray helpText()
+// further in. The playback keys are the key map's (KeyDocs), as in the manual page
+// (data/packaging/korvani.1), which says the rest at more length.
+
+namespace {
+
+QByteArray usageAndOptions()
 {
     return QByteArrayLiteral(
         "Usage: korvani [-d DIR] [-f] [-h DIR] [-l VALUE] [-p PATH] [-u URL] [--]\n"
@@ -32,8 +36,12 @@ QByteArray helpText()
         "               files right after it are played after it, in the same run\n"
         "  FOLDER       open the file browser in FOLDER (after -u URL: for the player)\n"
         "Arguments after FILE, or after --, go to the player unchanged. A bad option\n"
-        "prints the handset's usage line and ends with status 255.\n"
-        "\n"
+        "prints the handset's usage line and ends with status 255.\n");
+}
+
+QByteArray modesAndSettings()
+{
+    return QByteArrayLiteral(
         "Modes, chosen by [Desktop] Enabled in the installed Telvessa.ini:\n"
         "  desktop      true, or auto (the default) anywhere but on the handset: one\n"
         "               resizable window holds the file browser, the about box and the\n"
@@ -52,41 +60,30 @@ QByteArray helpText()
         "Settings: the installed Telvessa.ini ([Main] Audio, Video, maxCPU); in desktop\n"
         "mode also $XDG_CONFIG_HOME/telvessa/Telvessa.ini (by default\n"
         "~/.config/telvessa/Telvessa.ini), whose entries win and where every choice is\n"
-        "written.\n"
-        "\n"
+        "written.\n");
+}
+
+// The file browser's keys, then the playback keys of the key map.
+QByteArray keys()
+{
+    QByteArray text = QByteArrayLiteral(
         "Keys in the file browser:\n"
         "  Up, Down          move in the list\n"
         "  Return, Enter     open the folder, or play the file\n"
         "  F1                the options menu: Play, About, CPU boost, Exit\n"
         "  F2                leave without playing\n"
         "\n"
-        "Keys while playing (in the player's menu, opened with F1, as said in brackets):\n"
-        "  1 / 2             subtitle delay -0.1 s / +0.1 s\n"
-        "  3 / 4             audio delay -0.1 s / +0.1 s\n"
-        "  Return            pause, and play on\n"
-        "  Enter             on-screen display (the keypad's Enter)\n"
-        "  Left / Right      seek -60 s / +60 s [menu down / up]\n"
-        "  Up / Down         seek -10 s / +10 s [menu left / right]\n"
-        "  PgUp / PgDown     volume down / up\n"
-        "  F1                open the player's menu [close it]\n"
-        "  F2                stop the player: the handset quits, the desktop goes back to\n"
-        "                    the browser (or quits, after korvani FILE)\n"
-        "  F3                one frame on\n"
-        "  F9 / F11          seek -600 s / +600 s [menu ok / cancel]\n"
-        "  F25               mute\n"
-        "Desktop mode only:\n"
-        "  Space             pause, and play on\n"
-        "  Esc, Q            stop the player, as F2\n"
-        "  F                 full screen on and off (so does a double click); it ends\n"
-        "                    with the playback\n"
-        "  O, Enter          what the picture shows all along, in turn: nothing, the\n"
-        "                    time, the time and the length; kept for the run\n"
-        "  Home              back to the start (a file starts where it was left)\n"
-        "  Media Play, Media Pause\n"
-        "                    play on, pause\n"
-        "  Toggle Media Play/Pause\n"
-        "                    pause, and play on\n"
-        "  Media Stop        stop the player, as F2\n"
-        "\n"
-        "korvani " TELVESSA_VERSION ", free software under the GNU GPL, version 2 or later.\n");
+        "Keys while playing (in the player's menu, opened with F1, as said in brackets):\n");
+    text += KeyDocs::helpLines(KeyDocs::Keys::BothModes);
+    text += "Desktop mode only:\n";
+    text += KeyDocs::helpLines(KeyDocs::Keys::DesktopOnly);
+    return text;
+}
+
+} // namespace
+
+QByteArray helpText()
+{
+    return usageAndOptions() + '\n' + modesAndSettings() + '\n' + keys() + '\n' +
+           "korvani " TELVESSA_VERSION ", free software under the GNU GPL, version 2 or later.\n";
 }

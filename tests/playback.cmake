@@ -37,7 +37,8 @@ telvessa_use_fakes(tst_light fake_screensaver)
 telvessa_add_test(tst_light_calls SOURCES tst_light_calls.cpp support/WindowDriver.h
                   LIBS telvessa_core korvani_run OFFSCREEN)
 
-# Every playback key of the key tables is named in --help and in the manual page.
+# Every playback key of the key tables is named in --help and in the manual page, and the
+# manual page's key lists read as the key map's descriptions make them.
 telvessa_add_test(tst_keydocs SOURCES tst_keydocs.cpp LIBS telvessa_core OFFSCREEN)
 target_include_directories(tst_keydocs PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
 

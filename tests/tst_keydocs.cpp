@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Every playback key of the program's key map, in either mode, is named in the --help text and
 // in the manual page's playback keys, and neither names a key the map does not have. A key is
-// named as Qt names it (QKeySequence's portable text), a letter in either case.
+// named as Qt names it (QKeySequence's portable text), a letter in either case. The manual page
+// is kept in the tree: its playback key lists must read as the key map's descriptions make them.
 #include "CommandLine.h"
 #include "KeyCodes.h"
+#include "KeyDocs.h"
 #include "KeyMap.h"
 
 #include <QFile>
@@ -59,14 +61,19 @@ QSet<QString> helpKeys()
     return names;
 }
 
-// The keys of the manual page's playback keys: the tags (the line after each .TP) of its
-// section "Playback" up to the next section.
-QSet<QString> manualKeys()
+QStringList manualPage()
 {
     QFile page(QStringLiteral(TELVESSA_SOURCE_DIR "/data/packaging/korvani.1"));
     if (!page.open(QIODevice::ReadOnly))
         return {};
-    const QStringList lines = QString::fromUtf8(page.readAll()).split(QLatin1Char('\n'));
+    return QString::fromUtf8(page.readAll()).split(QLatin1Char('\n'));
+}
+
+// The keys of the manual page's playback keys: the tags (the line after each .TP) of its
+// section "Playback" up to the next section.
+QSet<QString> manualKeys()
+{
+    const QStringList lines = manualPage();
     QSet<QString> names;
     bool inKeys = false;
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -88,6 +95,34 @@ QSet<QString> manualKeys()
     return names;
 }
 
+// The manual page's playback key lists, each a run of .TP entries of the section "Playback" up to
+// the paragraph or the section after it, as their lines.
+QList<QStringList> manualKeyLists()
+{
+    QList<QStringList> lists;
+    bool inSection = false;
+    bool inList = false;
+    for (const QString &line : manualPage()) {
+        if (line == QLatin1String(".SS Playback")) {
+            inSection = true;
+            continue;
+        }
+        if (!inSection)
+            continue;
+        if (line.startsWith(QLatin1String(".SH")) || line.startsWith(QLatin1String(".SS")))
+            break;
+        if (line.startsWith(QLatin1String(".PP"))) {
+            inList = false;
+        } else if (line == QLatin1String(".TP") && !inList) {
+            inList = true;
+            lists.append(QStringList());
+        }
+        if (inList)
+            lists.last().append(line);
+    }
+    return lists;
+}
+
 } // namespace
 
 class TestKeyDocs : public QObject
@@ -99,6 +134,8 @@ private slots:
     void everyKeyIsNamed();
     void noKeyBeyondTheMap_data();
     void noKeyBeyondTheMap();
+    void manualListsAreTheMaps_data();
+    void manualListsAreTheMaps();
 };
 
 void TestKeyDocs::everyKeyIsNamed_data()
@@ -137,6 +174,27 @@ void TestKeyDocs::noKeyBeyondTheMap()
     QVERIFY(!named.isEmpty());
     for (const QString &name : named)
         QVERIFY2(known.contains(name), qPrintable(name + QStringLiteral(" is not in the key map")));
+}
+
+void TestKeyDocs::manualListsAreTheMaps_data()
+{
+    QTest::addColumn<int>("list");
+    QTest::addColumn<KeyDocs::Keys>("keys");
+    QTest::newRow("keys of both modes") << 0 << KeyDocs::Keys::BothModes;
+    QTest::newRow("desktop mode only") << 1 << KeyDocs::Keys::DesktopOnly;
+}
+
+// A line that differs is reported with its index in the list; the expected one is the line to
+// put into the page.
+void TestKeyDocs::manualListsAreTheMaps()
+{
+    QFETCH(int, list);
+    QFETCH(KeyDocs::Keys, keys);
+    const QList<QStringList> lists = manualKeyLists();
+    QCOMPARE(lists.size(), 2);
+    const QStringList entries = QString::fromUtf8(KeyDocs::manualEntries(keys))
+                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lists.at(list), entries);
 }
 
 QTEST_MAIN(TestKeyDocs)
