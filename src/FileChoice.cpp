@@ -15,11 +15,12 @@
 #include <cstdlib>
 #include <cstring>
 
-char *file_select(char *dir, QString progDir, QString exts, const char *current)
+char *file_select(char *dir, QString progDir, QString exts, const char *current,
+                  const FileIcons *icons)
 {
     // The folder and the result are file-name bytes, passed on exactly as they are.
     auto *dialog = new ZFileOpenDialog(QByteArray(dir), progDir, exts,
-                                       current ? QByteArray(current) : QByteArray());
+                                       current ? QByteArray(current) : QByteArray(), icons);
     // A termination signal leaves this dialog and any run from it (exit ends every event loop),
     // then the program.
     int signalled = 0;
@@ -52,8 +53,10 @@ bool chooseFile(LaunchRequest &req, const QByteArray &base, const QString &insta
         lng->autoLoadLng(true);
     }
     QByteArray folder = base.isEmpty() ? Settings::startFolder() : base;
+    // The icons' patterns as the run read them: the settings files are not opened again.
+    const FileIcons icons{req.settings.audio, req.settings.video};
     char *chosen = file_select(folder.data(), installRoot, browserPatterns(req),
-                               current.isEmpty() ? nullptr : current.constData());
+                               current.isEmpty() ? nullptr : current.constData(), &icons);
     if (!chosen)
         return false;
     req.mfile = chosen;

@@ -54,16 +54,24 @@ FileBrowser::FileBrowser(const QString &filter, QString ProgDir, QString layout,
                          unsigned int flags)
     : ZListBox(layout, parent, int(flags), ListClassId), nameFilter(filter), patterns(filter)
 {
-    readSettings(ProgDir);
+    const FileIcons read = iconsOf(ProgDir);
+    Audio = read.audio;
+    Video = read.video;
     setDirBytes(workingFolder());
     connectOwnSignals();
 }
 
 FileBrowser::FileBrowser(const QString &filter, QString ProgDir, QString layout, QWidget *parent,
                          unsigned int flags, const QByteArray &startDir)
-    : ZListBox(layout, parent, int(flags), ListClassId), nameFilter(filter), patterns(filter)
+    : FileBrowser(filter, iconsOf(ProgDir), layout, parent, flags, startDir)
 {
-    readSettings(ProgDir);
+}
+
+FileBrowser::FileBrowser(const QString &filter, const FileIcons &iconPatterns, QString layout,
+                         QWidget *parent, unsigned int flags, const QByteArray &startDir)
+    : ZListBox(layout, parent, int(flags), ListClassId), nameFilter(filter),
+      Audio(iconPatterns.audio), Video(iconPatterns.video), patterns(filter)
+{
     // The working folder would only be listed to be replaced at once; its path is what a
     // start folder that is no folder leaves.
     basePath = canonicalPath(workingFolder());
@@ -77,14 +85,14 @@ FileBrowser::~FileBrowser()
     setRows(nullptr);
 }
 
-void FileBrowser::readSettings(const QString &progDir)
+FileIcons FileBrowser::iconsOf(const QString &progDir)
 {
     // One file object for both keys (one for each file in desktop mode).
     Settings::Store settings(progDir);
-    Audio = settings.readEntry(Settings::MainGroup, Settings::AudioKey,
-                               QLatin1String(Settings::AudioDefault));
-    Video = settings.readEntry(Settings::MainGroup, Settings::VideoKey,
-                               QLatin1String(Settings::VideoDefault));
+    return {settings.readEntry(Settings::MainGroup, Settings::AudioKey,
+                               QLatin1String(Settings::AudioDefault)),
+            settings.readEntry(Settings::MainGroup, Settings::VideoKey,
+                               QLatin1String(Settings::VideoDefault))};
 }
 
 void FileBrowser::connectOwnSignals()

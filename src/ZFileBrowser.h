@@ -23,6 +23,13 @@ class ZSoftKey;
 // Paths are file-name bytes throughout and need not be UTF-8: a name that does not decode is
 // shown with replacement characters, and the *Bytes() calls give its exact bytes. The entries
 // are kept as one compact listing and handed to the view row by row.
+// The audio and video patterns that choose the file icons, as the settings give them.
+struct FileIcons
+{
+    QString audio;
+    QString video;
+};
+
 class FileBrowser final : public ZListBox, private ZListRows
 {
     Q_OBJECT
@@ -37,6 +44,10 @@ public:
     // The same, listing startDir instead of the working folder; when startDir is no folder,
     // the list stays empty on the working folder's path.
     FileBrowser(const QString &filter, QString ProgDir, QString layout, QWidget *parent,
+                unsigned int flags, const QByteArray &startDir);
+    // The same with the icons' patterns given, as a run has already read them: no settings
+    // file is opened again.
+    FileBrowser(const QString &filter, const FileIcons &icons, QString layout, QWidget *parent,
                 unsigned int flags, const QByteArray &startDir);
     ~FileBrowser() override;
 
@@ -72,7 +83,8 @@ private slots:
     void itemClicked(ZSettingItem *item);
 
 private:
-    void readSettings(const QString &progDir);
+    // The icons' patterns as the settings of progDir give them.
+    static FileIcons iconsOf(const QString &progDir);
     void connectOwnSignals();
     bool isBackEntry(int index) const { return hasBack && index == 0; }
     // The folder the back entry leads to: basePath without its last part.
@@ -119,6 +131,9 @@ public:
     // make current (empty: the usual first entry).
     ZFileOpenDialog(const QByteArray &initDir, QString progDir, QString exts,
                     const QByteArray &current);
+    // The same with the icons' patterns given (FileBrowser); null reads them from progDir.
+    ZFileOpenDialog(const QByteArray &initDir, QString progDir, QString exts,
+                    const QByteArray &current, const FileIcons *icons);
     ~ZFileOpenDialog() override;
 
     QString getFileName();

@@ -55,11 +55,18 @@ ZFileOpenDialog::ZFileOpenDialog(QString initDir, QString progDir, QString exts)
 
 ZFileOpenDialog::ZFileOpenDialog(const QByteArray &initDir, QString progDir, QString exts,
                                  const QByteArray &current)
+    : ZFileOpenDialog(initDir, progDir, exts, current, nullptr)
+{
+}
+
+ZFileOpenDialog::ZFileOpenDialog(const QByteArray &initDir, QString progDir, QString exts,
+                                 const QByteArray &current, const FileIcons *icons)
     : fb(nullptr), ProgDir(progDir), menu(nullptr)
 {
     qDebug("ZFileOpenDialog");
     DrawingCaches::limitHelperThreads();
-    fb = new FileBrowser(exts, ProgDir, ItemLayout, this, 0, initDir);
+    fb = icons ? new FileBrowser(exts, *icons, ItemLayout, this, 0, initDir)
+               : new FileBrowser(exts, ProgDir, ItemLayout, this, 0, initDir);
     if (!current.isEmpty())
         fb->setCurrentName(current);
     connect(fb, &FileBrowser::picked, this, &ZFileOpenDialog::filePicked);

@@ -120,6 +120,8 @@ private slots:
     void cpuBoost_data();
     void cpuBoost();
     void cpuBoostInUsersFile();
+    void iconsAsTheRunReadThem_data();
+    void iconsAsTheRunReadThem();
     void aboutReturnsToDialog();
     void firstScreen_data();
     void firstScreen();
@@ -392,6 +394,31 @@ void TstFileOpenDialog::cpuBoost()
         QCOMPARE(ZConfig(ini, false).readEntry(QStringLiteral("Other"), QStringLiteral("maxCPU")),
                  settings.isEmpty() ? QString() : QStringLiteral("kept"));
     }
+}
+
+void TstFileOpenDialog::iconsAsTheRunReadThem_data()
+{
+    QTest::addColumn<bool>("given");
+    QTest::addColumn<QString>("icon"); // of a.ogg
+    // The file says .ogg is audio; the run's patterns, video.
+    QTest::newRow("patterns given: the file is not read") << true << "fm_vid_small.g";
+    QTest::newRow("none given: the file says") << false << "fm_audio_small.g";
+}
+
+// A run passes the patterns it has read: the browser never opens the settings again.
+void TstFileOpenDialog::iconsAsTheRunReadThem()
+{
+    QFETCH(bool, given);
+    QFETCH(QString, icon);
+
+    QVERIFY(writeFile(progDir() + QStringLiteral("Telvessa.ini"),
+                      QByteArray(SettingsText).replace("%1", "false")));
+    const FileIcons run{QStringLiteral("*.mp3"), QStringLiteral("*.avi *.ogg")};
+    ZFileOpenDialog dlg(QFile::encodeName(media()), progDir(), Filter, QByteArray(),
+                        given ? &run : nullptr);
+    FileBrowser *fb = browserOf(&dlg);
+    QVERIFY(fb);
+    QCOMPARE(fb->getIconName(QStringLiteral("a.ogg")), icon);
 }
 
 // In desktop mode the toggle goes to the user's own file; the installed one is never written.
