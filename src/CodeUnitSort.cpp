@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -33,18 +34,19 @@ std::uint64_t slowKey(const char *text)
     return i == 0 ? 0 : key << (8 * (8 - i));
 }
 
+int digit(const SortKey &item, int shift)
+{
+    return int(item.key >> shift) & 0xFF;
+}
+
 // A last byte of 0: the names of this key end within it, so equal keys are equal names.
 bool endsWithin(std::uint64_t key)
 {
     return (key & 0xFF) == 0;
 }
 
-void sortByKey(SortKey *from, std::size_t n)
+void insertionSort(SortKey *from, std::size_t n)
 {
-    if (n > SmallGroup) {
-        std::sort(from, from + n, [](const SortKey &a, const SortKey &b) { return a.key < b.key; });
-        return;
-    }
     for (std::size_t i = 1; i < n; ++i) {
         const SortKey item = from[i];
         std::size_t j = i;
@@ -56,7 +58,10 @@ void sortByKey(SortKey *from, std::size_t n)
 
 } // namespace
 
-CodeUnitSort::CodeUnitSort(const char *names, std::size_t bytes) : block(names), size(bytes) {}
+CodeUnitSort::CodeUnitSort(const char *names, std::size_t bytes, std::size_t scratchItems)
+    : block(names), size(bytes), scratchLimit(scratchItems)
+{
+}
 
 CodeUnitSort::~CodeUnitSort()
 {
@@ -97,17 +102,18 @@ void CodeUnitSort::sort(SortKey *items, std::size_t n)
 {
     if (n < 2)
         return;
-    if (n > SmallGroup && n > scratchSize) {
+    const std::size_t wanted = std::min(n, scratchLimit);
+    if (wanted > scratchSize) {
         std::free(scratch);
-        scratch = static_cast<SortKey *>(std::malloc(n * sizeof(SortKey)));
-        scratchSize = scratch ? n : 0;
+        scratch = static_cast<SortKey *>(std::malloc(wanted * sizeof(SortKey)));
+        scratchSize = scratch ? wanted : 0;
     }
     sortGroup(items, n, 0);
 }
 
 void CodeUnitSort::sortComparing(SortKey *from, std::size_t n, std::size_t depth)
 {
-    sortByKey(from, n);
+    insertionSort(from, n);
     for (std::size_t run = 0; run < n;) {
         std::size_t end = run + 1;
         while (end < n && from[end].key == from[run].key)
@@ -124,8 +130,7 @@ void CodeUnitSort::sortGroup(SortKey *from, std::size_t n, std::size_t depth)
 {
     std::uint64_t differ = 0;
     for (;;) {
-        // Without room to split in, every group goes the comparing way: slower, still in order.
-        if (n <= SmallGroup || n > scratchSize) {
+        if (n <= SmallGroup) {
             sortComparing(from, n, depth);
             return;
         }
@@ -143,21 +148,50 @@ void CodeUnitSort::sortGroup(SortKey *from, std::size_t n, std::size_t depth)
     const int shift = 56 - (__builtin_clzll(differ) & ~7);
     std::uint32_t count[256] = {};
     for (std::size_t i = 0; i < n; ++i)
-        ++count[(from[i].key >> shift) & 0xFF];
-    std::uint32_t start[256];
-    std::uint32_t sum = 0;
-    for (int b = 0; b < 256; ++b) {
-        start[b] = sum;
-        sum += count[b];
-    }
-    for (std::size_t i = 0; i < n; ++i)
-        scratch[start[(from[i].key >> shift) & 0xFF]++] = from[i];
-    std::memcpy(from, scratch, n * sizeof(SortKey));
-    // start[b] now marks the end of bucket b.
+        ++count[digit(from[i], shift)];
+    if (n <= scratchSize)
+        scatter(from, n, shift, count);
+    else
+        permute(from, shift, count);
     std::uint32_t begin = 0;
     for (int b = 0; b < 256; ++b) {
         if (count[b] > 1)
             sortGroup(from + begin, count[b], depth);
-        begin = start[b];
+        begin += count[b];
+    }
+}
+
+void CodeUnitSort::scatter(SortKey *from, std::size_t n, int shift, const std::uint32_t *count)
+{
+    std::uint32_t next[256];
+    std::uint32_t sum = 0;
+    for (int b = 0; b < 256; ++b) {
+        next[b] = sum;
+        sum += count[b];
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        scratch[next[digit(from[i], shift)]++] = from[i];
+    std::memcpy(from, scratch, n * sizeof(SortKey));
+}
+
+void CodeUnitSort::permute(SortKey *from, int shift, const std::uint32_t *count)
+{
+    std::uint32_t next[256];
+    std::uint32_t sum = 0;
+    for (int b = 0; b < 256; ++b) {
+        next[b] = sum;
+        sum += count[b];
+    }
+    // Each item is swapped straight into its bucket, following the chain of the items it
+    // displaces.
+    std::uint32_t bucketEnd = 0;
+    for (int b = 0; b < 256; ++b) {
+        bucketEnd += count[b];
+        while (next[b] < bucketEnd) {
+            SortKey item = from[next[b]];
+            for (int d = digit(item, shift); d != b; d = digit(item, shift))
+                std::swap(item, from[next[d]++]);
+            from[next[b]++] = item;
+        }
     }
 }

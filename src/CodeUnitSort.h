@@ -21,8 +21,12 @@ struct SortKey
 class CodeUnitSort final
 {
 public:
+    // A group of up to this many items is split through a second array, a larger one in place:
+    // a second array for all would double the memory that a large folder's keys take.
+    static constexpr std::size_t ScratchItems = std::size_t(1) << 16;
+
     // names: a block of bytes bytes, kept by the caller while sorting.
-    CodeUnitSort(const char *names, std::size_t bytes);
+    CodeUnitSort(const char *names, std::size_t bytes, std::size_t scratchItems = ScratchItems);
     ~CodeUnitSort();
     CodeUnitSort(const CodeUnitSort &) = delete;
     CodeUnitSort &operator=(const CodeUnitSort &) = delete;
@@ -41,10 +45,15 @@ private:
         return keyOf(block + at + depth, size - at - depth);
     }
     void rekey(SortKey *from, std::size_t n, std::size_t depth) const;
+    // Each moves a group's items into the buckets of their byte at shift, of the sizes in count:
+    // through the scratch array, or by swaps in place.
+    void scatter(SortKey *from, std::size_t n, int shift, const std::uint32_t *count);
+    static void permute(SortKey *from, int shift, const std::uint32_t *count);
 
     const char *block;
     std::size_t size;
-    SortKey *scratch = nullptr; // room for one group while it is split
+    std::size_t scratchLimit;
+    SortKey *scratch = nullptr; // scratchSize items, at most scratchLimit
     std::size_t scratchSize = 0;
 };
 

@@ -170,6 +170,8 @@ DirListing::Result DirListing::list(const QByteArray &path, const NamePatterns &
     }
     for (std::size_t i = 0; i < folderKeys.size; ++i)
         *at++ = folderKeys.data[i].at;
+    // Each group's keys go once its offsets are out, so that the peak stays near one set of keys.
+    folderKeys.reset();
     for (std::size_t i = 0; i < fileKeys.size; ++i)
         *at++ = fileKeys.data[i].at;
     offsets.shrink();

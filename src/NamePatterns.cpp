@@ -60,16 +60,16 @@ bool isPlainAscii(const std::string &text)
 // whole expression engine into the process for one split.
 std::vector<QString> splitOnBlanks(const QString &text)
 {
-    std::vector<QString> parts;
+    std::vector<QString> words;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= text.size(); ++i) {
         if (i < text.size() && text[i] != QLatin1Char(' ') && text[i] != QLatin1Char('\t'))
             continue;
         if (i > start)
-            parts.push_back(text.mid(start, i - start));
+            words.push_back(text.mid(start, i - start));
         start = i + 1;
     }
-    return parts;
+    return words;
 }
 
 // Whether the sorted table holds key. A short table is scanned without branches: that beats a

@@ -2,6 +2,7 @@
 // The folder listing on its own: the order of names given as bytes, the ending patterns, and
 // folders larger than one read of the folder or one sorting split.
 
+#include "CodeUnitSort.h"
 #include "DirListing.h"
 #include "FolderReader.h"
 
@@ -83,6 +84,28 @@ Names expectedOrder(Names entries)
     return entries;
 }
 
+// Thousands of names that differ in every byte position, with runs that agree in eight or
+// sixteen bytes and letters, UTF-8 and stray bytes among them; one in four a folder.
+Names alikeNames()
+{
+    static const char *const pieces[] = {"",   "a",        "A",       "_",        "abcdefgh",
+                                         "Zz", "\xc3\xa9", "\xff",    "\xee\x80", "\xf0\x9f",
+                                         "0",  "01234567", "\x80\x80"};
+    constexpr int Pieces = sizeof pieces / sizeof *pieces;
+    Names mixed;
+    for (int i = 0; i < Pieces; ++i) {
+        for (int j = 0; j < Pieces; ++j) {
+            for (int k = 0; k < Pieces; ++k) {
+                const QByteArray name = QByteArray("x") + pieces[i] + pieces[j] + pieces[k];
+                const QByteArray entry = (i + j + k) % 4 ? name : name + '/';
+                if (!mixed.contains(name) && !mixed.contains(name + '/'))
+                    mixed << entry;
+            }
+        }
+    }
+    return mixed;
+}
+
 } // namespace
 
 class TstDirListing final : public QObject
@@ -94,6 +117,8 @@ private slots:
     void order();
     void largeFolder_data();
     void largeFolder();
+    void sortSplits_data();
+    void sortSplits();
     void patterns_data();
     void patterns();
 };
@@ -176,24 +201,7 @@ void TstDirListing::largeFolder_data()
     }
     QTest::newRow("more entries than one read takes") << longNames;
 
-    // Thousands of names that differ in every byte position, with runs that agree in eight or
-    // sixteen bytes and letters, UTF-8 and stray bytes among them.
-    static const char *const parts[] = {"",   "a",        "A",       "_",        "abcdefgh",
-                                        "Zz", "\xc3\xa9", "\xff",    "\xee\x80", "\xf0\x9f",
-                                        "0",  "01234567", "\x80\x80"};
-    constexpr int Parts = sizeof parts / sizeof *parts;
-    Names mixed;
-    for (int i = 0; i < Parts; ++i) {
-        for (int j = 0; j < Parts; ++j) {
-            for (int k = 0; k < Parts; ++k) {
-                const QByteArray name = QByteArray("x") + parts[i] + parts[j] + parts[k];
-                const QByteArray entry = (i + j + k) % 4 ? name : name + '/';
-                if (!mixed.contains(name) && !mixed.contains(name + '/'))
-                    mixed << entry;
-            }
-        }
-    }
-    QTest::newRow("thousands of names alike in their beginnings") << mixed;
+    QTest::newRow("thousands of names alike in their beginnings") << alikeNames();
 }
 
 void TstDirListing::largeFolder()
@@ -208,6 +216,41 @@ void TstDirListing::largeFolder()
              DirListing::Result::Listed);
     QCOMPARE(listing.size(), int(entries.size()));
     QCOMPARE(listed(listing), expectedOrder(entries));
+}
+
+void TstDirListing::sortSplits_data()
+{
+    QTest::addColumn<int>("scratchItems");
+
+    QTest::newRow("every split through the second array") << int(CodeUnitSort::ScratchItems);
+    QTest::newRow("large splits in place") << 100;
+    QTest::newRow("every split in place") << 0;
+}
+
+// The sort on a block in memory, with no file system between: the splits in place only come to
+// folders of tens of thousands of entries otherwise.
+void TstDirListing::sortSplits()
+{
+    QFETCH(int, scratchItems);
+
+    Names names;
+    for (const QByteArray &entry : alikeNames())
+        names << (entry.endsWith('/') ? entry.chopped(1) : entry);
+    QByteArray block;
+    std::vector<SortKey> items;
+    for (const QByteArray &name : names) {
+        items.push_back({0, std::uint32_t(block.size())});
+        block += name + '\0';
+    }
+    for (SortKey &item : items)
+        item.key = CodeUnitSort::keyOf(block.constData() + item.at, block.size() - item.at);
+    CodeUnitSort(block.constData(), std::size_t(block.size()), std::size_t(scratchItems))
+        .sort(items.data(), items.size());
+
+    Names sorted;
+    for (const SortKey &item : items)
+        sorted << QByteArray(block.constData() + item.at);
+    QCOMPARE(sorted, expectedOrder(names));
 }
 
 void TstDirListing::patterns_data()
