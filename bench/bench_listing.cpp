@@ -280,8 +280,8 @@ int main(int argc, char **argv)
 
     for (int s = 0; s < 3; ++s) {
         row("Listing " + thousands(Sizes[s]) + " entries, 23 patterns: setDir vs floor",
-            ms(medianBrowser[s]), ms(medianFloor[s]), medianBrowser[s] / medianFloor[s], "<= 1.5x",
-            1.5);
+            ms(medianBrowser[s]), ms(medianFloor[s]), medianBrowser[s] / medianFloor[s], "<= 1.0x",
+            1.0);
     }
     row("Listing growth: setDir 1,000,000 vs setDir 100,000", ms(medianBrowser[2]),
         ms(medianBrowser[1]), medianBrowser[2] / medianBrowser[1], "<= 11x", 11.0);

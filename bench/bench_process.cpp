@@ -9,8 +9,9 @@
 // - memory, in each mode: korvani's resident set while a player plays on, after a file was
 //   picked in a folder of 1,000,000 entries, against korvani FILE;
 // - visible browser (handset mode): launch of "korvani -d DIR" to the browser mapped and
-//   painted (the last paint before the window settles), against a minimal Qt window's first
-//   paint plus the floor listing of DIR; also with DIR as the working folder.
+//   painted (the last paint before the window settles), against one small Qt program that
+//   lists DIR with the floor lister and paints the names (bench_listpaint); also with DIR as
+//   the working folder.
 // Keys go to the window that the window manager lists for the process, activated as a task
 // bar does.
 //
@@ -75,40 +76,37 @@ double visible(XWatch &x, const Session &s, const std::vector<std::string> &args
 
 void visibleRows(XWatch &x, const Session &s, const fs::path &folders, int reps)
 {
-    const Suffixes patterns(s.patterns);
     for (const int n : {10000, 100000, 1000000}) {
         const fs::path dir = folders / ("entries-" + std::to_string(n));
         if (!fs::is_directory(dir))
             fail("no folder " + dir.string());
         const std::vector<std::string> browse = {s.korvani(Mode::Handset), "-d", dir.string()};
-        std::vector<double> tMin, tList, tElse, tInside;
+        std::vector<std::string> floorArgs = {BENCH_LISTPAINT, dir.string()};
+        floorArgs.insert(floorArgs.end(), s.patterns.begin(), s.patterns.end());
+        std::vector<double> tFloor, tElse, tInside;
         visible(x, s, browse, s.tmp); // warm-up: the folder into the page cache
         for (int i = 0; i < reps; ++i) {
-            tMin.push_back(visible(x, s, {BENCH_MINIMAL, "--stay"}, s.tmp));
-            FloorListing floor;
-            const long long t0 = monotonicNs();
-            if (!floor.list(dir.string(), patterns) || floor.files() == 0)
-                fail("the floor lister found nothing in " + dir.string());
-            tList.push_back(double(monotonicNs() - t0) / 1e6);
-            // Each of the two goes first in every other round: neither always follows the
-            // floor lister's cache effects.
-            if (i % 2) {
-                tInside.push_back(visible(x, s, browse, dir));
-                tElse.push_back(visible(x, s, browse, s.tmp));
-            } else {
-                tElse.push_back(visible(x, s, browse, s.tmp));
-                tInside.push_back(visible(x, s, browse, dir));
+            // The three take turns at going first: none always follows another's cache effects.
+            for (int k = 0; k < 3; ++k) {
+                const int side = (k + i) % 3;
+                if (side == 0)
+                    tFloor.push_back(visible(x, s, floorArgs, s.tmp));
+                else if (side == 1)
+                    tElse.push_back(visible(x, s, browse, s.tmp));
+                else
+                    tInside.push_back(visible(x, s, browse, dir));
             }
         }
-        const double floor = median(tMin) + median(tList);
         const std::string size = n == 1000000 ? "1M" : std::to_string(n / 1000) + "k";
-        const bool goal = n == 1000000;
-        addRow("Visible: korvani -d DIR, " + size + " entries, vs minimal window + floor listing",
-               median(tElse), floor, goal ? "<= 1.5x" : "-", goal ? 1.5 : 0);
-        addRow("  started inside DIR vs started elsewhere, " + size, median(tInside), median(tElse),
-               goal ? "<= 1.0x" : "-", goal ? 1.0 : 0);
-        std::fprintf(stderr, "visible %s: minimal %.1f, listing %.1f, korvani %.1f, inside %.1f\n",
-                     size.c_str(), median(tMin), median(tList), median(tElse), median(tInside));
+        const std::string measure =
+            n == 10000 ? "Visible, browser's fixed cost: korvani -d DIR, 10k entries"
+                       : "Visible: korvani -d DIR, " + size + " entries";
+        addRow(measure + ", vs a window that lists DIR tightly and paints it", median(tElse),
+               median(tFloor), "<= 1.1x", 1.1);
+        addRow("  started inside DIR vs started elsewhere, " + size + " entries", median(tInside),
+               median(tElse), n == 1000000 ? "<= 1.0x" : "-", n == 1000000 ? 1.0 : 0);
+        std::fprintf(stderr, "visible %s: list and paint %.1f, korvani %.1f, inside %.1f\n",
+                     size.c_str(), median(tFloor), median(tElse), median(tInside));
     }
 }
 

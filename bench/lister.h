@@ -135,7 +135,13 @@ public:
 
     size_t folders() const { return m_folders.size(); }
     size_t files() const { return m_files.size(); }
+    size_t size() const { return folders() + files(); }
     const char *file(size_t i) const { return m_names + m_files[i]; }
+    // Entry i of the list: the folders, then the files.
+    const char *entry(size_t i) const
+    {
+        return i < folders() ? m_names + m_folders[i] : file(i - folders());
+    }
 
 private:
     struct Keyed

@@ -2,15 +2,14 @@
 #ifndef DIRLISTING_H
 #define DIRLISTING_H
 
+#include "NamePatterns.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <string>
-#include <unordered_set>
-#include <vector>
 
 namespace DirListingDetail {
 // A growing array of plain values kept with realloc, so that a large one grows in place
@@ -25,6 +24,9 @@ public:
 
     // False when memory runs out; the array is then unchanged.
     bool append(const T *values, std::size_t n);
+    // Room for n more values at the end, counted in size and left uninitialised; nullptr
+    // when memory runs out.
+    T *extend(std::size_t n);
     // Gives the unused capacity back.
     void shrink();
     // Frees everything.
@@ -35,25 +37,6 @@ public:
     std::size_t capacity = 0;
 };
 } // namespace DirListingDetail
-
-// File-name patterns, compiled once: blank-separated wildcards ("*" any run, "?" one
-// character, "[...]" a set), matched ignoring letter case. A pattern of the form "*" + plain
-// text is a suffix test through a hash set; any other goes through fnmatch. No pattern at all
-// matches no name.
-class NamePatterns final
-{
-public:
-    explicit NamePatterns(const QString &patterns);
-
-    bool isEmpty() const { return suffixLengths.empty() && wildcards.empty(); }
-    // name: the bytes of a file name, length bytes long (no NUL needed).
-    bool matches(const char *name, std::size_t length) const;
-
-private:
-    std::unordered_set<std::string> suffixes; // lower-cased ASCII
-    std::vector<std::size_t> suffixLengths;   // the distinct lengths in suffixes
-    std::vector<std::string> wildcards;       // for fnmatch
-};
 
 // True when a sorts before b in the order of their UTF-16 code units (upper-case ASCII before
 // lower case), for NUL-terminated UTF-8 names. Bytes that are not UTF-8 still give one total

@@ -22,3 +22,7 @@ add_executable(lng_probe support/lng_probe.cpp)
 target_link_libraries(lng_probe PRIVATE telvessa_core)
 add_dependencies(tst_lng lng_probe)
 target_compile_definitions(tst_lng PRIVATE LNG_PROBE="$<TARGET_FILE:lng_probe>")
+
+# The folder listing alone: order, endings, large folders.
+telvessa_add_test(tst_dirlisting SOURCES tst_dirlisting.cpp LIBS telvessa_base LABELS selection
+    TIMEOUT 120)
