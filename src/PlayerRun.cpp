@@ -53,11 +53,15 @@ PlayerRun::PlayerRun(LaunchRequest &req)
 
 bool PlayerRun::start(const LaunchRequest &req, MyZDialog *window)
 {
-    const PlayerSetup &setup = modeForms().setup;
     // Only an X window can take the picture; elsewhere the player opens its own.
-    const quint64 videoWindow = window && QGuiApplication::platformName() == QLatin1String("xcb")
-                                    ? window->videoWindowId()
-                                    : 0;
+    return start(req, window && QGuiApplication::platformName() == QLatin1String("xcb")
+                          ? window->videoWindowId()
+                          : 0);
+}
+
+bool PlayerRun::start(const LaunchRequest &req, quint64 videoWindow)
+{
+    const PlayerSetup &setup = modeForms().setup;
     const std::vector<QByteArray> args =
         PlayerProcess::arguments(req, setup.options(req, videoWindow));
     followed = setup.followsOutput();

@@ -24,6 +24,8 @@ public:
     // False, with the clock given back, when there is no pipe to the player, or no player where
     // the window follows the player's end (elsewhere the run goes on with pid -1).
     bool start(const LaunchRequest &req, MyZDialog *window);
+    // The same with the id of the X window the player draws into (0: none).
+    bool start(const LaunchRequest &req, quint64 videoWindow);
 
     // Follows the player's end and its output from the event loop.
     void follow();
