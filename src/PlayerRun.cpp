@@ -30,7 +30,7 @@ bool isAudioFile(const QByteArray &mfile, const QString &audioPatterns)
 
 } // namespace
 
-PlayerRun::PlayerRun(LaunchRequest &req)
+PlayerRun::PlayerRun(LaunchRequest &req, Clock clock)
 {
     // Before anything is taken that must be given back: from here on a termination signal
     // waits for the window to handle it, so that one arriving while the clock is raised or the
@@ -39,15 +39,21 @@ PlayerRun::PlayerRun(LaunchRequest &req)
     // Each run starts a fresh player, neither paused nor in its menu.
     paused = 0;
     menu_mode = 0;
+    if (clock == Clock::RaiseNow)
+        raiseClock();
+    if (isAudioFile(req.mfile, req.settings.audio)) {
+        req.audio = true;
+        qDebug("########audio");
+    }
+}
+
+void PlayerRun::raiseClock()
+{
     boosted = maxCPU;
     if (boosted) {
         // Known before the commands run, so that an end during them gives the clock back.
         RunExit::clockRaised();
         modeForms().clock.raise();
-    }
-    if (isAudioFile(req.mfile, req.settings.audio)) {
-        req.audio = true;
-        qDebug("########audio");
     }
 }
 

@@ -17,8 +17,15 @@ class PlayerRun final
     Q_DISABLE_COPY_MOVE(PlayerRun)
 
 public:
-    // The clock, the audio test (which sets req.audio) and the termination signals.
-    explicit PlayerRun(LaunchRequest &req);
+    enum class Clock { RaiseNow, RaiseLater };
+
+    // The clock (unless RaiseLater), the audio test (which sets req.audio) and the termination
+    // signals.
+    explicit PlayerRun(LaunchRequest &req, Clock clock = Clock::RaiseNow);
+
+    // Raises the clock for a run made with RaiseLater: the desktop's early start, whose hold
+    // goes over the bus and would only delay the player.
+    void raiseClock();
 
     // Starts the player; window is the video window of a mode that shows it first, or null.
     // False, with the clock given back, when there is no pipe to the player, or no player where

@@ -208,12 +208,13 @@ std::unique_ptr<EarlyRun> DesktopRunPlan::beginEarly(const LaunchRequest &req, b
     auto early = std::make_unique<EarlyRun>();
     early->req = req;
     early->resume = ResumePoint::forRun(early->req);
-    early->player = std::make_unique<PlayerRun>(early->req);
+    early->player = std::make_unique<PlayerRun>(early->req, PlayerRun::Clock::RaiseLater);
     // A sound file has no picture: its player waits for the window, as any other run's.
-    if (early->req.audio)
-        return early;
-    if (const quint64 window = EarlyVideoWindow::open())
+    const quint64 window = early->req.audio ? 0 : EarlyVideoWindow::open();
+    if (window)
         early->started = early->player->start(early->req, window);
+    if (!early->started || *early->started)
+        early->player->raiseClock();
     return early;
 }
 

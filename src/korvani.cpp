@@ -83,6 +83,9 @@ int korvani_main(int argc, char **argv)
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     const bool onX = qtArgc == 1 && (platform.isEmpty() || platform == "xcb");
     std::unique_ptr<EarlyRun> early = forms.plan.beginEarly(req, onX);
+    // QtDBus's thread, before the application object's parts can ask for it; after the early
+    // player, which has no use for it.
+    BusConnection::usable();
     auto *a = new ZMyApplication(qtArgc, cmd.qtArgv.data(), ZApplication::GuiClient);
     return forms.plan.run(a, req, installRoot, std::move(early));
 }
