@@ -2,6 +2,7 @@
 #include "RunPlan.h"
 
 #include "CommandLine.h"
+#include "DescriptorRoom.h"
 #include "EarlyVideoWindow.h"
 #include "FileChoice.h"
 #include "MediaControl.h"
@@ -203,7 +204,10 @@ int HandsetRunPlan::run(ZApplication *a, LaunchRequest &req, const QString &inst
 
 std::unique_ptr<EarlyRun> DesktopRunPlan::beginEarly(const LaunchRequest &req, bool onX) const
 {
-    if (!onX || req.mfile.isEmpty() || fileReadError(req.mfile) != 0)
+    // The early start takes descriptors before Qt has its own (an X connection, the player's
+    // pipes): short of room, the usual order lets the window come up and say what failed.
+    if (!onX || req.mfile.isEmpty() || fileReadError(req.mfile) != 0 ||
+        DescriptorRoom::freeDescriptors() < DescriptorRoom::Comfortable)
         return nullptr;
     auto early = std::make_unique<EarlyRun>();
     early->req = req;
