@@ -9,7 +9,9 @@
 //   exec after our start (a fake player's stamp), a minimal Qt window's first paint;
 // - a file picked in the browser (Return released through XTEST) against korvani FILE;
 // - desktop: a file that starts where it was left (its position in the user's state file)
-//   against the same file from its start.
+//   against the same file from its start;
+// - korvani without a file, in each mode, to its browser mapped and painted, against a minimal
+//   Qt window's (the last paint before the window has been quiet for 500 ms).
 //
 // Usage: bench_frames ROOT CLIP [--reps N]
 //   ROOT: an installed tree; CLIP: a clip of one colour, magenta (255, 0, 255), without sound.
@@ -109,6 +111,22 @@ std::string leftAt(const Session &s, const fs::path &clip, double seconds)
     return "XDG_STATE_HOME=" + folder.string();
 }
 
+// ms from the launch to the last paint before the new top-level window settled.
+double toSettledWindow(XWatch &x, const Session &s, const std::vector<std::string> &args)
+{
+    Child c;
+    const Paint p = x.watch(
+        [&] {
+            c = spawn(s, args, s.tmp);
+            return c.startNs;
+        },
+        {});
+    end(c);
+    if (p.lastMs < 0)
+        fail("no painted window from " + args[0]);
+    return p.lastMs;
+}
+
 // ms from the launch of korvani FILE to the fake player's exec.
 double toPlayerExec(const Session &s, Mode mode, const fs::path &clip)
 {
@@ -181,6 +199,9 @@ std::vector<Row> frameRows(XWatch &x, const Session &s, const fs::path &clip, in
         PickH,
         PickD,
         ResumedD,
+        BrowserH,
+        BrowserD,
+        MinimalShown,
         Sides
     };
     const std::function<double()> sides[Sides] = {
@@ -204,6 +225,11 @@ std::vector<Row> frameRows(XWatch &x, const Session &s, const fs::path &clip, in
         [&] {
             return toColour(x, s, {s.korvani(Mode::Desktop), file}, {leftAt(s, clip, 5)}, false);
         },
+        [&] { return toSettledWindow(x, s, {s.korvani(Mode::Handset)}); },
+        [&] { return toSettledWindow(x, s, {s.korvani(Mode::Desktop)}); },
+        [&] {
+            return toSettledWindow(x, s, {BENCH_MINIMAL, "--stay"});
+        },
     };
     std::vector<double> t[Sides];
     for (const auto &side : sides) // warm-up: programs, player and clip into the page cache
@@ -216,9 +242,10 @@ std::vector<Row> frameRows(XWatch &x, const Session &s, const fs::path &clip, in
         }
     }
     double m[Sides];
-    const char *names[Sides] = {"korvani H",    "as started H", "user HOME H", "korvani D",
-                                "own window D", "plain",        "exec H",      "exec D",
-                                "minimal",      "pick H",       "pick D",      "resumed D"};
+    const char *names[Sides] = {"korvani H",    "as started H", "user HOME H",  "korvani D",
+                                "own window D", "plain",        "exec H",       "exec D",
+                                "minimal",      "pick H",       "pick D",       "resumed D",
+                                "browser H",    "browser D",    "minimal shown"};
     for (int k = 0; k < Sides; ++k) {
         m[k] = median(t[k]);
         std::fprintf(stderr, "  %-13s median %6.1f:", names[k], m[k]);
@@ -241,9 +268,11 @@ std::vector<Row> frameRows(XWatch &x, const Session &s, const fs::path &clip, in
         const bool isHandset = p.mode == Mode::Handset;
         const std::string asStarted =
             std::string("the player as korvani starts it (") + p.asStartedIs + ")";
-        rows.push_back(timeRow(std::string("First frame, ") + modeName(p.mode) +
-                                   ": korvani FILE vs mplayer FILE",
-                               m[p.korvani], m[Plain], "<= 1.05x", 1.05));
+        // The desktop's player starts before Qt's application object, into a window of ours,
+        // so that Qt's start overlaps the player's.
+        rows.push_back(timeRow(
+            std::string("First frame, ") + modeName(p.mode) + ": korvani FILE vs mplayer FILE",
+            m[p.korvani], m[Plain], isHandset ? "<= 1.05x" : "<= 1.0x", isHandset ? 1.05 : 1.0));
         rows.push_back(
             timeRow("  " + asStarted + " vs mplayer FILE", m[p.asStarted], m[Plain], "-", 0));
         if (isHandset) {
@@ -264,6 +293,13 @@ std::vector<Row> frameRows(XWatch &x, const Session &s, const fs::path &clip, in
     }
     rows.push_back(timeRow("Resumed start, desktop: korvani FILE left at 0:05 vs from its start",
                            m[ResumedD], m[KorvaniD], "<= 1.1x", 1.1));
+    // Each browser lists its mode's start folder: the desktop's is the one its last pick was
+    // made in (the pick rows' folder of one clip), the handset's is the memory card's, absent
+    // here. The minimal window lists nothing and reads no settings.
+    for (const auto &[mode, side] : {std::pair{Mode::Handset, BrowserH}, {Mode::Desktop, BrowserD}})
+        rows.push_back(timeRow(std::string("No-file start, ") + modeName(mode) +
+                                   ": korvani to browser painted vs minimal window's",
+                               m[side], m[MinimalShown], "-", 0));
     return rows;
 }
 

@@ -256,7 +256,6 @@ void hideSessionBusFromQt()
     // and, by default, ends the process for. The check is about a leak, not a danger: it
     // warns instead.
     qputenv("DBUS_FATAL_WARNINGS", "0");
-    usable();
 }
 
 bool usable()

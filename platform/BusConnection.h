@@ -40,8 +40,8 @@ QString answeringEntry(const QString &address, int timeoutMs);
 // bus's address for the connections opened here and hides it from everything else, Qt's own parts
 // (the accessibility bridge, the platform theme) and the children included. Those connect and
 // call on the GUI thread without a bound, where a bus that stalls at any moment would hold the
-// window up, and a connect that gets no answer to Hello ends the process. Then starts QtDBus
-// (usable()).
+// window up, and a connect that gets no answer to Hello ends the process. QtDBus starts on the
+// first usable(), which the caller makes before the application object too.
 void hideSessionBusFromQt();
 
 // True when QtDBus works in this process: its own thread, which every connect and disconnect

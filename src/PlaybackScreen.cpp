@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "PlaybackScreen.h"
 
+#include "EarlyVideoWindow.h"
+
 #include <QLabel>
 #include <QProgressBar>
 #include <QResizeEvent>
@@ -11,7 +13,8 @@
 
 PlaybackScreen::PlaybackScreen(QWidget *parent)
     : QWidget(parent), m_video(new QWidget(this)), m_text(new QLabel(this)),
-      m_progress(new QProgressBar(this)), m_repaint(new QTimer(this))
+      m_progress(new QProgressBar(this)), m_repaint(new QTimer(this)),
+      m_early(EarlyVideoWindow::take())
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -31,7 +34,9 @@ PlaybackScreen::PlaybackScreen(QWidget *parent)
     // painted again and the player's next frame brings the picture back.
     m_repaint->setSingleShot(true);
     m_repaint->setInterval(RepaintDelayMs);
-    connect(m_repaint, &QTimer::timeout, m_video, qOverload<>(&QWidget::update));
+    connect(m_repaint, &QTimer::timeout, this, &PlaybackScreen::repaintVideo);
+    if (m_early)
+        m_video->installEventFilter(this);
     m_text->setAlignment(Qt::AlignCenter);
     m_text->setWordWrap(true);
     m_text->setTextFormat(Qt::PlainText);
@@ -51,7 +56,33 @@ PlaybackScreen::~PlaybackScreen() = default;
 
 quint64 PlaybackScreen::videoId()
 {
-    return m_video->winId();
+    const quint64 own = m_video->winId();
+    if (!m_early)
+        return own;
+    if (!m_earlyPlaced) {
+        m_early->placeIn(own, videoPixels());
+        m_earlyPlaced = true;
+    }
+    return m_early->id();
+}
+
+QSize PlaybackScreen::videoPixels() const
+{
+    return m_video->size() * m_video->devicePixelRatioF();
+}
+
+void PlaybackScreen::repaintVideo()
+{
+    m_video->update();
+    if (m_early)
+        m_early->clear();
+}
+
+bool PlaybackScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_video && event->type() == QEvent::Resize && m_earlyPlaced)
+        m_early->resize(videoPixels());
+    return QWidget::eventFilter(watched, event);
 }
 
 void PlaybackScreen::showText(const QString &text, std::optional<double> progress)

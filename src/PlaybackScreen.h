@@ -4,15 +4,19 @@
 
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
+class EarlyVideoWindow;
 class QLabel;
 class QProgressBar;
 class QTimer;
 
 // The desktop playback window's content: a native child window the player draws the video
 // into, black wherever the player does not draw, with the name of an audio file or a short
-// message over it when there is no picture.
+// message over it when there is no picture. The first screen of a run whose player was started
+// before the application object takes in the window that player draws into (EarlyVideoWindow)
+// and keeps it over its own video area, at the area's size.
 class PlaybackScreen final : public QWidget
 {
     Q_OBJECT
@@ -22,7 +26,8 @@ public:
     explicit PlaybackScreen(QWidget *parent = nullptr);
     ~PlaybackScreen() override;
 
-    // The native window id of the video area.
+    // The native window id of the video area: the early window, once placed there, when this
+    // screen took one in.
     quint64 videoId();
     // Shows text in place of the picture (empty: the picture again), with a bar below it at
     // progress (0 to 1) when there is one.
@@ -31,16 +36,22 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // How long after the last change of size the video area is painted black once more.
     static constexpr int RepaintDelayMs = 300;
     static constexpr int ProgressSteps = 1000;
 
+    QSize videoPixels() const;
+    void repaintVideo();
+
     QWidget *m_video;
     QLabel *m_text;
     QProgressBar *m_progress;
     QTimer *m_repaint;
+    std::unique_ptr<EarlyVideoWindow> m_early;
+    bool m_earlyPlaced = false;
 };
 
 #endif // PLAYBACKSCREEN_H

@@ -30,7 +30,7 @@ bool isAudioFile(const QByteArray &mfile, const QString &audioPatterns)
 
 } // namespace
 
-PlayerRun::PlayerRun(LaunchRequest &req)
+PlayerRun::PlayerRun(LaunchRequest &req, Clock clock)
 {
     // Before anything is taken that must be given back: from here on a termination signal
     // waits for the window to handle it, so that one arriving while the clock is raised or the
@@ -39,25 +39,35 @@ PlayerRun::PlayerRun(LaunchRequest &req)
     // Each run starts a fresh player, neither paused nor in its menu.
     paused = 0;
     menu_mode = 0;
-    boosted = maxCPU;
-    if (boosted) {
-        // Known before the commands run, so that an end during them gives the clock back.
-        RunExit::clockRaised();
-        modeForms().clock.raise();
-    }
+    if (clock == Clock::RaiseNow)
+        raiseClock();
     if (isAudioFile(req.mfile, req.settings.audio)) {
         req.audio = true;
         qDebug("########audio");
     }
 }
 
+void PlayerRun::raiseClock()
+{
+    boosted = maxCPU;
+    if (boosted) {
+        // Known before the commands run, so that an end during them gives the clock back.
+        RunExit::clockRaised();
+        modeForms().clock.raise();
+    }
+}
+
 bool PlayerRun::start(const LaunchRequest &req, MyZDialog *window)
 {
-    const PlayerSetup &setup = modeForms().setup;
     // Only an X window can take the picture; elsewhere the player opens its own.
-    const quint64 videoWindow = window && QGuiApplication::platformName() == QLatin1String("xcb")
-                                    ? window->videoWindowId()
-                                    : 0;
+    return start(req, window && QGuiApplication::platformName() == QLatin1String("xcb")
+                          ? window->videoWindowId()
+                          : 0);
+}
+
+bool PlayerRun::start(const LaunchRequest &req, quint64 videoWindow)
+{
+    const PlayerSetup &setup = modeForms().setup;
     const std::vector<QByteArray> args =
         PlayerProcess::arguments(req, setup.options(req, videoWindow));
     followed = setup.followsOutput();

@@ -17,13 +17,22 @@ class PlayerRun final
     Q_DISABLE_COPY_MOVE(PlayerRun)
 
 public:
-    // The clock, the audio test (which sets req.audio) and the termination signals.
-    explicit PlayerRun(LaunchRequest &req);
+    enum class Clock { RaiseNow, RaiseLater };
+
+    // The clock (unless RaiseLater), the audio test (which sets req.audio) and the termination
+    // signals.
+    explicit PlayerRun(LaunchRequest &req, Clock clock = Clock::RaiseNow);
+
+    // Raises the clock for a run made with RaiseLater: the desktop's early start, whose hold
+    // goes over the bus and would only delay the player.
+    void raiseClock();
 
     // Starts the player; window is the video window of a mode that shows it first, or null.
     // False, with the clock given back, when there is no pipe to the player, or no player where
     // the window follows the player's end (elsewhere the run goes on with pid -1).
     bool start(const LaunchRequest &req, MyZDialog *window);
+    // The same with the id of the X window the player draws into (0: none).
+    bool start(const LaunchRequest &req, quint64 videoWindow);
 
     // Follows the player's end and its output from the event loop.
     void follow();

@@ -2,6 +2,8 @@
 #include "RunPlan.h"
 
 #include "CommandLine.h"
+#include "DescriptorRoom.h"
+#include "EarlyVideoWindow.h"
 #include "FileChoice.h"
 #include "MediaControl.h"
 #include "ModeForms.h"
@@ -45,18 +47,37 @@ struct RunEnd
     TimeDisplay timeDisplay = TimeDisplay::Off; // as the run left it, for the next one
 };
 
-// Shows the playback window for the run, starts its player and runs the event loop. Returns
-// the exit status.
-int launch(ZApplication *a, LaunchRequest req, RunEnd *end = nullptr)
+// Shows the playback window for the run, starts its player (unless the run began early) and
+// runs the event loop. Returns the exit status.
+int launch(ZApplication *a, LaunchRequest req, RunEnd *end = nullptr,
+           std::unique_ptr<EarlyRun> early = nullptr)
 {
     if (end)
         end->timeDisplay = req.timeDisplay;
-    std::unique_ptr<ResumePoint> resume = ResumePoint::forRun(req);
-    PlayerRun run(req);
+    if (!early) {
+        early = std::make_unique<EarlyRun>();
+        early->resume = ResumePoint::forRun(req);
+        early->player = std::make_unique<PlayerRun>(req);
+    } else {
+        // What the early start found out about the file.
+        req.audio = early->req.audio;
+        req.startAt = early->req.startAt;
+    }
+    std::unique_ptr<ResumePoint> resume = std::move(early->resume);
+    PlayerRun &run = *early->player;
     MyZDialog *dlg = nullptr;
     if (modeForms().setup.windowFirst())
         dlg = showWindow(a, req);
-    if (!run.start(req, dlg)) {
+    bool started = false;
+    if (early->started) {
+        // The player draws into the early window already, which the window takes in here.
+        if (dlg)
+            dlg->videoWindowId();
+        started = *early->started;
+    } else {
+        started = run.start(req, dlg);
+    }
+    if (!started) {
         if (!dlg)
             return 1;
         TraceOutput::standardError().write("Cannot play " + QFile::encodeName(mediaName(req)) +
@@ -135,7 +156,7 @@ int browseAndPlay(ZApplication *a, LaunchRequest &req, const QString &installRoo
 // we can read is reported and left out; a stop request (rather than the player's own end)
 // ends them all, and a file a media client opens plays next. The status is 1 when any of them
 // could not be played.
-int playInTurn(ZApplication *a, LaunchRequest req)
+int playInTurn(ZApplication *a, LaunchRequest req, std::unique_ptr<EarlyRun> early)
 {
     std::vector<QByteArray> files{req.mfile};
     files.insert(files.end(), req.moreFiles.begin(), req.moreFiles.end());
@@ -151,7 +172,7 @@ int playInTurn(ZApplication *a, LaunchRequest req)
         }
         req.mfile = file;
         RunEnd end;
-        if (launch(a, req, &end) != 0)
+        if (launch(a, req, &end, next == 0 ? std::move(early) : nullptr) != 0)
             status = 1;
         req.timeDisplay = end.timeDisplay;
         if (end.endsProgram)
@@ -168,14 +189,41 @@ int playInTurn(ZApplication *a, LaunchRequest req)
 
 } // namespace
 
-int HandsetRunPlan::run(ZApplication *a, LaunchRequest &req, const QString &installRoot) const
+std::unique_ptr<EarlyRun> RunPlan::beginEarly(const LaunchRequest &, bool) const
+{
+    return nullptr;
+}
+
+int HandsetRunPlan::run(ZApplication *a, LaunchRequest &req, const QString &installRoot,
+                        std::unique_ptr<EarlyRun>) const
 {
     if (!req.hasMedia() && !chooseFile(req, req.chooseIn, installRoot))
         return nothingChosen(a);
     return launch(a, req);
 }
 
-int DesktopRunPlan::run(ZApplication *a, LaunchRequest &req, const QString &installRoot) const
+std::unique_ptr<EarlyRun> DesktopRunPlan::beginEarly(const LaunchRequest &req, bool onX) const
+{
+    // The early start takes descriptors before Qt has its own (an X connection, the player's
+    // pipes): short of room, the usual order lets the window come up and say what failed.
+    if (!onX || req.mfile.isEmpty() || fileReadError(req.mfile) != 0 ||
+        DescriptorRoom::freeDescriptors() < DescriptorRoom::Comfortable)
+        return nullptr;
+    auto early = std::make_unique<EarlyRun>();
+    early->req = req;
+    early->resume = ResumePoint::forRun(early->req);
+    early->player = std::make_unique<PlayerRun>(early->req, PlayerRun::Clock::RaiseLater);
+    // A sound file has no picture: its player waits for the window, as any other run's.
+    const quint64 window = early->req.audio ? 0 : EarlyVideoWindow::open();
+    if (window)
+        early->started = early->player->start(early->req, window);
+    if (!early->started || *early->started)
+        early->player->raiseClock();
+    return early;
+}
+
+int DesktopRunPlan::run(ZApplication *a, LaunchRequest &req, const QString &installRoot,
+                        std::unique_ptr<EarlyRun> early) const
 {
     if (!req.hasMedia()) {
         if (!chooseFile(req, req.chooseIn, installRoot))
@@ -183,7 +231,7 @@ int DesktopRunPlan::run(ZApplication *a, LaunchRequest &req, const QString &inst
         return browseAndPlay(a, req, installRoot);
     }
     if (!req.mfile.isEmpty())
-        return playInTurn(a, req);
+        return playInTurn(a, req, std::move(early));
     return launch(a, req);
 }
 

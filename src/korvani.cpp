@@ -78,6 +78,14 @@ int korvani_main(int argc, char **argv)
     static int qtArgc;
     qtArgc = int(cmd.qtArgv.size()) - 1;
     DescriptorRoom::spareTheWindowSystem();
+    // No option of Qt's (such as -platform or -display) and no other platform asked for: Qt
+    // will draw on the display of $DISPLAY, where a window of ours can be made before it.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    const bool onX = qtArgc == 1 && (platform.isEmpty() || platform == "xcb");
+    std::unique_ptr<EarlyRun> early = forms.plan.beginEarly(req, onX);
+    // QtDBus's thread, before the application object's parts can ask for it; after the early
+    // player, which has no use for it.
+    BusConnection::usable();
     auto *a = new ZMyApplication(qtArgc, cmd.qtArgv.data(), ZApplication::GuiClient);
-    return forms.plan.run(a, req, installRoot);
+    return forms.plan.run(a, req, installRoot, std::move(early));
 }

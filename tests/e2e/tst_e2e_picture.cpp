@@ -4,7 +4,8 @@
 // window manager (openbox). Xvfb has no XVideo, so the player uses its plain X11 output, as it
 // does under XWayland. Whatever the picture does not cover is black, and the picture fills the
 // window keeping its aspect, at every size and in full screen, whether the file was picked in
-// the browser or named on the command line. Subtitles in UTF-8 show their letters.
+// the browser or named on the command line. The picture is in our window from the player's
+// first frame: no window of its own ever comes up. Subtitles in UTF-8 show their letters.
 //
 // Flaky only through the timeouts on a heavily loaded machine; they are generous.
 #include "KorvaniRun.h"
@@ -106,6 +107,8 @@ class TestE2ePicture : public QObject
 private slots:
     void initTestCase();
 
+    void firstFramesLandInOurWindow_data();
+    void firstFramesLandInOurWindow();
     void pictureFillsTheWindowOnBlack_data();
     void pictureFillsTheWindowOnBlack();
     void utf8SubtitlesShowTheirLetters_data();
@@ -183,6 +186,60 @@ QString TestE2ePicture::pictureFaultThatStays(const QString &window, const QSize
         QTest::qWait(100);
     }
     return fault;
+}
+
+void TestE2ePicture::firstFramesLandInOurWindow_data()
+{
+    QTest::addColumn<bool>("fromBrowser");
+    QTest::newRow("picked in the browser") << true;
+    QTest::newRow("korvani FILE") << false;
+}
+
+void TestE2ePicture::firstFramesLandInOurWindow()
+{
+    QFETCH(bool, fromBrowser);
+    KorvaniRun run;
+    prepare(run);
+    if (QTest::currentTestFailed())
+        return;
+    run.start(fromBrowser ? QStringList{QStringLiteral("-d"), QFileInfo(m_clip).path()}
+                          : QStringList{m_clip});
+    const QString window = m_wm.waitForNewWindow(run.processId(), {}, Patience);
+    QVERIFY(!window.isEmpty());
+    if (fromBrowser) {
+        QTRY_VERIFY_WITH_TIMEOUT(!windowShot(m_x.display(), window, m_media.path()).isNull(),
+                                 Patience);
+        const XDoTool xdo(m_x.display());
+        QVERIFY(xdo.focus(window));
+        QVERIFY(xdo.key({QStringLiteral("Return")}));
+    }
+    // From the start until well after the picture shows, the window manager knows of one
+    // window only, ours: a player that opened a window of its own first would show there.
+    const QStringList ours{window};
+    QElapsedTimer pictureSince;
+    const QDeadlineTimer deadline(Patience);
+    while (!deadline.hasExpired() && !(pictureSince.isValid() && pictureSince.elapsed() > 2000)) {
+        QCOMPARE(m_wm.windows().size(), 1);
+        const QImage shot = windowShot(m_x.display(), window, m_media.path());
+        const bool picture = !shot.isNull() && qGray(shot.pixel(shot.rect().center())) > Bright;
+        if (picture && !pictureSince.isValid())
+            pictureSince.start();
+    }
+    QVERIFY2(pictureSince.isValid(), "the picture never showed in our window");
+    QCOMPARE(m_wm.windowsOf(run.processId()), ours);
+    const XDoTool xdo(m_x.display());
+    QVERIFY(xdo.focus(window));
+    QVERIFY(xdo.key({QStringLiteral("q")}));
+    if (fromBrowser) {
+        QTRY_COMPARE_WITH_TIMEOUT(runOnDisplay(m_x.display(), QStringLiteral(XDOTOOL_BINARY),
+                                               {QStringLiteral("getwindowname"), window})
+                                      .trimmed(),
+                                  QByteArray("Telvessa"), Patience);
+        QVERIFY(xdo.focus(window));
+        QVERIFY(xdo.key({QStringLiteral("F2")}));
+    }
+    QVERIFY(run.waitForFinished(Patience));
+    QCOMPARE(run.exitCode(), 0);
 }
 
 void TestE2ePicture::pictureFillsTheWindowOnBlack_data()
