@@ -32,8 +32,8 @@ class HandsetClock final : public ClockBoost
 public:
     void raise() override
     {
-        // One shell for both: the player starts after it, so a second shell would delay it.
-        runCommand("pmtool -d 0; echo 532 > /sys/mpm/op");
+        runCommand("pmtool -d 0");
+        runCommand("echo 532 > /sys/mpm/op");
     }
     void restore() override
     {
