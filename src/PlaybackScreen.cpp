@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "PlaybackScreen.h"
 
+#include "Player.h"
+#include "StatusStrip.h"
+
 #include <QLabel>
 #include <QProgressBar>
 #include <QResizeEvent>
@@ -10,8 +13,8 @@
 #include <algorithm>
 
 PlaybackScreen::PlaybackScreen(QWidget *parent)
-    : QWidget(parent), m_video(new QWidget(this)), m_text(new QLabel(this)),
-      m_progress(new QProgressBar(this)), m_repaint(new QTimer(this))
+    : QWidget(parent), m_video(new QWidget(this)), m_strip(new StatusStrip(this)),
+      m_text(new QLabel(this)), m_progress(new QProgressBar(this)), m_repaint(new QTimer(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -43,7 +46,8 @@ PlaybackScreen::PlaybackScreen(QWidget *parent)
     m_progress->setMaximumHeight(6);
     m_progress->hide();
     layout->addWidget(m_progress);
-    layout->addWidget(m_video);
+    layout->addWidget(m_video, 1);
+    layout->addWidget(m_strip);
     setFocusPolicy(Qt::NoFocus);
 }
 
@@ -60,6 +64,8 @@ void PlaybackScreen::showText(const QString &text, std::optional<double> progres
     // A native window covers its siblings: the picture goes while the text is shown.
     m_text->setVisible(!text.isEmpty());
     m_video->setVisible(text.isEmpty());
+    // The strip is the picture's: a text page says what it has to say itself.
+    m_strip->setVisible(text.isEmpty());
     if (progress)
         m_progress->setValue(int(std::clamp(*progress, 0.0, 1.0) * ProgressSteps));
     m_progress->setVisible(!text.isEmpty() && progress.has_value());
@@ -71,6 +77,11 @@ void PlaybackScreen::resizeEvent(QResizeEvent *event)
     // The first size, given before the player starts, leaves no old frame behind.
     if (event->oldSize().isValid())
         m_repaint->start();
+}
+
+void PlaybackScreen::follow(Player *player)
+{
+    m_strip->follow(player);
 }
 
 QString PlaybackScreen::text() const

@@ -6,13 +6,16 @@
 
 #include <optional>
 
+class Player;
 class QLabel;
+class StatusStrip;
 class QProgressBar;
 class QTimer;
 
 // The desktop playback window's content: a native child window the player draws the video
 // into, black wherever the player does not draw, with the name of an audio file or a short
-// message over it when there is no picture.
+// message in its place when there is no picture, and a status strip under the picture
+// (StatusStrip).
 class PlaybackScreen final : public QWidget
 {
     Q_OBJECT
@@ -28,6 +31,8 @@ public:
     // progress (0 to 1) when there is one.
     void showText(const QString &text, std::optional<double> progress = std::nullopt);
     QString text() const;
+    // Shows what player does in the strip.
+    void follow(Player *player);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -38,6 +43,7 @@ private:
     static constexpr int ProgressSteps = 1000;
 
     QWidget *m_video;
+    StatusStrip *m_strip;
     QLabel *m_text;
     QProgressBar *m_progress;
     QTimer *m_repaint;

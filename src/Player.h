@@ -39,7 +39,9 @@ constexpr PlayerVerb menuVerb(MenuMove move)
 // The player program of a run as the desktop speaks to it and hears it: verbs in, what it does
 // out. Each verb sends at once and returns as the slave channel's send does: positive once
 // sent or queued, 0 when nothing went (dropped, or nothing to do), negative when the channel
-// has failed. What it shows on the picture after a verb is its own business.
+// has failed. What a verb shows for a moment it also announces (volumeShown, messageShown,
+// seeked, pausedChanged, timeDisplayChanged), for a window that shows it in place of the
+// player.
 class Player : public QObject
 {
     Q_OBJECT
@@ -79,6 +81,12 @@ signals:
     void factsChanged(PlayerFacts::Facts changed);
     // A seek was sent, to about position (seconds).
     void seeked(double position);
+    // A volume verb was sent: the level shows for a moment.
+    void volumeShown();
+    // text shows for ms milliseconds.
+    void messageShown(const QString &text, int ms);
+    // The time shown all along is now level.
+    void timeDisplayChanged(TimeDisplay level);
 
 protected:
     static void setCurrent(Player *player);

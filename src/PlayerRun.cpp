@@ -83,7 +83,9 @@ bool PlayerRun::start(const LaunchRequest &req, MyZDialog *window)
     output.playerStarted();
     std::signal(SIGPIPE, SIG_IGN);
     if (followed)
-        slave = std::make_unique<MPlayerSlave>(&output, req.timeDisplay);
+        slave = std::make_unique<MPlayerSlave>(&output, req.timeDisplay,
+                                               videoWindow ? MPlayerSlave::Display::InOurWindow
+                                                           : MPlayerSlave::Display::OnPicture);
     return true;
 }
 
