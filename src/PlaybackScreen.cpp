@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -82,6 +83,30 @@ void PlaybackScreen::resizeEvent(QResizeEvent *event)
 void PlaybackScreen::follow(Player *player)
 {
     m_strip->follow(player);
+    connect(player, &Player::factsChanged, this, [this, player](PlayerFacts::Facts changed) {
+        if ((changed & PlayerFacts::Fact::PictureSize) && player->facts().pictureSize)
+            fitWindowTo(*player->facts().pictureSize);
+    });
+}
+
+// The area inside the window's frame is what counts: a picture as wide as the screen keeps
+// its size when only the frame's border goes beyond the screen's edge.
+void PlaybackScreen::fitWindowTo(const QSize &picture)
+{
+    QWidget *top = window();
+    const QScreen *screen = top->screen();
+    if (!screen ||
+        top->windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized))
+        return;
+    const QRect free = screen->availableGeometry();
+    QRect wanted(top->geometry().topLeft(),
+                 (top->size() - m_video->size() + picture).boundedTo(free.size()));
+    wanted.moveRight(std::min(wanted.right(), free.right()));
+    wanted.moveBottom(std::min(wanted.bottom(), free.bottom()));
+    wanted.moveTopLeft({std::max(wanted.left(), free.left()), std::max(wanted.top(), free.top())});
+    // A window's position is its frame's.
+    top->resize(wanted.size());
+    top->move(wanted.topLeft() - (top->geometry().topLeft() - top->frameGeometry().topLeft()));
 }
 
 QString PlaybackScreen::text() const

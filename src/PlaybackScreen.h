@@ -16,6 +16,9 @@ class QTimer;
 // into, black wherever the player does not draw, with the name of an audio file or a short
 // message in its place when there is no picture, and a status strip under the picture
 // (StatusStrip).
+// Once the player says at what size it shows its picture, the window takes the size that
+// shows it at that size, within the screen's free area: scaling it costs the player far more
+// than the picture itself. The user may resize it after.
 class PlaybackScreen final : public QWidget
 {
     Q_OBJECT
@@ -31,7 +34,7 @@ public:
     // progress (0 to 1) when there is one.
     void showText(const QString &text, std::optional<double> progress = std::nullopt);
     QString text() const;
-    // Shows what player does in the strip.
+    // Shows what player does in the strip, and gives the window the size of its picture.
     void follow(Player *player);
 
 protected:
@@ -41,6 +44,8 @@ private:
     // How long after the last change of size the video area is painted black once more.
     static constexpr int RepaintDelayMs = 300;
     static constexpr int ProgressSteps = 1000;
+
+    void fitWindowTo(const QSize &picture);
 
     QWidget *m_video;
     StatusStrip *m_strip;
