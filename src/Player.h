@@ -54,7 +54,8 @@ public:
     // The player of the run under way, null between runs.
     static Player *current();
 
-    // Pauses, or plays on; show says whether the picture tells of it.
+    // Pauses, or plays on; show says whether the player's picture tells of it (a window that
+    // shows it in place of the player follows pausedChanged).
     virtual int setPaused(bool nowPaused, bool show = true) = 0;
     virtual int seekBy(double seconds) = 0;
     virtual int seekTo(double seconds) = 0;
