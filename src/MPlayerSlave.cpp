@@ -62,8 +62,9 @@ constexpr int WhilePausedMs = 24 * 3600 * 1000;
 
 } // namespace
 
-MPlayerSlave::MPlayerSlave(PlayerOutput *output, TimeDisplay timeDisplay, QObject *parent)
-    : Player(parent), m_output(output), m_timeDisplay(timeDisplay)
+MPlayerSlave::MPlayerSlave(PlayerOutput *output, TimeDisplay timeDisplay, Display display,
+                           QObject *parent)
+    : Player(parent), m_output(output), m_display(display), m_timeDisplay(timeDisplay)
 {
     if (output) {
         connect(output, &PlayerOutput::pauseReported, this, &MPlayerSlave::reported);
@@ -110,10 +111,14 @@ std::vector<QByteArray> MPlayerSlave::options(quint64 videoWindow, const QByteAr
     if (intoOurWindow)
         list.insert(list.end(), {"-include", settings + "desktop.conf"});
     list.insert(list.end(), {"-menu-cfg", settings + "menu.conf"});
-    // The on-screen display drawn into each frame by a filter (a frame of the same size): the
-    // player's outputs draw it only into a frame they show, and while paused it shows none,
-    // so a pause or a key while paused showed nothing.
-    list.insert(list.end(), {"-vf-add", "expand=0:0:-1:-1:1"});
+    // In its own window the on-screen display is drawn into each frame by a filter (a frame
+    // of the same size): the player's outputs draw it only into a frame they show, and while
+    // paused they show none. In ours the window shows it: no work for the player per frame,
+    // and no bars of its own over the picture (level 0: subtitles only).
+    if (intoOurWindow)
+        list.insert(list.end(), {"-osdlevel", "0"});
+    else
+        list.insert(list.end(), {"-vf-add", "expand=0:0:-1:-1:1"});
     list.insert(list.end(), std::begin(PlayerOutput::Options), std::end(PlayerOutput::Options));
     const QByteArray codePage = localeCodePage();
     if (!codePage.isEmpty())
@@ -122,7 +127,7 @@ std::vector<QByteArray> MPlayerSlave::options(quint64 videoWindow, const QByteAr
     if (startAt > 0)
         list.insert(list.end(), {"-ss", number(startAt)});
     // What the user chose to see of the time in an earlier file of the run.
-    if (timeDisplay != TimeDisplay::Off)
+    if (!intoOurWindow && timeDisplay != TimeDisplay::Off)
         list.insert(list.end(), {"-osdlevel", osdLevel(timeDisplay)});
     return list;
 }
@@ -133,8 +138,13 @@ int MPlayerSlave::setPaused(bool nowPaused, bool show)
         return 0;
     if (!show)
         return send("pausing_keep pause\n", Leaves::Paused);
-    return nowPaused ? send("pause\n" + pausedDisplay(), Leaves::Paused)
-                     : send(QByteArray("pause\n") + ShowPlayingOn, Leaves::Playing);
+    return nowPaused ? send("pause\n" + onPicture(pausedDisplay()), Leaves::Paused)
+                     : send("pause\n" + onPicture(ShowPlayingOn), Leaves::Playing);
+}
+
+QByteArray MPlayerSlave::onPicture(const QByteArray &shown) const
+{
+    return m_display == Display::OnPicture ? shown : QByteArray();
 }
 
 // Where the picture stands, as far as known, for as long as the pause lasts: a paused player
@@ -153,12 +163,13 @@ QByteArray MPlayerSlave::pausedDisplay() const
 int MPlayerSlave::seekBy(double seconds)
 {
     const double from = facts().position.value_or(0);
-    return sendSeek(kept("seek " + number(seconds, true)) + ShowPosition, from + seconds);
+    return sendSeek(kept("seek " + number(seconds, true)) + onPicture(ShowPosition),
+                    from + seconds);
 }
 
 int MPlayerSlave::seekTo(double seconds)
 {
-    return sendSeek(kept("seek " + number(seconds) + " 2") + ShowPosition, seconds);
+    return sendSeek(kept("seek " + number(seconds) + " 2") + onPicture(ShowPosition), seconds);
 }
 
 int MPlayerSlave::sendSeek(const QByteArray &line, double target)
@@ -181,14 +192,20 @@ int MPlayerSlave::setVolume(double percent)
 // The level changes, shows, and is asked for: the player says it only when asked.
 int MPlayerSlave::sendVolume(const QByteArray &arguments)
 {
-    const int sent = send(kept("volume " + arguments) + ShowVolume);
-    if (sent > 0)
+    const int sent = send(kept("volume " + arguments) + onPicture(ShowVolume));
+    if (sent > 0) {
         ask(PlayerReport::VolumeQuery);
+        emit volumeShown();
+    }
     return sent;
 }
 
+// In our window the message is shown there, which counts as done.
 int MPlayerSlave::showMessage(const QString &text, int ms)
 {
+    emit messageShown(text, ms);
+    if (m_display == Display::InOurWindow)
+        return 1;
     return send(kept("osd_show_text " + quoted(text) + ' ' + QByteArray::number(ms)));
 }
 
@@ -234,9 +251,11 @@ int MPlayerSlave::act(const PlayerVerb &verb)
 int MPlayerSlave::cycleTimeDisplay()
 {
     const TimeDisplay next = nextTimeDisplay(m_timeDisplay);
-    const int sent = send(kept("osd " + osdLevel(next)));
-    if (sent > 0)
+    const int sent = m_display == Display::InOurWindow ? 1 : send(kept("osd " + osdLevel(next)));
+    if (sent > 0) {
         m_timeDisplay = next;
+        emit timeDisplayChanged(next);
+    }
     return sent;
 }
 

@@ -21,6 +21,10 @@ class PlayerOutput;
 // Plain, it plays on even where another command had already taken the player out of its pause
 // and "pause" had paused it again. A command and its display go in one write, together or not
 // at all.
+//
+// What a verb shows for a moment goes to the player's on-screen display only when the player
+// has a window of its own; in ours, the window shows it from the signals (Player), and the
+// player draws nothing into its frames but the picture, its subtitles and its menu.
 class MPlayerSlave final : public Player
 {
     Q_OBJECT
@@ -30,15 +34,19 @@ public:
     // How long after a command of ours a contrary word of the player's may be older news.
     static constexpr int StaleMs = 500;
 
+    // Who shows what a verb does: the player on its picture, or our window beside it.
+    enum class Display { OnPicture, InOurWindow };
+
     // output: where the player's word of its pause comes from; null when it is not read.
-    // timeDisplay: what the player was started to show of the time (options()).
+    // timeDisplay: what is shown of the time from the start (options()).
     explicit MPlayerSlave(PlayerOutput *output, TimeDisplay timeDisplay = TimeDisplay::Off,
-                          QObject *parent = nullptr);
+                          Display display = Display::OnPicture, QObject *parent = nullptr);
     ~MPlayerSlave() override;
 
     // The player's options for a run in our window (videoWindow: its native id, 0 when the
     // player opens a window of its own), with the program's player settings in settings
-    // (ending in "/"), starting startAt seconds into the file and showing timeDisplay.
+    // (ending in "/"), starting startAt seconds into the file and showing timeDisplay (on
+    // its picture: only in a window of its own).
     static std::vector<QByteArray> options(quint64 videoWindow, const QByteArray &settings,
                                            double startAt = 0,
                                            TimeDisplay timeDisplay = TimeDisplay::Off);
@@ -73,8 +81,11 @@ private:
     int sendVolume(const QByteArray &arguments);
     int cycleTimeDisplay();
     QByteArray pausedDisplay() const;
+    // What the player is to show on its picture: shown, or nothing where our window shows it.
+    QByteArray onPicture(const QByteArray &shown) const;
 
     PlayerOutput *m_output;
+    Display m_display;
 
     bool m_paused = false;
     bool m_menuOpen = false;

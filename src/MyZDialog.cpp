@@ -250,6 +250,7 @@ void MyZDialog::setPlayer(Player *runPlayer)
     player = runPlayer;
     if (!player || !content->holdsVideo())
         return;
+    content->follow(player);
     // The picture area is the player's unless it says that there is no picture; the display
     // stays lit for a picture, whatever the name's suffix said.
     connect(player, &Player::factsChanged, this, [this](PlayerFacts::Facts changed) {

@@ -13,6 +13,7 @@ public:
     quint64 videoId() override { return 0; }
     bool showText(const QString &, std::optional<double>) override { return false; }
     bool showsText() const override { return false; }
+    void follow(Player *) override {}
 };
 
 // The screen belongs to the window once installed.
@@ -31,6 +32,7 @@ public:
         return true;
     }
     bool showsText() const override { return !m_screen->text().isEmpty(); }
+    void follow(Player *player) override { m_screen->follow(player); }
 
 private:
     PlaybackScreen *m_screen;

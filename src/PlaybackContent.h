@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+class Player;
 class ZKbMainWidget;
 
 // What the playback window shows of its own: nothing on the handset, where the player has the
@@ -29,6 +30,8 @@ public:
     virtual bool showText(const QString &text, std::optional<double> progress = std::nullopt) = 0;
     // True while a text stands in place of the picture.
     virtual bool showsText() const = 0;
+    // Shows what player does, where there is a place for it.
+    virtual void follow(Player *player) = 0;
 };
 
 #endif // PLAYBACKCONTENT_H

@@ -2,18 +2,21 @@
 #include "PlaybackScreen.h"
 
 #include "EarlyVideoWindow.h"
+#include "Player.h"
+#include "StatusStrip.h"
 
 #include <QLabel>
 #include <QProgressBar>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 PlaybackScreen::PlaybackScreen(QWidget *parent)
-    : QWidget(parent), m_video(new QWidget(this)), m_text(new QLabel(this)),
-      m_progress(new QProgressBar(this)), m_repaint(new QTimer(this)),
+    : QWidget(parent), m_video(new QWidget(this)), m_strip(new StatusStrip(this)),
+      m_text(new QLabel(this)), m_progress(new QProgressBar(this)), m_repaint(new QTimer(this)),
       m_early(EarlyVideoWindow::take())
 {
     auto *layout = new QVBoxLayout(this);
@@ -48,7 +51,8 @@ PlaybackScreen::PlaybackScreen(QWidget *parent)
     m_progress->setMaximumHeight(6);
     m_progress->hide();
     layout->addWidget(m_progress);
-    layout->addWidget(m_video);
+    layout->addWidget(m_video, 1);
+    layout->addWidget(m_strip);
     setFocusPolicy(Qt::NoFocus);
 }
 
@@ -91,6 +95,8 @@ void PlaybackScreen::showText(const QString &text, std::optional<double> progres
     // A native window covers its siblings: the picture goes while the text is shown.
     m_text->setVisible(!text.isEmpty());
     m_video->setVisible(text.isEmpty());
+    // The strip is the picture's: a text page says what it has to say itself.
+    m_strip->setVisible(text.isEmpty());
     if (progress)
         m_progress->setValue(int(std::clamp(*progress, 0.0, 1.0) * ProgressSteps));
     m_progress->setVisible(!text.isEmpty() && progress.has_value());
@@ -102,6 +108,35 @@ void PlaybackScreen::resizeEvent(QResizeEvent *event)
     // The first size, given before the player starts, leaves no old frame behind.
     if (event->oldSize().isValid())
         m_repaint->start();
+}
+
+void PlaybackScreen::follow(Player *player)
+{
+    m_strip->follow(player);
+    connect(player, &Player::factsChanged, this, [this, player](PlayerFacts::Facts changed) {
+        if ((changed & PlayerFacts::Fact::PictureSize) && player->facts().pictureSize)
+            fitWindowTo(*player->facts().pictureSize);
+    });
+}
+
+// The area inside the window's frame is what counts: a picture as wide as the screen keeps
+// its size when only the frame's border goes beyond the screen's edge.
+void PlaybackScreen::fitWindowTo(const QSize &picture)
+{
+    QWidget *top = window();
+    const QScreen *screen = top->screen();
+    if (!screen ||
+        top->windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized))
+        return;
+    const QRect free = screen->availableGeometry();
+    QRect wanted(top->geometry().topLeft(),
+                 (top->size() - m_video->size() + picture).boundedTo(free.size()));
+    wanted.moveRight(std::min(wanted.right(), free.right()));
+    wanted.moveBottom(std::min(wanted.bottom(), free.bottom()));
+    wanted.moveTopLeft({std::max(wanted.left(), free.left()), std::max(wanted.top(), free.top())});
+    // A window's position is its frame's.
+    top->resize(wanted.size());
+    top->move(wanted.topLeft() - (top->geometry().topLeft() - top->frameGeometry().topLeft()));
 }
 
 QString PlaybackScreen::text() const

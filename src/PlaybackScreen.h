@@ -8,15 +8,21 @@
 #include <optional>
 
 class EarlyVideoWindow;
+class Player;
 class QLabel;
+class StatusStrip;
 class QProgressBar;
 class QTimer;
 
 // The desktop playback window's content: a native child window the player draws the video
 // into, black wherever the player does not draw, with the name of an audio file or a short
-// message over it when there is no picture. The first screen of a run whose player was started
-// before the application object takes in the window that player draws into (EarlyVideoWindow)
-// and keeps it over its own video area, at the area's size.
+// message in its place when there is no picture, and a status strip under the picture
+// (StatusStrip). The first screen of a run whose player was started before the application
+// object takes in the window that player draws into (EarlyVideoWindow) and keeps it over its
+// own video area, at the area's size.
+// Once the player says at what size it shows its picture, the window takes the size that
+// shows it at that size, within the screen's free area: scaling it costs the player far more
+// than the picture itself. The user may resize it after.
 class PlaybackScreen final : public QWidget
 {
     Q_OBJECT
@@ -33,6 +39,8 @@ public:
     // progress (0 to 1) when there is one.
     void showText(const QString &text, std::optional<double> progress = std::nullopt);
     QString text() const;
+    // Shows what player does in the strip, and gives the window the size of its picture.
+    void follow(Player *player);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -45,8 +53,10 @@ private:
 
     QSize videoPixels() const;
     void repaintVideo();
+    void fitWindowTo(const QSize &picture);
 
     QWidget *m_video;
+    StatusStrip *m_strip;
     QLabel *m_text;
     QProgressBar *m_progress;
     QTimer *m_repaint;

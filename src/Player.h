@@ -39,7 +39,9 @@ constexpr PlayerVerb menuVerb(MenuMove move)
 // The player program of a run as the desktop speaks to it and hears it: verbs in, what it does
 // out. Each verb sends at once and returns as the slave channel's send does: positive once
 // sent or queued, 0 when nothing went (dropped, or nothing to do), negative when the channel
-// has failed. What it shows on the picture after a verb is its own business.
+// has failed. What a verb shows for a moment it also announces (volumeShown, messageShown,
+// seeked, pausedChanged, timeDisplayChanged), for a window that shows it in place of the
+// player.
 class Player : public QObject
 {
     Q_OBJECT
@@ -52,7 +54,8 @@ public:
     // The player of the run under way, null between runs.
     static Player *current();
 
-    // Pauses, or plays on; show says whether the picture tells of it.
+    // Pauses, or plays on; show says whether the player's picture tells of it (a window that
+    // shows it in place of the player follows pausedChanged).
     virtual int setPaused(bool nowPaused, bool show = true) = 0;
     virtual int seekBy(double seconds) = 0;
     virtual int seekTo(double seconds) = 0;
@@ -79,6 +82,12 @@ signals:
     void factsChanged(PlayerFacts::Facts changed);
     // A seek was sent, to about position (seconds).
     void seeked(double position);
+    // A volume verb was sent: the level shows for a moment.
+    void volumeShown();
+    // text shows for ms milliseconds.
+    void messageShown(const QString &text, int ms);
+    // The time shown all along is now level.
+    void timeDisplayChanged(TimeDisplay level);
 
 protected:
     static void setCurrent(Player *player);

@@ -85,6 +85,8 @@ void PlayerReport::takeLine(QByteArrayView line, char end)
         const qsizetype equals = line.indexOf('=');
         if (equals > 0)
             takeValue(line.first(equals), line.sliced(equals + 1));
+    } else if (line.startsWith("VO: [")) {
+        takeOutput(line);
     } else if (line == "Video: no video") {
         m_noVideo = true;
     } else if (end == '\n' && line == "Starting playback..." && !m_facts.started) {
@@ -106,6 +108,25 @@ void PlayerReport::takeStatus(QByteArrayView line)
     }
     const qsizetype video = line.indexOf(" V:");
     setPosition(leadingNumber(line.sliced(video >= 0 ? video + 3 : 2)));
+}
+
+void PlayerReport::takeOutput(QByteArrayView line)
+{
+    const qsizetype arrow = line.indexOf("=> ");
+    if (arrow < 0)
+        return;
+    QByteArrayView size = line.sliced(arrow + 3);
+    const qsizetype space = size.indexOf(' ');
+    if (space >= 0)
+        size = size.first(space);
+    const qsizetype x = size.indexOf('x');
+    if (x <= 0)
+        return;
+    const std::optional<int> width = index(size.first(x));
+    const std::optional<int> height = index(size.sliced(x + 1));
+    if (width && height && *width > 0 && *height > 0)
+        set(m_facts.pictureSize, std::optional<QSize>(QSize(*width, *height)), m_changed,
+            Fact::PictureSize);
 }
 
 void PlayerReport::setPosition(std::optional<double> position)

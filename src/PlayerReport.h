@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QFlags>
+#include <QSize>
 #include <QString>
 
 #include <optional>
@@ -42,15 +43,17 @@ struct PlayerFacts
         Tracks = 1 << 6,
         Volume = 1 << 7,
         Ended = 1 << 8,
+        PictureSize = 1 << 9,
     };
     Q_DECLARE_FLAGS(Facts, Fact)
 
-    bool started = false;           // it has said "Starting playback..."
-    std::optional<double> position; // seconds
-    std::optional<double> length;   // seconds
-    std::optional<double> volume;   // the player's own scale, 0 to 100
-    QString title, artist, album;   // the clip's tags, empty when it has none
-    std::optional<bool> hasVideo;   // known once started
+    bool started = false;             // it has said "Starting playback..."
+    std::optional<double> position;   // seconds
+    std::optional<double> length;     // seconds
+    std::optional<double> volume;     // the player's own scale, 0 to 100
+    QString title, artist, album;     // the clip's tags, empty when it has none
+    std::optional<bool> hasVideo;     // known once started
+    std::optional<QSize> pictureSize; // as its output shows the picture, aspect applied
     bool paused = false;
     std::vector<PlayerTrack> audioTracks, subtitleTracks;
     End end = End::None; // how it said it ended
@@ -63,7 +66,8 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(PlayerFacts::Facts)
 
 // Reads Debian's mplayer's standard output in slave mode, with its messages at
 // "-msglevel cplayer=4:identify=4": its identification lines ("ID_..."), its answers to our
-// queries ("ANS_..."), its status lines, its start of playback and its pauses. Lines are read
+// queries ("ANS_..."), its status lines, its start of playback, its video output's sizes
+// ("VO: [x11] 1280x720 => 1280x720 ...", the second one as shown) and its pauses. Lines are read
 // as PlayerLines cuts them, so a name it echoes never counts as one of its messages.
 class PlayerReport final
 {
@@ -85,6 +89,7 @@ public:
 private:
     void takeLine(QByteArrayView line, char end);
     void takeStatus(QByteArrayView line);
+    void takeOutput(QByteArrayView line);
     void takeValue(QByteArrayView key, QByteArrayView value);
     void takeTrackValue(std::vector<PlayerTrack> &tracks, QByteArrayView rest,
                         QByteArrayView value);

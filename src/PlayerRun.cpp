@@ -93,7 +93,9 @@ bool PlayerRun::start(const LaunchRequest &req, quint64 videoWindow)
     output.playerStarted();
     std::signal(SIGPIPE, SIG_IGN);
     if (followed)
-        slave = std::make_unique<MPlayerSlave>(&output, req.timeDisplay);
+        slave = std::make_unique<MPlayerSlave>(&output, req.timeDisplay,
+                                               videoWindow ? MPlayerSlave::Display::InOurWindow
+                                                           : MPlayerSlave::Display::OnPicture);
     return true;
 }
 

@@ -22,6 +22,8 @@ telvessa_add_test(tst_pausereport SOURCES tst_pausereport.cpp LIBS telvessa_base
 telvessa_add_test(tst_resumestore SOURCES tst_resumestore.cpp LIBS telvessa_base)
 # What the desktop player's output says, from lines captured of it and hostile ones.
 telvessa_add_test(tst_playerreport SOURCES tst_playerreport.cpp LIBS telvessa_base)
+# What the desktop's status strip under the picture says, from given facts of the player.
+telvessa_add_test(tst_playbackstatus SOURCES tst_playbackstatus.cpp LIBS telvessa_base)
 # Tests that drive the playback window in-process take its kill() calls (support/KillRecorder).
 telvessa_add_test(tst_keymap SOURCES tst_keymap.cpp support/KillRecorder.cpp
                   LIBS telvessa_core korvani_run OFFSCREEN)

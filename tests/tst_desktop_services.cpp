@@ -340,7 +340,7 @@ void TstDesktopServices::nextAndPrevious()
         playedFiles(run),
         (QStringList{QStringLiteral("a.avi"), QStringLiteral("b.avi"), QStringLiteral("a.avi")}),
         Patience);
-    QCOMPARE(run.playerInput(), QByteArray(PauseAndShow) + "quit\nquit\n");
+    QCOMPARE(run.playerInput(), withoutDisplay(PauseAndShow) + "quit\nquit\n");
 
     // Back in the browser the name stays, stopped, and the program still runs.
     QCOMPARE(mpris(QStringLiteral("Stop")).type(), QDBusMessage::ReplyMessage);

@@ -12,6 +12,7 @@
 #include "PlayerOutput.h"
 #include "PlayerQueries.h"
 #include "SlaveChannel.h"
+#include "StatusStrip.h"
 #include "WindowDriver.h"
 #include "ZApplication.h"
 #include "korvani.h"
@@ -72,6 +73,8 @@ private slots:
     void pauseShowsWhereThePlayerStands_data();
     void pauseShowsWhereThePlayerStands();
     void timeDisplayCyclesAndLastsForTheRun();
+    void inOurWindowTheStripShowsWhatKeysDo_data();
+    void inOurWindowTheStripShowsWhatKeysDo();
 
 private:
     // A desktop window with a player of its own (m_player).
@@ -746,13 +749,79 @@ void TestKeyMap::timeDisplayCyclesAndLastsForTheRun()
                               "pausing_keep osd 2\n"));
     QCOMPARE(m_player->timeDisplay(), TimeDisplay::Time);
 
-    const auto optionsFor = [](TimeDisplay level) {
-        const std::vector<QByteArray> list = MPlayerSlave::options(1, "/s/", 0, level);
+    // The player's level in a window of its own; in ours the window shows the time, and the
+    // player shows nothing of its own over the picture.
+    const auto optionsFor = [](quint64 videoWindow, TimeDisplay level) {
+        const std::vector<QByteArray> list = MPlayerSlave::options(videoWindow, "/s/", 0, level);
         const auto at = std::find(list.begin(), list.end(), QByteArray("-osdlevel"));
         return at == list.end() || at + 1 == list.end() ? QByteArray() : *(at + 1);
     };
-    QCOMPARE(optionsFor(TimeDisplay::Off), QByteArray());
-    QCOMPARE(optionsFor(TimeDisplay::TimeAndLength), QByteArray("3"));
+    QCOMPARE(optionsFor(0, TimeDisplay::Off), QByteArray());
+    QCOMPARE(optionsFor(0, TimeDisplay::TimeAndLength), QByteArray("3"));
+    QCOMPARE(optionsFor(1, TimeDisplay::Off), QByteArray("0"));
+    QCOMPARE(optionsFor(1, TimeDisplay::TimeAndLength), QByteArray("0"));
+}
+
+void TestKeyMap::inOurWindowTheStripShowsWhatKeysDo_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QByteArray>("sent"); // the commands, without the queries
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("bar");
+
+    QTest::newRow("nothing yet") << QList<int>{} << QByteArray() << QString() << false;
+    QTest::newRow("Space pauses") << QList<int>{Qt::Key_Space} << QByteArray("pause\n")
+                                  << "Paused 1:05 / 2:00" << false;
+    QTest::newRow("Space plays on") << QList<int>{Qt::Key_Space, Qt::Key_Space}
+                                    << QByteArray("pause\npause\n") << "1:05 / 2:00" << true;
+    QTest::newRow("a seek") << QList<int>{Qt::Key_Down} << QByteArray("pausing_keep seek +10\n")
+                            << "1:05 / 2:00" << true;
+    QTest::newRow("a seek while paused")
+        << QList<int>{Qt::Key_Space, Qt::Key_Down} << QByteArray("pause\npausing_keep seek +10\n")
+        << "Paused 1:05 / 2:00" << true;
+    QTest::newRow("the volume") << QList<int>{Qt::Key_PageDown}
+                                << QByteArray("pausing_keep volume 1\n") << "Volume 50%" << false;
+    QTest::newRow("o: the time") << QList<int>{Qt::Key_O} << QByteArray() << "1:05" << false;
+    QTest::newRow("o twice: the time and the length")
+        << QList<int>{Qt::Key_O, Qt::Key_O} << QByteArray() << "1:05 / 2:00" << false;
+    QTest::newRow("o three times: nothing")
+        << QList<int>{Qt::Key_O, Qt::Key_O, Qt::Key_O} << QByteArray() << QString() << false;
+}
+
+// The player is told the commands alone; the strip under the picture says what they did.
+void TestKeyMap::inOurWindowTheStripShowsWhatKeysDo()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(QByteArray, sent);
+    QFETCH(QString, shown);
+    QFETCH(bool, bar);
+
+    useDesktopWindow();
+    PlayerOutput heard;
+    QVERIFY(heard.open({}));
+    const QByteArray output = "ID_LENGTH=120.00\nStarting playback...\nANS_volume=50.0\n"
+                              "V:  65.3   5/  5 ??% ??% ??,?% 0 0 \x1b[J\r";
+    QCOMPARE(::write(heard.playerEnd(), output.constData(), size_t(output.size())),
+             ssize_t(output.size()));
+    heard.readNow();
+    m_player = std::make_unique<MPlayerSlave>(&heard, TimeDisplay::Off,
+                                              MPlayerSlave::Display::InOurWindow);
+    m_window->setPlayer(m_player.get());
+    const StatusStrip *strip = m_window->findChild<StatusStrip *>();
+    QVERIFY(strip);
+    QByteArray written;
+    for (const int key : keys) {
+        pressAndRelease(m_window, key);
+        written += readChannel();
+    }
+    for (const QByteArrayView query :
+         {PlayerReport::PositionQuery, PlayerReport::VolumeQuery, PlayerReport::LengthQuery})
+        written.replace(query.toByteArray(), "");
+    QCOMPARE(written, sent);
+    QCOMPARE(strip->line().text, shown);
+    QCOMPARE(strip->line().bar.has_value(), bar);
+    m_window->setPlayer(nullptr);
+    m_player.reset();
 }
 
 int main(int argc, char **argv)

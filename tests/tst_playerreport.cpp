@@ -109,6 +109,10 @@ QString describe(const PlayerFacts &facts)
         list << QStringLiteral("of %1").arg(*facts.length, 0, 'f', 2);
     if (facts.volume)
         list << QStringLiteral("volume %1").arg(*facts.volume, 0, 'f', 1);
+    if (facts.pictureSize)
+        list << QStringLiteral("shown %1x%2")
+                    .arg(facts.pictureSize->width())
+                    .arg(facts.pictureSize->height());
     const QString title = facts.shownTitle();
     for (const auto &[label, tag] : {std::pair{"title", &title}, std::pair{"artist", &facts.artist},
                                      std::pair{"album", &facts.album}}) {
@@ -146,7 +150,7 @@ void TstPlayerReport::factsOfTheOutput_data()
     const QList<QByteArray> none;
     QTest::newRow("avi, mpeg4 and mp3, to its end")
         << Avi + videoStatus("   0.0", "   0.0") + videoStatus("   0.2", "   0.3") + EndOfFile
-        << none << "started | video | at 0.30 | of 3.10 | audio 1:: | ended EOF";
+        << none << "started | video | at 0.30 | of 3.10 | shown 160x120 | audio 1:: | ended EOF";
     QTest::newRow("mkv with tags, two audio tracks and a subtitle track")
         << Mkv << none
         << QString::fromUtf8("started | video | of 3.00 | title \xc3\x9cnder Tag | artist "
@@ -156,8 +160,9 @@ void TstPlayerReport::factsOfTheOutput_data()
         << Mp3 + soundStatus("   0.2") << none
         << "started | no video | at 0.20 | of 3.00 | title Song Title | artist Some Artist | "
            "album Some Album | audio 0::";
-    QTest::newRow("ogg theora: a picture") << Theora + videoStatus("   0.2", "   0.4") << none
-                                           << "started | video | at 0.40 | of 3.00 | audio 0::";
+    QTest::newRow("ogg theora: a picture")
+        << Theora + videoStatus("   0.2", "   0.4") << none
+        << "started | video | at 0.40 | of 3.00 | shown 160x120 | audio 0::";
     QTest::newRow("ogg vorbis: its title is its stream's name")
         << Vorbis << none
         << "started | no video | of 3.00 | title Vorbis Title | audio 0::Vorbis Title";
@@ -183,16 +188,31 @@ void TstPlayerReport::factsOfTheOutput_data()
     QTest::newRow("paused, then the answers")
         << Avi + videoStatus("   1.5", "   1.6") + "\nID_PAUSED\n" +
                "ANS_time_pos=1.640000\nANS_volume=90.909088\nANS_length=20.100000\n"
-        << none << "started | video | paused | at 1.64 | of 20.10 | volume 90.9 | audio 1::";
+        << none
+        << "started | video | paused | at 1.64 | of 20.10 | volume 90.9 | shown 160x120 | audio "
+           "1::";
     QTest::newRow("playing again after the pause")
         << Avi + "\nID_PAUSED\n" + videoStatus("   1.7", "   1.7").repeated(3) << none
-        << "started | video | at 1.70 | of 3.10 | audio 1::";
+        << "started | video | at 1.70 | of 3.10 | shown 160x120 | audio 1::";
     QTest::newRow("an answer the player cannot give")
         << QByteArray("ANS_time_pos=1.5\nANS_ERROR=PROPERTY_UNAVAILABLE\nANS_volume=x\n") << none
         << "at 1.50";
     QTest::newRow("quit") << Avi + "\nExiting... (Quit)\nID_EXIT=QUIT\n"
-                          << none << "started | video | of 3.10 | audio 1:: | ended QUIT";
+                          << none
+                          << "started | video | of 3.10 | shown 160x120 | audio 1:: | ended QUIT";
     QTest::newRow("an error") << QByteArray("ID_EXIT=ERROR\n") << none << "ended ERROR";
+    // The size the output shows the picture at is the second one, its aspect applied; the
+    // last one said counts.
+    QTest::newRow("a picture shown wider than it is stored")
+        << QByteArray("VO: [x11] 720x576 => 1024x576 Planar YV12 \n") << none << "shown 1024x576";
+    QTest::newRow("the output configured again at another size")
+        << QByteArray("VO: [x11] 640x360 => 640x360 Planar YV12 \n"
+                      "VO: [xv] 320x240 => 320x240 Planar YV12 [fs]\n")
+        << none << "shown 320x240";
+    QTest::newRow("output lines without a size it can use")
+        << QByteArray("VO: [x11] 640x360\nVO: [x11] 640x360 => 0x360 BGRA\n"
+                      "VO: [x11] 1x1 => 640x BGRA\nVO: [x11] 1x1 => x360\n")
+        << none << "";
 
     // Hostile output.
     const QByteArray megabytes(4 << 20, 'x');
@@ -244,6 +264,8 @@ void TstPlayerReport::changesOfEachRead()
     const QList<std::pair<QByteArray, PlayerFacts::Facts>> reads{
         {Avi.left(Avi.indexOf("Starting")), PlayerFacts::Facts(Fact::Length) | Fact::Tracks},
         {"Starting playback...\n", PlayerFacts::Facts(Fact::Started) | Fact::Video},
+        {"VO: [x11] 160x120 => 160x120 Planar YV12 \n", Fact::PictureSize},
+        {"VO: [x11] 160x120 => 160x120 Planar YV12 \n", {}},
         {videoStatus("   0.1", "   0.1"), Fact::Position},
         {videoStatus("   0.1", "   0.1"), {}},
         {"ID_PAUSED\nANS_volume=50\n", PlayerFacts::Facts(Fact::Paused) | Fact::Volume},

@@ -219,7 +219,7 @@ void TestE2eKeys::keysSendTheirCommands()
     finish(run, fromBrowser, window);
     if (QTest::currentTestFailed())
         return;
-    QVERIFY2(run.playerInput() == bytes, run.standardOutput().constData());
+    QVERIFY2(run.playerInput() == withoutDisplay(bytes), run.standardOutput().constData());
     // The trace shows the handset's code, never Qt's own (0x01000000 and up).
     const QString out = QString::fromLatin1(run.standardOutput());
     QVERIFY2(out.contains(QLatin1String(trace)), qPrintable(out));
@@ -270,9 +270,9 @@ void TestE2eKeys::keysShowOnThePicture_data()
     QTest::addColumn<QStringList>("before");
     QTest::addColumn<QString>("key");
 
-    // The player draws a bar of its own in the middle of the picture after a seek; what the
-    // keys have it show is text at the top. The clip has no sound: no volume bar of its own.
-    // The keys before the one looked at are typed first: the key must show something new.
+    // What the keys do shows in the strip under the picture, in white; the player draws
+    // nothing of its own over the picture. The keys before the one looked at are typed first:
+    // the key must show something new.
     QTest::newRow("a seek shows where the file is") << QStringList{} << QStringLiteral("Up");
     QTest::newRow("a volume key shows the volume") << QStringList{} << QStringLiteral("Next");
     QTest::newRow("the pause key shows the pause") << QStringList{} << QStringLiteral("space");
@@ -304,12 +304,14 @@ void TestE2eKeys::keysShowOnThePicture()
     QVERIFY(xdo.focus(window));
 
     const QString shot = m_media.filePath(QStringLiteral("shot.png"));
-    // The upper part of the window: what shows over the picture is white, the clip blue.
-    const auto upperPart = [&] {
+    // The lower part of the window, the strip and the picture's lower part: what the strip
+    // says is white, the clip blue.
+    const auto lowerPart = [&] {
         runOnDisplay(m_x.display(), QStringLiteral(IMPORT_BINARY),
                      {QStringLiteral("-window"), window, shot});
         const QImage image(shot);
-        return image.copy(0, 0, image.width(), image.height() * 2 / 5)
+        const int top = image.height() * 3 / 5;
+        return image.copy(0, top, image.width(), image.height() - top)
             .convertToFormat(QImage::Format_RGB32);
     };
     const auto isWhite = [](QRgb pixel) { return qGray(pixel) > 200; };
@@ -331,13 +333,12 @@ void TestE2eKeys::keysShowOnThePicture()
     };
     // Playing, with nothing over the picture.
     QImage reference;
-    QTRY_VERIFY_WITH_TIMEOUT((reference = upperPart(), pixels(reference, {}).first > 1000 &&
+    QTRY_VERIFY_WITH_TIMEOUT((reference = lowerPart(), pixels(reference, {}).first > 1000 &&
                                                            pixels(reference, {}).second == 0),
                              Patience);
-    // The keys before: once what they show has come, it is what the key must change. On a
-    // picture that stands still it stays: the player draws it into the frame it shows. Once
-    // playing, it goes after a second and a half, which a busy machine's shots can miss: a
-    // sequence that ends playing is typed again then.
+    // The keys before: once what they show has come, it is what the key must change. While
+    // paused it stays. Once playing, it goes after a second and a half, which a busy
+    // machine's shots can miss: a sequence that ends playing is typed again then.
     const bool endsPlaying = (before + QStringList{key}).count(QStringLiteral("space")) % 2 == 0;
     const QDeadlineTimer patience(Patience);
     int tries = 0;
@@ -346,14 +347,14 @@ void TestE2eKeys::keysShowOnThePicture()
         ++tries;
         if (!before.isEmpty()) {
             QVERIFY(xdo.key(before));
-            QTRY_VERIFY_WITH_TIMEOUT(pixels(reference = upperPart(), {}).second > 50, Patience);
+            QTRY_VERIFY_WITH_TIMEOUT(pixels(reference = lowerPart(), {}).second > 50, Patience);
             QTest::qWait(SettledMs);
-            reference = upperPart();
+            reference = lowerPart();
         }
         QVERIFY(xdo.key({key}));
         const QDeadlineTimer deadline(ShownWithinMs);
         while (shown <= 50 && !deadline.hasExpired())
-            shown = pixels(upperPart(), reference).second;
+            shown = pixels(lowerPart(), reference).second;
     }
     QVERIFY2(shown > 50, qPrintable(QStringLiteral("nothing shown in %1 tries").arg(tries)));
 

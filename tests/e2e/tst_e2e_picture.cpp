@@ -2,10 +2,12 @@
 // The picture of a video that plays in the desktop window, looked at in the window's pixels:
 // the installed program in desktop mode with the real mplayer under a private X server with a
 // window manager (openbox). Xvfb has no XVideo, so the player uses its plain X11 output, as it
-// does under XWayland. Whatever the picture does not cover is black, and the picture fills the
-// window keeping its aspect, at every size and in full screen, whether the file was picked in
-// the browser or named on the command line. The picture is in our window from the player's
-// first frame: no window of its own ever comes up. Subtitles in UTF-8 show their letters.
+// does under XWayland. The window takes the picture's size once the player says it, with the
+// status strip under the picture (black while it has nothing to say). Whatever the picture
+// does not cover is black, and the picture fills the window keeping its aspect, at every size
+// and in full screen, whether the file was picked in the browser or named on the command
+// line. The picture is in our window from the player's first frame: no window of its own ever
+// comes up. Subtitles in UTF-8 show their letters.
 //
 // Flaky only through the timeouts on a heavily loaded machine; they are generous.
 #include "KorvaniRun.h"
@@ -26,7 +28,8 @@ namespace {
 constexpr int Patience = 60000;
 constexpr int SettledMs = 1500;
 const QSize Screen(1280, 800);
-const QSize Window(640, 480); // the window's first size
+const QSize Window(640, 480);  // a size the user gives it
+const QSize Picture(640, 360); // the clip's
 
 // Gray levels: the borders are black, the test clip's picture is a bright yellow.
 constexpr int Dark = 24;
@@ -64,7 +67,8 @@ int brightestInRows(const QImage &image, int from, int to)
 
 // What is wrong with a shot of the window of that size showing a 16:9 picture that is wider
 // than the window's shape allows: the picture spans the window's width and is 9/16 of it high,
-// in the middle; the bands above and below it are black to their edges. Empty when nothing is.
+// in the middle of what the strip leaves; the bands above and below it and the strip are black
+// to their edges. Empty when nothing is.
 QString pictureFault(const QImage &shot, const QSize &size)
 {
     if (shot.size() != size)
@@ -98,6 +102,25 @@ QString pictureFault(const QImage &shot, const QSize &size)
     return {};
 }
 
+// What is wrong with a shot of the window that has taken the picture's size: the picture at
+// its own size from the top, the strip under it black. Empty when nothing is.
+QString fittedFault(const QImage &shot)
+{
+    if (shot.width() != Picture.width() || shot.height() <= Picture.height())
+        return QStringLiteral("the window is %1x%2").arg(shot.width()).arg(shot.height());
+    const int h = shot.height();
+    if (const int bottom = brightestInRows(shot, h - 2, h); bottom > Dark)
+        return QStringLiteral("the strip is not black (gray %1)").arg(bottom);
+    int height = 0;
+    for (int y = 0; y < h; ++y)
+        height += qGray(shot.pixel(shot.width() / 2, y)) > Bright ? 1 : 0;
+    if (qGray(shot.pixel(shot.width() / 2, 0)) <= Bright || height != Picture.height())
+        return QStringLiteral("the picture is %1 high from the top, not %2")
+            .arg(height)
+            .arg(Picture.height());
+    return {};
+}
+
 } // namespace
 
 class TestE2ePicture : public QObject
@@ -116,8 +139,9 @@ private slots:
 
 private:
     void prepare(KorvaniRun &run);
-    // Waits until the window shows the picture as it should at that size and keeps showing it
-    // so; what is wrong with it after a long wait, or empty.
+    // Waits until the window shows the picture as it should at that size (invalid: the size
+    // the window took from the picture) and keeps showing it so; what is wrong with it after
+    // a long wait, or empty.
     QString pictureFaultThatStays(const QString &window, const QSize &size) const;
     // The window of a korvani FILE run with the subtitled clip, once the subtitle shows.
     void subtitledShot(const QString &locale, const QStringList &playerOptions, QImage *shot);
@@ -176,7 +200,8 @@ QString TestE2ePicture::pictureFaultThatStays(const QString &window, const QSize
     QElapsedTimer rightSince;
     const QDeadlineTimer deadline(Patience);
     while (!deadline.hasExpired()) {
-        fault = pictureFault(windowShot(m_x.display(), window, m_media.path()), size);
+        const QImage shot = windowShot(m_x.display(), window, m_media.path());
+        fault = size.isValid() ? pictureFault(shot, size) : fittedFault(shot);
         if (!fault.isEmpty())
             rightSince.invalidate();
         else if (!rightSince.isValid())
@@ -268,7 +293,7 @@ void TestE2ePicture::pictureFillsTheWindowOnBlack()
         QVERIFY(xdo.focus(window));
         QVERIFY(xdo.key({QStringLiteral("Return")}));
     }
-    QString fault = pictureFaultThatStays(window, Window);
+    QString fault = pictureFaultThatStays(window, {});
     QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("at the start: ") + fault));
 
     QVERIFY(xdo.focus(window));
@@ -276,7 +301,7 @@ void TestE2ePicture::pictureFillsTheWindowOnBlack()
     fault = pictureFaultThatStays(window, Screen);
     QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("in full screen: ") + fault));
     QVERIFY(xdo.key({QStringLiteral("f")}));
-    fault = pictureFaultThatStays(window, Window);
+    fault = pictureFaultThatStays(window, {});
     QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("back from full screen: ") + fault));
 
     // The size it gets shows in the shots.

@@ -111,4 +111,20 @@ inline constexpr DesktopKeyCommand desktopKeyCommands[] = {
     {"F2 as on the handset", HandsetKey::F2, false, "quit\n", "F2"},
 };
 
+// What the desktop sends where the picture is in its own window (an X display): the same
+// commands without what the player would show, which the window's strip shows instead.
+inline QByteArray withoutDisplay(const QByteArray &bytes)
+{
+    QByteArray commands;
+    for (qsizetype from = 0; from < bytes.size();) {
+        qsizetype end = bytes.indexOf('\n', from);
+        end = end < 0 ? bytes.size() : end + 1;
+        const QByteArray line = bytes.mid(from, end - from);
+        if (!line.contains("osd"))
+            commands += line;
+        from = end;
+    }
+    return commands;
+}
+
 #endif // KEYCOMMANDS_H

@@ -284,7 +284,8 @@ QByteArray unescapeRecord(const QString &text)
 
 QStringList withoutDesktopOptions(QStringList args)
 {
-    for (const char *own : {"-wid", "-include", "-menu-cfg", "-vf-add", "-msglevel", "-subcp"}) {
+    for (const char *own :
+         {"-wid", "-include", "-menu-cfg", "-vf-add", "-osdlevel", "-msglevel", "-subcp"}) {
         for (int at; (at = int(args.indexOf(QLatin1String(own)))) >= 0;)
             args.erase(args.begin() + at, args.begin() + qMin(at + 2, int(args.size())));
     }

@@ -109,8 +109,8 @@ bool processIsRunning(qint64 pid);
 QByteArray unescapeRecord(const QString &text);
 
 // A player's arguments without the desktop mode's own options (its video window, its
-// settings, the messages it is asked for, the subtitles' code page), each of which comes with
-// one value.
+// settings, its display level, the messages it is asked for, the subtitles' code page), each
+// of which comes with one value.
 QStringList withoutDesktopOptions(QStringList args);
 
 #endif // KORVANIRUN_H
