@@ -151,13 +151,8 @@ QByteArray MPlayerSlave::onPicture(const QByteArray &shown) const
 // draws no frame that would take the text away.
 QByteArray MPlayerSlave::pausedDisplay() const
 {
-    QString text = QStringLiteral("Paused");
-    if (const std::optional<double> position = facts().position) {
-        text += QLatin1Char(' ') + playingTime(*position);
-        if (const std::optional<double> length = facts().length)
-            text += QStringLiteral(" / ") + playingTime(*length);
-    }
-    return kept("osd_show_text " + quoted(text) + ' ' + QByteArray::number(WhilePausedMs));
+    return kept("osd_show_text " + quoted(pausedText(facts())) + ' ' +
+                QByteArray::number(WhilePausedMs));
 }
 
 int MPlayerSlave::seekBy(double seconds)

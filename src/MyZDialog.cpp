@@ -291,12 +291,9 @@ void MyZDialog::showSoundPage()
         lines << byWhom.join(QStringLiteral(" \u2014 "));
     std::optional<double> progress;
     if (facts.position) {
-        QString time = playingTime(*facts.position);
-        if (facts.length && *facts.length > 0) {
-            time += QStringLiteral(" / ") + playingTime(*facts.length);
+        if (facts.length && *facts.length > 0)
             progress = *facts.position / *facts.length;
-        }
-        lines << QString() << time;
+        lines << QString() << positionText(facts);
     }
     content->showText(lines.join(QLatin1Char('\n')), progress);
 }

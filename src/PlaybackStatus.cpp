@@ -6,26 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// "M:SS", with " / M:SS" for a known length when asked; empty while the position is unknown.
-QString timeText(const PlayerFacts &facts, bool withLength)
-{
-    if (!facts.position)
-        return {};
-    QString text = playingTime(*facts.position);
-    if (withLength && facts.length && *facts.length > 0)
-        text += QStringLiteral(" / ") + playingTime(*facts.length);
-    return text;
-}
-
-QString pausedText(const QString &time)
-{
-    return time.isEmpty() ? QStringLiteral("Paused") : QStringLiteral("Paused ") + time;
-}
-
-} // namespace
-
 void PlaybackStatus::setMoment(Moment moment, const QString &message)
 {
     m_moment = moment;
@@ -42,18 +22,17 @@ PlaybackStatus::Line PlaybackStatus::line(const PlayerFacts &facts, bool paused)
             return {QStringLiteral("Volume"), std::nullopt};
         return {QStringLiteral("Volume %1%").arg(std::lround(*facts.volume)), std::nullopt};
     case Moment::Position: {
-        const QString time = timeText(facts, true);
         std::optional<double> bar;
         if (facts.position && facts.length && *facts.length > 0)
             bar = std::clamp(*facts.position / *facts.length, 0.0, 1.0);
-        return {paused ? pausedText(time) : time, bar};
+        return {paused ? pausedText(facts) : positionText(facts), bar};
     }
     case Moment::None:
         break;
     }
     if (paused)
-        return {pausedText(timeText(facts, true)), std::nullopt};
+        return {pausedText(facts), std::nullopt};
     if (m_timeDisplay == TimeDisplay::Off)
         return {};
-    return {timeText(facts, m_timeDisplay == TimeDisplay::TimeAndLength), std::nullopt};
+    return {positionText(facts, m_timeDisplay == TimeDisplay::TimeAndLength), std::nullopt};
 }

@@ -30,3 +30,19 @@ QString playingTime(double seconds)
     return hours ? QString::number(hours) + QLatin1Char(':') + minutesAndSeconds
                  : minutesAndSeconds;
 }
+
+QString positionText(const PlayerFacts &facts, bool withLength)
+{
+    if (!facts.position)
+        return {};
+    QString text = playingTime(*facts.position);
+    if (withLength && facts.length && *facts.length > 0)
+        text += QStringLiteral(" / ") + playingTime(*facts.length);
+    return text;
+}
+
+QString pausedText(const PlayerFacts &facts)
+{
+    const QString time = positionText(facts);
+    return time.isEmpty() ? QStringLiteral("Paused") : QStringLiteral("Paused ") + time;
+}

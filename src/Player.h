@@ -95,5 +95,10 @@ protected:
 
 // A position or length as the user reads it: "M:SS", or "H:MM:SS" from an hour on.
 QString playingTime(double seconds);
+// Where the player stands as the user reads it: "M:SS", with " / M:SS" when withLength and the
+// length is known; empty while the position is unknown.
+QString positionText(const PlayerFacts &facts, bool withLength = true);
+// "Paused", with where it stands when that is known.
+QString pausedText(const PlayerFacts &facts);
 
 #endif // PLAYER_H
