@@ -93,7 +93,7 @@ ZImage *picture(QWidget *parent, const QString &progDir)
 class HandsetAbout final : public AboutForm
 {
 public:
-    void fill(ZKbMainWidget *box, const QString &progDir) const override
+    void fill(ZKbMainWidget *box, const QString &progDir, const RunState &) const override
     {
         auto *panel = new ZScrollPanel(box, nullptr, 0, PanelClassId);
         box->setContentWidget(panel);
@@ -141,7 +141,7 @@ public:
 class DesktopAbout final : public AboutForm
 {
 public:
-    void fill(ZKbMainWidget *box, const QString &progDir) const override
+    void fill(ZKbMainWidget *box, const QString &progDir, const RunState &run) const override
     {
         // The page covers the one below it (the file browser) in the same window.
         auto *content = new QWidget;
@@ -166,7 +166,7 @@ public:
         // The user's language once the file choice has loaded it (the box is opened from
         // there), English before.
         const ZLng english;
-        const ZLng &words = lng ? *lng : english;
+        const ZLng &words = run.lng ? *run.lng : english;
 
         grid->addWidget(picture(block, progDir), 0, 0, 3, 1, Qt::AlignTop);
         grid->addWidget(text(QString::fromLatin1(AboutForm::Title), &title), 0, 1);

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class RunState;
 class ZKbMainWidget;
 
 // The about box's content, as a mode lays it out.
@@ -11,8 +12,9 @@ class AboutForm
 {
 public:
     virtual ~AboutForm() = default;
-    // Builds the content widget of box and installs it; progDir is the install root.
-    virtual void fill(ZKbMainWidget *box, const QString &progDir) const = 0;
+    // Builds the content widget of box and installs it; progDir is the install root, run the
+    // state of the run (its language strings).
+    virtual void fill(ZKbMainWidget *box, const QString &progDir, const RunState &run) const = 0;
 
     // The program's name, the box's title.
     static constexpr char Title[] = "Telvessa";

@@ -15,11 +15,11 @@
 #include <cstdlib>
 #include <cstring>
 
-char *file_select(char *dir, QString progDir, QString exts, const char *current,
-                  const FileIcons *icons)
+char *file_select(RunState &run, Settings::Store &settings, char *dir, QString progDir,
+                  QString exts, const char *current, const FileIcons *icons)
 {
     // The folder and the result are file-name bytes, passed on exactly as they are.
-    auto *dialog = new ZFileOpenDialog(QByteArray(dir), progDir, exts,
+    auto *dialog = new ZFileOpenDialog(run, settings, QByteArray(dir), progDir, exts,
                                        current ? QByteArray(current) : QByteArray(), icons);
     // A termination signal leaves this dialog and any run from it (exit ends every event loop),
     // then the program.
@@ -44,18 +44,20 @@ char *file_select(char *dir, QString progDir, QString exts, const char *current,
     return chosen;
 }
 
-bool chooseFile(LaunchRequest &req, const QByteArray &base, const QString &installRoot,
-                const QByteArray &current)
+bool chooseFile(RunState &run, LaunchRequest &req, const QByteArray &base,
+                const QString &installRoot, const QByteArray &current)
 {
-    if (!lng) {
-        lng = new ZLng;
-        lng->ProgDir = installRoot;
-        lng->autoLoadLng(true);
+    if (!run.lng) {
+        // Kept for the rest of the process: the file choice may come again.
+        run.lng = new ZLng;
+        run.lng->ProgDir = installRoot;
+        run.lng->autoLoadLng(true);
     }
-    QByteArray folder = base.isEmpty() ? Settings::startFolder() : base;
+    Settings::Store &settings = Settings::store();
+    QByteArray folder = base.isEmpty() ? settings.startFolder() : base;
     // The icons' patterns as the run read them: the settings files are not opened again.
     const FileIcons icons{req.settings.audio, req.settings.video};
-    char *chosen = file_select(folder.data(), installRoot, browserPatterns(req),
+    char *chosen = file_select(run, settings, folder.data(), installRoot, browserPatterns(req),
                                current.isEmpty() ? nullptr : current.constData(), &icons);
     if (!chosen)
         return false;
@@ -64,6 +66,6 @@ bool chooseFile(LaunchRequest &req, const QByteArray &base, const QString &insta
     req.fromBrowser = true;
     const int slash = int(req.mfile.lastIndexOf('/'));
     req.browserFolder = slash > 0 ? req.mfile.left(slash) : QByteArray(slash == 0 ? "/" : ".");
-    Settings::rememberFolder(req.browserFolder);
+    settings.rememberFolder(req.browserFolder);
     return true;
 }

@@ -10,14 +10,6 @@
 
 namespace {
 
-// A query goes only to a player that reads what it is sent: one that does not would have it
-// take the place of a command in the channel's queue.
-void ask(QByteArrayView query)
-{
-    if (SlaveChannel::pending() == 0)
-        SlaveChannel::send(query.data());
-}
-
 constexpr char Keep[] = "pausing_keep ";
 // What the picture shows after a verb, for a moment.
 constexpr char ShowPosition[] = "pausing_keep osd_show_progression\n";
@@ -62,15 +54,23 @@ constexpr int WhilePausedMs = 24 * 3600 * 1000;
 
 } // namespace
 
-MPlayerSlave::MPlayerSlave(PlayerOutput *output, TimeDisplay timeDisplay, Display display,
-                           QObject *parent)
-    : Player(parent), m_output(output), m_display(display), m_timeDisplay(timeDisplay)
+MPlayerSlave::MPlayerSlave(RunState &run, PlayerOutput *output, TimeDisplay timeDisplay,
+                           Display display, QObject *parent)
+    : Player(parent), m_run(run), m_output(output), m_display(display), m_timeDisplay(timeDisplay)
 {
     if (output) {
         connect(output, &PlayerOutput::pauseReported, this, &MPlayerSlave::reported);
         connect(output, &PlayerOutput::factsChanged, this, &MPlayerSlave::heard);
     }
     setCurrent(this);
+}
+
+// A query goes only to a player that reads what it is sent: one that does not would have it
+// take the place of a command in the channel's queue.
+void MPlayerSlave::ask(QByteArrayView query)
+{
+    if (SlaveChannel::pending() == 0)
+        SlaveChannel::send(m_run, query.data());
 }
 
 const PlayerFacts &MPlayerSlave::facts() const
@@ -256,12 +256,12 @@ int MPlayerSlave::cycleTimeDisplay()
 
 void MPlayerSlave::quit()
 {
-    SlaveChannel::send("quit\n");
+    SlaveChannel::send(m_run, "quit\n");
 }
 
 int MPlayerSlave::send(const QByteArray &line, Leaves leaves)
 {
-    const int result = int(SlaveChannel::send(line.constData()));
+    const int result = int(SlaveChannel::send(m_run, line.constData()));
     // Dropped: the player never hears of it.
     if (result == 0 || leaves == Leaves::State)
         return result;

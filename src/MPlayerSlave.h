@@ -10,6 +10,7 @@
 #include <vector>
 
 class PlayerOutput;
+class RunState;
 
 // MPlayer in slave mode: the verbs as its command lines on the slave channel, what it does
 // from its output (PlayerOutput). Lives for one run, as the run's current player.
@@ -37,10 +38,11 @@ public:
     // Who shows what a verb does: the player on its picture, or our window beside it.
     enum class Display { OnPicture, InOurWindow };
 
-    // output: where the player's word of its pause comes from; null when it is not read.
-    // timeDisplay: what is shown of the time from the start (options()).
-    explicit MPlayerSlave(PlayerOutput *output, TimeDisplay timeDisplay = TimeDisplay::Off,
-                          Display display = Display::OnPicture, QObject *parent = nullptr);
+    // run: the state of the run, whose slave channel the commands go to; it must outlive this
+    // object. output: where the player's word of its pause comes from; null when it is not
+    // read. timeDisplay: what is shown of the time from the start (options()).
+    MPlayerSlave(RunState &run, PlayerOutput *output, TimeDisplay timeDisplay = TimeDisplay::Off,
+                 Display display = Display::OnPicture, QObject *parent = nullptr);
     ~MPlayerSlave() override;
 
     // The player's options for a run in our window (videoWindow: its native id, 0 when the
@@ -84,6 +86,10 @@ private:
     // What the player is to show on its picture: shown, or nothing where our window shows it.
     QByteArray onPicture(const QByteArray &shown) const;
 
+    // A query, sent only while nothing waits in the channel.
+    void ask(QByteArrayView query);
+
+    RunState &m_run;
     PlayerOutput *m_output;
     Display m_display;
 

@@ -35,9 +35,9 @@ public:
         runCommand("pmtool -d 0");
         runCommand("echo 532 > /sys/mpm/op");
     }
-    void restore() override
+    void restore(RunState &run) override
     {
-        maxCPU = false;
+        run.maxCPU = false;
         runCommand("pmtool -d 1");
     }
 };
@@ -56,7 +56,7 @@ public:
             m_hold = new PowerProfileHold;
         m_hold->hold(QStringLiteral("performance"), QStringLiteral("Telvessa plays a file"));
     }
-    void restore() override
+    void restore(RunState &) override
     {
         if (m_hold)
             m_hold->release();
@@ -69,15 +69,15 @@ private:
 class HandsetEnding final : public PlayerEnding
 {
 public:
-    void endPlayer() override
+    void endPlayer(RunState &run) override
     {
         runCommand("busybox killall -SIGKILL mplayer");
-        SlaveChannel::send("quit\n");
-        SlaveChannel::close();
+        SlaveChannel::send(run, "quit\n");
+        SlaveChannel::close(run);
         ::sleep(1);
-        PlayerProcess::signalPlayer(SIGKILL);
+        PlayerProcess::signalPlayer(run, SIGKILL);
     }
-    void endAfterFailure() override { PlayerProcess::signalPlayer(SIGKILL); }
+    void endAfterFailure(RunState &run) override { PlayerProcess::signalPlayer(run, SIGKILL); }
 };
 
 // Only our own player, asked first, then told, then killed, and always taken in (which ends
@@ -85,14 +85,14 @@ public:
 class DesktopEnding final : public PlayerEnding
 {
 public:
-    void endPlayer() override
+    void endPlayer(RunState &run) override
     {
         if (Player *player = Player::current())
             player->quit();
-        SlaveChannel::close();
+        SlaveChannel::close(run);
         PlayerProcess *player = PlayerProcess::current();
         if (!player) {
-            PlayerProcess::signalPlayer(SIGKILL);
+            PlayerProcess::signalPlayer(run, SIGKILL);
             return;
         }
         for (int sig : {SIGTERM, SIGKILL}) {
@@ -102,9 +102,9 @@ public:
         }
         player->waitForEnd(5000);
     }
-    void endAfterFailure() override
+    void endAfterFailure(RunState &run) override
     {
-        PlayerProcess::signalPlayer(SIGKILL);
+        PlayerProcess::signalPlayer(run, SIGKILL);
         if (PlayerProcess *player = PlayerProcess::current())
             player->waitForEnd(5000);
     }
@@ -114,7 +114,10 @@ class HandsetSetup final : public PlayerSetup
 {
 public:
     bool windowFirst() const override { return false; }
-    std::vector<QByteArray> options(const LaunchRequest &, quint64) const override { return {}; }
+    std::vector<QByteArray> options(const RunState &, const LaunchRequest &, quint64) const override
+    {
+        return {};
+    }
     const QByteArray *home(const LaunchRequest &req) const override { return &req.home; }
     bool followsOutput() const override { return false; }
 };
@@ -124,9 +127,10 @@ class DesktopSetup final : public PlayerSetup
 {
 public:
     bool windowFirst() const override { return true; }
-    std::vector<QByteArray> options(const LaunchRequest &req, quint64 videoWindow) const override
+    std::vector<QByteArray> options(const RunState &run, const LaunchRequest &req,
+                                    quint64 videoWindow) const override
     {
-        return MPlayerSlave::options(videoWindow, binFolder + ".mplayer/", req.startAt,
+        return MPlayerSlave::options(videoWindow, run.binFolder + ".mplayer/", req.startAt,
                                      req.timeDisplay);
     }
     const QByteArray *home(const LaunchRequest &) const override { return nullptr; }

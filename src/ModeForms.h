@@ -10,6 +10,7 @@
 
 class AboutForm;
 class RunPlan;
+class RunState;
 struct CommandLine;
 struct WindowRules;
 namespace Settings {
@@ -24,11 +25,11 @@ class ClockBoost
 {
 public:
     virtual ~ClockBoost() = default;
-    // At launch, when maxCPU is set.
+    // At launch, when the run's maxCPU is set.
     virtual void raise() = 0;
-    // With the light, when maxCPU is set; may come more than once per run. The handset form
-    // also clears maxCPU; the desktop form keeps it for the next run.
-    virtual void restore() = 0;
+    // With the light, when the run's maxCPU is set; may come more than once per run. The
+    // handset form also clears maxCPU; the desktop form keeps it for the next run.
+    virtual void restore(RunState &run) = 0;
 };
 
 // Ending the player of this run.
@@ -36,11 +37,11 @@ class PlayerEnding
 {
 public:
     virtual ~PlayerEnding() = default;
-    // The exit sequence's part after the light: the player told to quit, the channel closed,
-    // the player ended for sure.
-    virtual void endPlayer() = 0;
+    // The exit sequence's part after the light: the player of run told to quit, the channel
+    // closed, the player ended for sure.
+    virtual void endPlayer(RunState &run) = 0;
     // After a failed write: the player ended at once.
-    virtual void endAfterFailure() = 0;
+    virtual void endAfterFailure(RunState &run) = 0;
 };
 
 // How the player is started.
@@ -50,9 +51,10 @@ public:
     virtual ~PlayerSetup() = default;
     // True when the window must exist before the player (it draws into it).
     virtual bool windowFirst() const = 0;
-    // The mode's own player options for req's run, placed before the media; videoWindow is
-    // the native id of the X window the player draws into, 0 when it opens its own.
-    virtual std::vector<QByteArray> options(const LaunchRequest &req,
+    // The mode's own player options for req's run (of state run), placed before the media;
+    // videoWindow is the native id of the X window the player draws into, 0 when it opens its
+    // own.
+    virtual std::vector<QByteArray> options(const RunState &run, const LaunchRequest &req,
                                             quint64 videoWindow) const = 0;
     // The player's HOME, or null to leave it as ours.
     virtual const QByteArray *home(const LaunchRequest &req) const = 0;

@@ -35,9 +35,9 @@ void endRunLoop()
 
 } // namespace
 
-MyZDialog::MyZDialog(bool audio, bool followPicture)
-    : ZKbMainWidget(3, nullptr, "ZMainWidget", 0), lightFollowsPicture(followPicture),
-      rules(modeForms().windows)
+MyZDialog::MyZDialog(RunState &runState, bool audio, bool followPicture)
+    : ZKbMainWidget(3, nullptr, "ZMainWidget", 0), run(runState),
+      lightFollowsPicture(followPicture), rules(modeForms().windows)
 {
     lightOn = false;
     setFullScreenMode(true, false);
@@ -104,8 +104,8 @@ void MyZDialog::pauseOnce()
         player->setPaused(true, false);
         return;
     }
-    if (SlaveChannel::send("pausing_keep pause\n") != 0)
-        paused = 1;
+    if (SlaveChannel::send(run, "pausing_keep pause\n") != 0)
+        run.paused = 1;
 }
 
 void MyZDialog::actAsKey(int key)
@@ -122,7 +122,7 @@ void MyZDialog::request(const std::function<int(Player &)> &verb)
 
 bool MyZDialog::isPaused() const
 {
-    return player ? player->paused() : paused != 0;
+    return player ? player->paused() : run.paused != 0;
 }
 
 void MyZDialog::windowMinimized()
@@ -174,24 +174,24 @@ int MyZDialog::sendBytes(const KeyMap::Key &entry)
 {
     switch (entry.action) {
     case KeyMap::Action::Pause: {
-        const int err = int(SlaveChannel::send("pause\n"));
+        const int err = int(SlaveChannel::send(run, "pause\n"));
         if (err != 0)
-            paused = paused ? 0 : 1;
+            run.paused = run.paused ? 0 : 1;
         return err;
     }
     case KeyMap::Action::Menu: {
-        const int err = int(SlaveChannel::send(menu_mode ? "pausing_keep menu hide\n"
-                                                         : "pausing_keep menu main\n"));
+        const int err = int(SlaveChannel::send(run, run.menu_mode ? "pausing_keep menu hide\n"
+                                                                  : "pausing_keep menu main\n"));
         if (err != 0)
-            menu_mode = menu_mode ? 0 : 1;
+            run.menu_mode = run.menu_mode ? 0 : 1;
         return err;
     }
     default:
         break;
     }
-    if (menu_mode && entry.menu)
-        return int(SlaveChannel::send(entry.menu));
-    return int(SlaveChannel::send(entry.plain));
+    if (run.menu_mode && entry.menu)
+        return int(SlaveChannel::send(run, entry.menu));
+    return int(SlaveChannel::send(run, entry.plain));
 }
 
 int MyZDialog::askPlayer(const KeyMap::Key &entry)
@@ -211,13 +211,13 @@ int MyZDialog::askPlayer(const KeyMap::Key &entry)
 
 void MyZDialog::quitPlayer()
 {
-    if (mfd < 0 || ending)
+    if (run.mfd < 0 || ending)
         return;
     ending = true;
     // The quit key's trace before what the ending player prints, unless nobody reads it.
     TraceOutput::standardOutput().flush(TraceOutput::StallMs);
     lightOff();
-    modeForms().ending.endPlayer();
+    modeForms().ending.endPlayer(run);
     endRunLoop();
 }
 
@@ -225,7 +225,7 @@ void MyZDialog::writeFailure()
 {
     ending = true;
     lightOff();
-    modeForms().ending.endAfterFailure();
+    modeForms().ending.endAfterFailure(run);
     endRunLoop();
 }
 
@@ -304,7 +304,7 @@ void MyZDialog::playerEnded(int waitStatus, bool neverPlayed)
         return;
     ending = true;
     lightOff();
-    SlaveChannel::close();
+    SlaveChannel::close(run);
     const bool exitedWell = WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 0;
     if (exitedWell && !neverPlayed) {
         endRunLoop();
@@ -358,7 +358,7 @@ void MyZDialog::lightOff()
 {
     releaseLight();
     // The clock goes back whenever the boost is in force, audio runs included.
-    RunExit::giveBackClock();
+    RunExit::giveBackClock(run);
 }
 
 void MyZDialog::releaseLight()

@@ -19,8 +19,6 @@
 
 extern char **environ;
 
-int pid = 0;
-
 namespace {
 
 PlayerProcess *running = nullptr;
@@ -60,7 +58,7 @@ std::vector<char *> pointers(const std::vector<QByteArray> &strings)
 
 } // namespace
 
-PlayerProcess::PlayerProcess(QObject *parent) : QObject(parent) {}
+PlayerProcess::PlayerProcess(RunState &run, QObject *parent) : QObject(parent), m_run(run) {}
 
 PlayerProcess::~PlayerProcess()
 {
@@ -158,8 +156,8 @@ PlayerProcess::Start PlayerProcess::start(const QByteArray &path,
     ::close(pfd[0]);
     // Only our end: a player that stops reading must never block us.
     ::fcntl(pfd[1], F_SETFL, ::fcntl(pfd[1], F_GETFL) | O_NONBLOCK);
-    mfd = pfd[1];
-    pid = m_pid;
+    m_run.mfd = pfd[1];
+    m_run.pid = m_pid;
     running = this;
     errno = spawnError;
     return m_pid > 0 ? Start::Started : Start::NoChild;
@@ -245,8 +243,9 @@ PlayerProcess *PlayerProcess::current()
     return running;
 }
 
-void PlayerProcess::signalPlayer(int sig)
+void PlayerProcess::signalPlayer(const RunState &run, int sig)
 {
+    const int pid = run.pid;
     if (running && running->m_pid == pid) {
         running->signal(sig);
         return;

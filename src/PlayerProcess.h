@@ -11,17 +11,19 @@
 
 class QSocketNotifier;
 class QTimer;
+class RunState;
 
 // The player's process: its argument vector and environment, its start with the slave channel
 // as its standard input, following its end and ending it. One runs at a time; while it runs
-// the globals mfd and pid name its channel and its process id.
+// the run's mfd and pid name its channel and its process id.
 class PlayerProcess final : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PlayerProcess)
 
 public:
-    explicit PlayerProcess(QObject *parent = nullptr);
+    // run: the state of the run, whose mfd and pid start() sets; it must outlive this object.
+    explicit PlayerProcess(RunState &run, QObject *parent = nullptr);
     // Does not end the player: the exit sequence does that, and the player dies with us anyway.
     ~PlayerProcess() override;
 
@@ -68,9 +70,9 @@ public:
     // The player of this run, or null.
     static PlayerProcess *current();
 
-    // Sends sig to pid (when greater than 0) and, for the current player, to its group; never
-    // to a process that has ended and been taken in.
-    static void signalPlayer(int sig);
+    // Sends sig to run's pid (when greater than 0) and, for the current player, to its group;
+    // never to a process that has ended and been taken in.
+    static void signalPlayer(const RunState &run, int sig);
 
 signals:
     // The player has ended and been taken in (no defunct process stays); whatever was left
@@ -83,6 +85,7 @@ private:
     bool collect();
     bool finish(int status);
 
+    RunState &m_run;
     int m_pidfd = -1;
     int m_pid = -1;
     bool m_ended = false;

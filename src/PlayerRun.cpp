@@ -30,15 +30,15 @@ bool isAudioFile(const QByteArray &mfile, const QString &audioPatterns)
 
 } // namespace
 
-PlayerRun::PlayerRun(LaunchRequest &req, Clock clock)
+PlayerRun::PlayerRun(RunState &run, LaunchRequest &req, Clock clock) : state(run), player(run)
 {
     // Before anything is taken that must be given back: from here on a termination signal
     // waits for the window to handle it, so that one arriving while the clock is raised or the
     // player starts still ends the run in order.
     TerminationSignals::catchSignals();
     // Each run starts a fresh player, neither paused nor in its menu.
-    paused = 0;
-    menu_mode = 0;
+    state.paused = 0;
+    state.menu_mode = 0;
     if (clock == Clock::RaiseNow)
         raiseClock();
     if (isAudioFile(req.mfile, req.settings.audio)) {
@@ -49,10 +49,10 @@ PlayerRun::PlayerRun(LaunchRequest &req, Clock clock)
 
 void PlayerRun::raiseClock()
 {
-    boosted = maxCPU;
+    boosted = state.maxCPU;
     if (boosted) {
         // Known before the commands run, so that an end during them gives the clock back.
-        RunExit::clockRaised();
+        RunExit::clockRaised(state);
         modeForms().clock.raise();
     }
 }
@@ -69,7 +69,7 @@ bool PlayerRun::start(const LaunchRequest &req, quint64 videoWindow)
 {
     const PlayerSetup &setup = modeForms().setup;
     const std::vector<QByteArray> args =
-        PlayerProcess::arguments(req, setup.options(req, videoWindow));
+        PlayerProcess::arguments(req, setup.options(state, req, videoWindow));
     followed = setup.followsOutput();
     if (followed && !output.open(args))
         return failed("Cannot create the pipe to the player");
@@ -84,7 +84,7 @@ bool PlayerRun::start(const LaunchRequest &req, quint64 videoWindow)
         // first command it writes ends the run.
         if (modeForms().windows.followsPlayer) {
             const int error = errno;
-            SlaveChannel::close();
+            SlaveChannel::close(state);
             errno = error;
             return failed("Cannot start the player");
         }
@@ -93,7 +93,7 @@ bool PlayerRun::start(const LaunchRequest &req, quint64 videoWindow)
     output.playerStarted();
     std::signal(SIGPIPE, SIG_IGN);
     if (followed)
-        slave = std::make_unique<MPlayerSlave>(&output, req.timeDisplay,
+        slave = std::make_unique<MPlayerSlave>(state, &output, req.timeDisplay,
                                                videoWindow ? MPlayerSlave::Display::InOurWindow
                                                            : MPlayerSlave::Display::OnPicture);
     return true;
@@ -108,7 +108,7 @@ bool PlayerRun::failed(const char *what) const
 {
     qDebug("%s: %s", what, std::strerror(errno));
     if (boosted)
-        RunExit::giveBackClock();
+        RunExit::giveBackClock(state);
     return false;
 }
 

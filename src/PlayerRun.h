@@ -10,6 +10,7 @@
 #include <memory>
 
 class MyZDialog;
+class RunState;
 
 // A run's player with the clock boost that goes with it.
 class PlayerRun final
@@ -20,8 +21,8 @@ public:
     enum class Clock { RaiseNow, RaiseLater };
 
     // The clock (unless RaiseLater), the audio test (which sets req.audio) and the termination
-    // signals.
-    explicit PlayerRun(LaunchRequest &req, Clock clock = Clock::RaiseNow);
+    // signals, for the run of state run, which must outlive this object.
+    PlayerRun(RunState &run, LaunchRequest &req, Clock clock = Clock::RaiseNow);
 
     // Raises the clock for a run made with RaiseLater: the desktop's early start, whose hold
     // goes over the bus and would only delay the player.
@@ -48,6 +49,7 @@ private:
     // Writes why (what, then errno's text) as a debug line and gives the clock back; false.
     bool failed(const char *what) const;
 
+    RunState &state;
     PlayerProcess player;
     PlayerOutput output;
     std::unique_ptr<Player> slave;

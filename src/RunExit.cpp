@@ -12,7 +12,8 @@ namespace {
 
 const QObject *lightHolder = nullptr;
 std::function<void()> giveBackLight;
-bool clockIsRaised = false;
+// The run whose clock is raised and not yet given back.
+RunState *clockRaisedFor = nullptr;
 
 // Exit handlers run in the reverse order of their registration, mixed with the destruction of
 // the statics built before them. Giving the light back talks to the bus, so the handler is
@@ -41,9 +42,9 @@ bool registeredForLight = false;
 
 } // namespace
 
-void RunExit::clockRaised()
+void RunExit::clockRaised(RunState &run)
 {
-    clockIsRaised = true;
+    clockRaisedFor = &run;
     registerOnce(registeredForClock);
 }
 
@@ -72,15 +73,17 @@ void RunExit::giveBack()
     // The window gives the clock back with its light.
     if (lightHolder)
         giveBackLight();
-    else if (clockIsRaised)
-        giveBackClock();
+    else if (RunState *run = clockRaisedFor)
+        giveBackClock(*run);
     // A setting that waits for another program's lock is the user's choice too: a signal
     // ends the process without the exit handlers that would write it.
     Settings::FileWrites::writeKept();
 }
 
-void RunExit::giveBackClock()
+void RunExit::giveBackClock(RunState &run)
 {
-    if (maxCPU)
-        modeForms().clock.restore();
+    if (clockRaisedFor == &run)
+        clockRaisedFor = nullptr;
+    if (run.maxCPU)
+        modeForms().clock.restore(run);
 }

@@ -5,6 +5,7 @@
 #include <functional>
 
 class QObject;
+class RunState;
 
 // What a run holds that goes back however the process ends short of SIGKILL: the display
 // light (held by the playback window) and the raised clock. Every way a run ends calls in
@@ -15,8 +16,9 @@ class RunExit final
 public:
     RunExit() = delete;
 
-    // The clock boost has been applied for the run.
-    static void clockRaised();
+    // The clock boost has been applied for run, which must outlive the process's exit
+    // handlers; until giveBackClock(run) the exit sequences give it back.
+    static void clockRaised(RunState &run);
     // holder (the playback window) holds the light from now on, until windowGone(holder);
     // giveBackLight gives it back, and the clock with it.
     static void lightHeldBy(const QObject *holder, std::function<void()> giveBackLight);
@@ -27,8 +29,8 @@ public:
     // Gives the light and a raised clock back now, and writes the settings that wait for a
     // lock (within a bound). Running it more than once does no harm.
     static void giveBack();
-    // Gives the clock back when the boost is in force (maxCPU); may come more than once.
-    static void giveBackClock();
+    // Gives the clock back when the boost is in force (run's maxCPU); may come more than once.
+    static void giveBackClock(RunState &run);
 };
 
 #endif // RUNEXIT_H

@@ -28,9 +28,9 @@ QString mediaName(const LaunchRequest &req)
     return QFileInfo(QFile::decodeName(media)).fileName();
 }
 
-MyZDialog *showWindow(ZApplication *a, const LaunchRequest &req)
+MyZDialog *showWindow(ZApplication *a, RunState &state, const LaunchRequest &req)
 {
-    auto *dlg = new MyZDialog(req.audio, !req.lightLeftAlone);
+    auto *dlg = new MyZDialog(state, req.audio, !req.lightLeftAlone);
     dlg->setMediaName(mediaName(req));
     endRunOnTerminationSignals(dlg);
     a->setMainWidget(dlg);
@@ -49,7 +49,7 @@ struct RunEnd
 
 // Shows the playback window for the run, starts its player (unless the run began early) and
 // runs the event loop. Returns the exit status.
-int launch(ZApplication *a, LaunchRequest req, RunEnd *end = nullptr,
+int launch(ZApplication *a, RunState &state, LaunchRequest req, RunEnd *end = nullptr,
            std::unique_ptr<EarlyRun> early = nullptr)
 {
     if (end)
@@ -57,7 +57,7 @@ int launch(ZApplication *a, LaunchRequest req, RunEnd *end = nullptr,
     if (!early) {
         early = std::make_unique<EarlyRun>();
         early->resume = ResumePoint::forRun(req);
-        early->player = std::make_unique<PlayerRun>(req);
+        early->player = std::make_unique<PlayerRun>(state, req);
     } else {
         // What the early start found out about the file.
         req.audio = early->req.audio;
@@ -67,7 +67,7 @@ int launch(ZApplication *a, LaunchRequest req, RunEnd *end = nullptr,
     PlayerRun &run = *early->player;
     MyZDialog *dlg = nullptr;
     if (modeForms().setup.windowFirst())
-        dlg = showWindow(a, req);
+        dlg = showWindow(a, state, req);
     bool started = false;
     if (early->started) {
         // The player draws into the early window already, which the window takes in here.
@@ -94,7 +94,7 @@ int launch(ZApplication *a, LaunchRequest req, RunEnd *end = nullptr,
         return 1;
     }
     if (!dlg)
-        dlg = showWindow(a, req);
+        dlg = showWindow(a, state, req);
 
     run.follow();
     bool endedItself = false;
@@ -133,11 +133,11 @@ int nothingChosen(ZApplication *a)
 
 // Desktop: a run chosen in the browser goes back to it, on the entry just played, until the
 // browser is left without a file. A file chosen by Next or Previous plays at once.
-int browseAndPlay(ZApplication *a, LaunchRequest &req, const QString &installRoot)
+int browseAndPlay(ZApplication *a, RunState &state, LaunchRequest &req, const QString &installRoot)
 {
     for (;;) {
         RunEnd end;
-        launch(a, req, &end);
+        launch(a, state, req, &end);
         req.timeDisplay = end.timeDisplay;
         if (end.endsProgram)
             return 0;
@@ -146,7 +146,7 @@ int browseAndPlay(ZApplication *a, LaunchRequest &req, const QString &installRoo
             continue;
         }
         const QByteArray played = req.mfile.mid(req.mfile.lastIndexOf('/') + 1);
-        if (!chooseFile(req, req.browserFolder, installRoot, played))
+        if (!chooseFile(state, req, req.browserFolder, installRoot, played))
             return 0;
     }
 }
@@ -156,7 +156,7 @@ int browseAndPlay(ZApplication *a, LaunchRequest &req, const QString &installRoo
 // we can read is reported and left out; a stop request (rather than the player's own end)
 // ends them all, and a file a media client opens plays next. The status is 1 when any of them
 // could not be played.
-int playInTurn(ZApplication *a, LaunchRequest req, std::unique_ptr<EarlyRun> early)
+int playInTurn(ZApplication *a, RunState &state, LaunchRequest req, std::unique_ptr<EarlyRun> early)
 {
     std::vector<QByteArray> files{req.mfile};
     files.insert(files.end(), req.moreFiles.begin(), req.moreFiles.end());
@@ -172,7 +172,7 @@ int playInTurn(ZApplication *a, LaunchRequest req, std::unique_ptr<EarlyRun> ear
         }
         req.mfile = file;
         RunEnd end;
-        if (launch(a, req, &end, next == 0 ? std::move(early) : nullptr) != 0)
+        if (launch(a, state, req, &end, next == 0 ? std::move(early) : nullptr) != 0)
             status = 1;
         req.timeDisplay = end.timeDisplay;
         if (end.endsProgram)
@@ -189,20 +189,21 @@ int playInTurn(ZApplication *a, LaunchRequest req, std::unique_ptr<EarlyRun> ear
 
 } // namespace
 
-std::unique_ptr<EarlyRun> RunPlan::beginEarly(const LaunchRequest &, bool) const
+std::unique_ptr<EarlyRun> RunPlan::beginEarly(RunState &, const LaunchRequest &, bool) const
 {
     return nullptr;
 }
 
-int HandsetRunPlan::run(ZApplication *a, LaunchRequest &req, const QString &installRoot,
-                        std::unique_ptr<EarlyRun>) const
+int HandsetRunPlan::run(ZApplication *a, RunState &state, LaunchRequest &req,
+                        const QString &installRoot, std::unique_ptr<EarlyRun>) const
 {
-    if (!req.hasMedia() && !chooseFile(req, req.chooseIn, installRoot))
+    if (!req.hasMedia() && !chooseFile(state, req, req.chooseIn, installRoot))
         return nothingChosen(a);
-    return launch(a, req);
+    return launch(a, state, req);
 }
 
-std::unique_ptr<EarlyRun> DesktopRunPlan::beginEarly(const LaunchRequest &req, bool onX) const
+std::unique_ptr<EarlyRun> DesktopRunPlan::beginEarly(RunState &state, const LaunchRequest &req,
+                                                     bool onX) const
 {
     // The early start takes descriptors before Qt has its own (an X connection, the player's
     // pipes): short of room, the usual order lets the window come up and say what failed.
@@ -212,7 +213,7 @@ std::unique_ptr<EarlyRun> DesktopRunPlan::beginEarly(const LaunchRequest &req, b
     auto early = std::make_unique<EarlyRun>();
     early->req = req;
     early->resume = ResumePoint::forRun(early->req);
-    early->player = std::make_unique<PlayerRun>(early->req, PlayerRun::Clock::RaiseLater);
+    early->player = std::make_unique<PlayerRun>(state, early->req, PlayerRun::Clock::RaiseLater);
     // A sound file has no picture: its player waits for the window, as any other run's.
     const quint64 window = early->req.audio ? 0 : EarlyVideoWindow::open();
     if (window)
@@ -222,17 +223,17 @@ std::unique_ptr<EarlyRun> DesktopRunPlan::beginEarly(const LaunchRequest &req, b
     return early;
 }
 
-int DesktopRunPlan::run(ZApplication *a, LaunchRequest &req, const QString &installRoot,
-                        std::unique_ptr<EarlyRun> early) const
+int DesktopRunPlan::run(ZApplication *a, RunState &state, LaunchRequest &req,
+                        const QString &installRoot, std::unique_ptr<EarlyRun> early) const
 {
     if (!req.hasMedia()) {
-        if (!chooseFile(req, req.chooseIn, installRoot))
+        if (!chooseFile(state, req, req.chooseIn, installRoot))
             return nothingChosen(a);
-        return browseAndPlay(a, req, installRoot);
+        return browseAndPlay(a, state, req, installRoot);
     }
     if (!req.mfile.isEmpty())
-        return playInTurn(a, req, std::move(early));
-    return launch(a, req);
+        return playInTurn(a, state, req, std::move(early));
+    return launch(a, state, req);
 }
 
 void endRunOnTerminationSignals(MyZDialog *window)

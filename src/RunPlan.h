@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class RunState;
 class ZApplication;
 
 // The first run, begun before the application object exists: its request as the player was
@@ -33,10 +34,13 @@ public:
     // Begins what of the first run can begin before the application object exists, so that
     // the player starts while Qt comes up; onX: the application will draw on the X display of
     // $DISPLAY. Null when nothing begins early.
-    virtual std::unique_ptr<EarlyRun> beginEarly(const LaunchRequest &req, bool onX) const;
-    // Runs the plan in the application object a, with the first run begun early when given;
-    // installRoot is the root of the install, ending in "/". Returns the exit status.
-    virtual int run(ZApplication *a, LaunchRequest &req, const QString &installRoot,
+    virtual std::unique_ptr<EarlyRun> beginEarly(RunState &state, const LaunchRequest &req,
+                                                 bool onX) const;
+    // Runs the plan in the application object a with the run's state, with the first run
+    // begun early when given; installRoot is the root of the install, ending in "/". Returns
+    // the exit status.
+    virtual int run(ZApplication *a, RunState &state, LaunchRequest &req,
+                    const QString &installRoot,
                     std::unique_ptr<EarlyRun> early = nullptr) const = 0;
 };
 
@@ -44,7 +48,7 @@ public:
 class HandsetRunPlan final : public RunPlan
 {
 public:
-    int run(ZApplication *a, LaunchRequest &req, const QString &installRoot,
+    int run(ZApplication *a, RunState &state, LaunchRequest &req, const QString &installRoot,
             std::unique_ptr<EarlyRun> early = nullptr) const override;
 };
 
@@ -55,8 +59,9 @@ public:
 class DesktopRunPlan final : public RunPlan
 {
 public:
-    std::unique_ptr<EarlyRun> beginEarly(const LaunchRequest &req, bool onX) const override;
-    int run(ZApplication *a, LaunchRequest &req, const QString &installRoot,
+    std::unique_ptr<EarlyRun> beginEarly(RunState &state, const LaunchRequest &req,
+                                         bool onX) const override;
+    int run(ZApplication *a, RunState &state, LaunchRequest &req, const QString &installRoot,
             std::unique_ptr<EarlyRun> early = nullptr) const override;
 };
 

@@ -10,16 +10,16 @@ namespace {
 QString installRootPath;
 std::unique_ptr<Settings::Store> runStore;
 
-Settings::Store &store()
-{
-    if (!runStore)
-        runStore = std::make_unique<Settings::Store>(installRootPath);
-    return *runStore;
-}
-
 } // namespace
 
 namespace Settings {
+
+Store &store()
+{
+    if (!runStore)
+        runStore = std::make_unique<Store>(installRootPath);
+    return *runStore;
+}
 
 void setInstallRoot(const QString &installRoot)
 {

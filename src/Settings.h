@@ -24,6 +24,9 @@ namespace Settings {
 // The install root, ending in "/"; set once at start-up before any other call. It begins a
 // new store: nothing read before is kept.
 void setInstallRoot(const QString &installRoot);
+// The run's one store, which the calls below use: for the units that are handed it (the file
+// open dialog writes the CPU boost through it). Valid until the next setInstallRoot().
+Store &store();
 QString installFile();
 // The user's own file (whether or not it exists): under $XDG_CONFIG_HOME when that is an
 // absolute path, else under $HOME/.config; empty when HOME is not an absolute path either.

@@ -12,8 +12,6 @@
 #include <deque>
 #include <unistd.h>
 
-int mfd = -1;
-
 namespace {
 
 struct Queue
@@ -21,6 +19,7 @@ struct Queue
     std::deque<QByteArray> commands; // the front one may be partly written already
     QSocketNotifier *notifier = nullptr;
     int watched = -1;
+    RunState *watchedFor = nullptr; // whose channel the notifier flushes
 };
 
 Queue &queue()
@@ -35,9 +34,10 @@ void stopWatching()
     delete q.notifier;
     q.notifier = nullptr;
     q.watched = -1;
+    q.watchedFor = nullptr;
 }
 
-void watchWhileWaiting()
+void watchWhileWaiting(RunState &run)
 {
     Queue &q = queue();
     if (q.commands.empty()) {
@@ -45,11 +45,13 @@ void watchWhileWaiting()
             q.notifier->setEnabled(false);
         return;
     }
-    if (!q.notifier || q.watched != mfd) {
+    if (!q.notifier || q.watched != run.mfd || q.watchedFor != &run) {
         stopWatching();
-        q.notifier = new QSocketNotifier(mfd, QSocketNotifier::Write);
-        q.watched = mfd;
-        QObject::connect(q.notifier, &QSocketNotifier::activated, [] { SlaveChannel::flush(); });
+        q.notifier = new QSocketNotifier(run.mfd, QSocketNotifier::Write);
+        q.watched = run.mfd;
+        q.watchedFor = &run;
+        QObject::connect(q.notifier, &QSocketNotifier::activated,
+                         [&run] { SlaveChannel::flush(run); });
     }
     q.notifier->setEnabled(true);
 }
@@ -65,11 +67,11 @@ bool wouldBlock(int error)
 }
 
 // Writes bytes from the front; returns how many left, or -1 when the channel failed.
-ssize_t writeSome(const char *data, size_t size)
+ssize_t writeSome(int fd, const char *data, size_t size)
 {
     ssize_t written;
     do {
-        written = ::write(mfd, data, size);
+        written = ::write(fd, data, size);
     } while (written < 0 && errno == EINTR);
     if (written < 0 && wouldBlock(errno))
         return 0;
@@ -80,15 +82,15 @@ ssize_t writeSome(const char *data, size_t size)
 
 namespace SlaveChannel {
 
-ssize_t send(const char *command)
+ssize_t send(RunState &run, const char *command)
 {
     const size_t size = std::strlen(command);
-    if (mfd < 0)
+    if (run.mfd < 0)
         return -1;
     Queue &q = queue();
-    flush();
+    flush(run);
     if (q.commands.empty()) {
-        const ssize_t written = writeSome(command, size);
+        const ssize_t written = writeSome(run.mfd, command, size);
         if (written < 0)
             return written;
         if (size_t(written) == size)
@@ -100,16 +102,16 @@ ssize_t send(const char *command)
     } else {
         q.commands.emplace_back(command, qsizetype(size));
     }
-    watchWhileWaiting();
+    watchWhileWaiting(run);
     return ssize_t(size);
 }
 
-void flush()
+void flush(RunState &run)
 {
     Queue &q = queue();
-    while (!q.commands.empty() && mfd >= 0) {
+    while (!q.commands.empty() && run.mfd >= 0) {
         QByteArray &front = q.commands.front();
-        const ssize_t written = writeSome(front.constData(), size_t(front.size()));
+        const ssize_t written = writeSome(run.mfd, front.constData(), size_t(front.size()));
         if (written < 0) {
             // The player has gone: what waits can never reach it.
             q.commands.clear();
@@ -121,7 +123,7 @@ void flush()
         }
         q.commands.pop_front();
     }
-    watchWhileWaiting();
+    watchWhileWaiting(run);
 }
 
 int pending()
@@ -129,14 +131,14 @@ int pending()
     return int(queue().commands.size());
 }
 
-void close()
+void close(RunState &run)
 {
     queue().commands.clear();
     stopWatching();
-    if (mfd < 0)
+    if (run.mfd < 0)
         return;
-    ::close(mfd);
-    mfd = -1;
+    ::close(run.mfd);
+    run.mfd = -1;
 }
 
 } // namespace SlaveChannel

@@ -6,10 +6,10 @@
 #include "AboutForm.h"
 #include "ModeForms.h"
 
-ZAboutDialog::ZAboutDialog(QString ProgDir)
+ZAboutDialog::ZAboutDialog(const RunState &run, QString ProgDir)
 {
     setMainWidgetTitle(QString::fromLatin1(AboutForm::Title));
-    modeForms().about.fill(this, ProgDir);
+    modeForms().about.fill(this, ProgDir, run);
 
     auto *softKey = new ZSoftKey(nullptr, this, this);
     softKey->setText(ZSoftKey::LEFT, QStringLiteral("OK"), 0);

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class RunState;
+
 // The about box: program picture, name, version and platform, the author, a contact line and
 // the player credits, closed with the "OK" soft key (accept). Built anew for each showing.
 //
@@ -19,8 +21,9 @@ class ZAboutDialog final : public MyBaseDlg
     Q_DISABLE_COPY_MOVE(ZAboutDialog)
 
 public:
-    // ProgDir: the install root, ending in "/"; the picture is ProgDir + "/mplayer_big_usr.png".
-    explicit ZAboutDialog(QString ProgDir);
+    // run: the state of the run, whose language strings the desktop's box speaks. ProgDir: the
+    // install root, ending in "/"; the picture is ProgDir + "/mplayer_big_usr.png".
+    ZAboutDialog(const RunState &run, QString ProgDir);
     ~ZAboutDialog() override;
 
 protected:

@@ -11,9 +11,13 @@
 #include <QPixmap>
 #include <QString>
 
+class RunState;
 class ZOptionsMenu;
 class ZSettingItem;
 class ZSoftKey;
+namespace Settings {
+class Store;
+}
 
 // A list of one folder: the back entry ".." (except in "/"), the sub-folders, then the files
 // matching the name filter, each group in code-unit order. Selecting a folder opens it in
@@ -114,7 +118,8 @@ private:
 // CPU boost, Exit) on the left soft key and Exit on the right one. It is accepted once a file
 // has been chosen, by selecting it or with Play; getFileName() then holds its path.
 //
-// The menu and soft-key texts come from the global lng. Implemented in ZFileOpenDialog.cpp.
+// The menu and soft-key texts come from the run's lng; the CPU boost entry toggles the run's
+// maxCPU and writes it through the run's settings store. Implemented in ZFileOpenDialog.cpp.
 class ZFileOpenDialog final : public MyBaseDlg
 {
     Q_OBJECT
@@ -124,16 +129,19 @@ public:
     // Menu entry ids; the menu's order is that of the entry table.
     enum MenuId { MenuPlay = 0, MenuAbout = 1, MenuMaxCpu = 2, MenuExit = 3 };
 
+    // run: the state of the run; settings: its settings store (both must outlive the dialog).
     // initDir: the start folder; progDir: the install root, ending in "/"; exts: the
     // blank-separated patterns of the files to list.
-    ZFileOpenDialog(QString initDir, QString progDir, QString exts);
+    ZFileOpenDialog(RunState &run, Settings::Store &settings, QString initDir, QString progDir,
+                    QString exts);
     // The same with the start folder as bytes, and current: the bare name of the entry to
     // make current (empty: the usual first entry).
-    ZFileOpenDialog(const QByteArray &initDir, QString progDir, QString exts,
-                    const QByteArray &current);
+    ZFileOpenDialog(RunState &run, Settings::Store &settings, const QByteArray &initDir,
+                    QString progDir, QString exts, const QByteArray &current);
     // The same with the icons' patterns given (FileBrowser); null reads them from progDir.
-    ZFileOpenDialog(const QByteArray &initDir, QString progDir, QString exts,
-                    const QByteArray &current, const FileIcons *icons);
+    ZFileOpenDialog(RunState &run, Settings::Store &settings, const QByteArray &initDir,
+                    QString progDir, QString exts, const QByteArray &current,
+                    const FileIcons *icons);
     ~ZFileOpenDialog() override;
 
     QString getFileName();
@@ -150,6 +158,8 @@ private:
     void fillMenu();
     void setUpSoftKeys(ZSoftKey *softKey);
 
+    RunState &run;
+    Settings::Store &settings;
     QString fileName;
     QByteArray filePath;
     QString basePath;

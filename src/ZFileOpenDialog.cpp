@@ -21,9 +21,9 @@ namespace {
 constexpr int MenuClassId = 55;
 const QString ItemLayout = QStringLiteral("%I%M");
 
-// The text of a menu entry or soft key: the loaded language string, or its key text when no
+// The text of a menu entry or soft key: the language string of lng, or its key text when no
 // language strings have been loaded.
-QString lngText(QString ZLng::*field, const char *key)
+QString lngText(const ZLng *lng, QString ZLng::*field, const char *key)
 {
     return lng ? lng->*field : QString::fromLatin1(key);
 }
@@ -48,20 +48,23 @@ const MenuEntry MenuEntries[] = {
 };
 } // namespace
 
-ZFileOpenDialog::ZFileOpenDialog(QString initDir, QString progDir, QString exts)
-    : ZFileOpenDialog(QFile::encodeName(initDir), progDir, exts, QByteArray())
+ZFileOpenDialog::ZFileOpenDialog(RunState &runState, Settings::Store &store, QString initDir,
+                                 QString progDir, QString exts)
+    : ZFileOpenDialog(runState, store, QFile::encodeName(initDir), progDir, exts, QByteArray())
 {
 }
 
-ZFileOpenDialog::ZFileOpenDialog(const QByteArray &initDir, QString progDir, QString exts,
+ZFileOpenDialog::ZFileOpenDialog(RunState &runState, Settings::Store &store,
+                                 const QByteArray &initDir, QString progDir, QString exts,
                                  const QByteArray &current)
-    : ZFileOpenDialog(initDir, progDir, exts, current, nullptr)
+    : ZFileOpenDialog(runState, store, initDir, progDir, exts, current, nullptr)
 {
 }
 
-ZFileOpenDialog::ZFileOpenDialog(const QByteArray &initDir, QString progDir, QString exts,
+ZFileOpenDialog::ZFileOpenDialog(RunState &runState, Settings::Store &store,
+                                 const QByteArray &initDir, QString progDir, QString exts,
                                  const QByteArray &current, const FileIcons *icons)
-    : fb(nullptr), ProgDir(progDir), menu(nullptr)
+    : run(runState), settings(store), fb(nullptr), ProgDir(progDir), menu(nullptr)
 {
     qDebug("ZFileOpenDialog");
     DrawingCaches::limitHelperThreads();
@@ -87,25 +90,25 @@ void ZFileOpenDialog::fillMenu()
         // A picture that fails to load is left out; the entry is there all the same.
         const QPixmap picture =
             entry.picture ? pngPicture(ProgDir + QLatin1String(entry.picture)) : QPixmap();
-        menu->insertItem(indent + lngText(entry.text, entry.key), nullptr,
+        menu->insertItem(indent + lngText(run.lng, entry.text, entry.key), nullptr,
                          entry.picture ? &picture : nullptr, true, entry.id, index++, false, false,
                          false);
         menu->connectItem(entry.id, this, entry.slot);
     }
-    if (maxCPU)
+    if (run.maxCPU)
         menu->setItemChecked(MenuMaxCpu, true);
 }
 
 void ZFileOpenDialog::setUpSoftKeys(ZSoftKey *softKey)
 {
-    const QString menuText = lngText(&ZLng::LNG_MENU, ZLng::KeyMenu);
+    const QString menuText = lngText(run.lng, &ZLng::LNG_MENU, ZLng::KeyMenu);
     softKey->setText(ZSoftKey::LEFT, menuText, 0);
-    softKey->setText(ZSoftKey::RIGHT, lngText(&ZLng::LNG_EXIT, ZLng::KeyExit), 0);
+    softKey->setText(ZSoftKey::RIGHT, lngText(run.lng, &ZLng::LNG_EXIT, ZLng::KeyExit), 0);
     softKey->setClickedSlot(ZSoftKey::RIGHT, this, SLOT(reject()));
     softKey->setTextForOptMenuHide(menuText);
     softKey->setOptMenu(ZSoftKey::LEFT, menu);
-    if (lng)
-        menu->setSoftKeyTexts(lng->LNG_SELECT, lng->LNG_CANCEL);
+    if (run.lng)
+        menu->setSoftKeyTexts(run.lng->LNG_SELECT, run.lng->LNG_CANCEL);
     setCSTWidget(softKey);
 }
 
@@ -135,7 +138,7 @@ void ZFileOpenDialog::filePicked(const QString &file)
 
 void ZFileOpenDialog::menu_appAbout()
 {
-    auto about = std::make_unique<ZAboutDialog>(ProgDir);
+    auto about = std::make_unique<ZAboutDialog>(run, ProgDir);
     about->exec();
 }
 
@@ -154,8 +157,8 @@ void ZFileOpenDialog::menu_appPlay()
 
 void ZFileOpenDialog::menu_maxCPU()
 {
-    maxCPU = !maxCPU;
-    menu->setItemChecked(MenuMaxCpu, maxCPU);
+    run.maxCPU = !run.maxCPU;
+    menu->setItemChecked(MenuMaxCpu, run.maxCPU);
     // A failed write goes unnoticed: the new value holds for this run all the same.
-    Settings::Store(ProgDir).writeBool(Settings::MainGroup, Settings::MaxCpuKey, maxCPU);
+    settings.writeBool(Settings::MainGroup, Settings::MaxCpuKey, run.maxCPU);
 }

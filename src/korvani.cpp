@@ -19,32 +19,35 @@
 
 #include <QFileInfo>
 
+#include <atomic>
 #include <csignal>
 #include <optional>
 
-int paused = 0;
-int menu_mode = 0;
-ZLng *lng = nullptr;
-bool maxCPU = true;
-QByteArray binFolder;
-
 namespace {
+
+// The run the watchdog ends, set before the watchdog is armed. It is read on the watchdog's
+// thread, or in a signal handler, while the GUI thread may be anywhere: an atomic pointer is
+// safe to read there, and the state it points to outlives the process's exit handlers.
+std::atomic<const RunState *> watchedRun{nullptr};
 
 // For a run that a termination signal did not end in time: the player goes with it.
 void giveBackForTheWatchdog()
 {
     RunExit::giveBack();
-    if (pid > 0)
-        ::kill(pid, SIGKILL);
+    const RunState *run = watchedRun.load();
+    const int player = run ? run->pid : 0;
+    if (player > 0)
+        ::kill(player, SIGKILL);
 }
 
 } // namespace
 
-int korvani_main(int argc, char **argv)
+int korvani_main(RunState &run, int argc, char **argv)
 {
     // Qt aborts on a fatal message (one is that it cannot reach the window system), and exit
     // handlers do not run then: light and clock are given back first.
     TraceOutput::routeMessages(RunExit::giveBack);
+    watchedRun = &run;
     TerminationSignals::setGiveBack(giveBackForTheWatchdog);
     // Qt's application object keeps the vector it is given for the whole run.
     static CommandLine cmd;
@@ -58,8 +61,8 @@ int korvani_main(int argc, char **argv)
         return 1;
     }
 
-    binFolder = programFolder(argv[0]);
-    const QString installRoot = QFile::decodeName(binFolder) + QStringLiteral("../");
+    run.binFolder = programFolder(argv[0]);
+    const QString installRoot = QFile::decodeName(run.binFolder) + QStringLiteral("../");
     Settings::setInstallRoot(installRoot);
     // The mode, once, before anything that differs by it.
     const DesktopMode::Choice choice = Settings::desktopChoice();
@@ -69,8 +72,9 @@ int korvani_main(int argc, char **argv)
     DesktopMode::setEnabled(DesktopMode::resolve(choice, onHandset));
     const ModeForms &forms = modeForms();
     Settings::useForm(forms.settings);
-    LaunchRequest req = makeRequest(cmd, binFolder, forms.takeOperands);
-    maxCPU = req.settings.maxCpu;
+    LaunchRequest req = makeRequest(cmd, run.binFolder, forms.takeOperands);
+    // The boost option is read here once; from now on the run's state holds it.
+    run.maxCPU = req.settings.maxCpu;
 
     // Qt's accessibility bridge connects to the session bus on the first window shown, and
     // calls it, on the GUI thread and without a bound.
@@ -82,10 +86,10 @@ int korvani_main(int argc, char **argv)
     // will draw on the display of $DISPLAY, where a window of ours can be made before it.
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     const bool onX = qtArgc == 1 && (platform.isEmpty() || platform == "xcb");
-    std::unique_ptr<EarlyRun> early = forms.plan.beginEarly(req, onX);
+    std::unique_ptr<EarlyRun> early = forms.plan.beginEarly(run, req, onX);
     // QtDBus's thread, before the application object's parts can ask for it; after the early
     // player, which has no use for it.
     BusConnection::usable();
     auto *a = new ZMyApplication(qtArgc, cmd.qtArgv.data(), ZApplication::GuiClient);
-    return forms.plan.run(a, req, installRoot, std::move(early));
+    return forms.plan.run(a, run, req, installRoot, std::move(early));
 }

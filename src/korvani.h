@@ -22,8 +22,9 @@ struct Key;
 }
 
 // The process entry: parses the command line, chooses or takes the file, starts the player
-// and runs the playback window until the quit key. Returns the exit status.
-int korvani_main(int argc, char **argv);
+// and runs the playback window until the quit key, with run as the run's state. run must
+// outlive the process's exit handlers (static storage). Returns the exit status.
+int korvani_main(RunState &run, int argc, char **argv);
 
 // While window lives, SIGTERM, SIGINT and SIGHUP end the program through its exit sequence.
 void endRunOnTerminationSignals(class MyZDialog *window);
@@ -37,10 +38,10 @@ class MyZDialog : public ZKbMainWidget
     Q_DISABLE_COPY_MOVE(MyZDialog)
 
 public:
-    // audio false holds the display lit while the window lives.
-    // followPicture: once a player says whether there is a picture, the light follows
-    // that rather than audio.
-    explicit MyZDialog(bool audio, bool followPicture = false);
+    // run: the state of the run, which must outlive the window. audio false holds the display
+    // lit while the window lives. followPicture: once a player says whether there is a
+    // picture, the light follows that rather than audio.
+    MyZDialog(RunState &run, bool audio, bool followPicture = false);
     ~MyZDialog() override;
 
     bool eventFilter(QObject *o, QEvent *e) override;
@@ -114,6 +115,7 @@ private:
     // The page of a file without a picture, from what the player has said of it.
     void showSoundPage();
 
+    RunState &run;
     bool lightOn = false;
     bool lightFollowsPicture;
     int fd = -1;

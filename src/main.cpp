@@ -2,6 +2,7 @@
 #include "korvani.h"
 
 #include "BusWorker.h"
+#include "RunState.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -30,7 +31,9 @@ void openClosedStandardDescriptors()
 int main(int argc, char **argv)
 {
     openClosedStandardDescriptors();
-    const int status = korvani_main(argc, argv);
+    // Static: the exit handlers and the termination watchdog may read it after main returns.
+    static RunState run;
+    const int status = korvani_main(run, argc, argv);
     // The clock and the light given back over a bus are given back before the process goes.
     BusWorker::finishAll();
     return status;

@@ -27,8 +27,8 @@ using namespace SelectionSupport;
 
 namespace {
 
-// The language strings as the file choice leaves them for the box: the shipped file language
-// loaded, or none when language is empty.
+// A run's state with the language strings as the file choice leaves them for the box: the
+// shipped file language loaded, or none when language is empty.
 struct LanguageStrings
 {
     explicit LanguageStrings(const QString &language)
@@ -37,12 +37,12 @@ struct LanguageStrings
         if (language.isEmpty())
             return;
         strings.loadLngFile(language, true);
-        lng = &strings;
+        run.lng = &strings;
     }
-    ~LanguageStrings() { lng = nullptr; }
     Q_DISABLE_COPY_MOVE(LanguageStrings)
 
     ZLng strings;
+    RunState run;
 };
 
 } // namespace
@@ -95,7 +95,8 @@ void TstAboutDlg::content()
         QVERIFY(picture.save(progDir + QStringLiteral("mplayer_big_usr.png")));
     }
 
-    ZAboutDialog about(progDir);
+    const RunState run;
+    ZAboutDialog about(run, progDir);
     QCOMPARE(about.mainWidgetTitle(), QStringLiteral("Telvessa"));
     auto *panel = qobject_cast<ZScrollPanel *>(about.getContentWidget());
     QVERIFY(panel);
@@ -197,7 +198,7 @@ void TstAboutDlg::textsOfEachMode()
     DesktopMode::setEnabled(desktop);
     const LanguageStrings strings(language);
 
-    ZAboutDialog about(QStringLiteral("/nonexistent/"));
+    ZAboutDialog about(strings.run, QStringLiteral("/nonexistent/"));
     about.show();
     QVERIFY(QTest::qWaitForWindowExposed(about.window()));
     QList<ZLabel *> labels = about.getContentWidget()->findChildren<ZLabel *>();
@@ -258,7 +259,7 @@ void TstAboutDlg::desktopLayout()
     below.getContentWidget()->setAutoFillBackground(true);
     below.getContentWidget()->setStyleSheet(QStringLiteral("background: red;"));
     below.show();
-    ZAboutDialog about(tmp.path() + QLatin1Char('/'));
+    ZAboutDialog about(strings.run, tmp.path() + QLatin1Char('/'));
     about.show();
     DesktopHost *host = DesktopHost::existing();
     QVERIFY(host);
@@ -313,7 +314,8 @@ void TstAboutDlg::desktopLayout()
 
 void TstAboutDlg::okAccepts()
 {
-    ZAboutDialog about(QStringLiteral("/nonexistent/"));
+    const RunState run;
+    ZAboutDialog about(run, QStringLiteral("/nonexistent/"));
     bool shown = false;
     QTimer::singleShot(0, &about, [&] {
         shown = about.isVisible();
@@ -352,7 +354,8 @@ void TstAboutDlg::textsFitTheirPlaces()
     const QMap<int, QSize> places{{10, {150, 25}},  {35, {150, 25}},  {60, {150, 40}},
                                   {110, {235, 30}}, {140, {235, 30}}, {170, {235, 30}},
                                   {210, {235, 30}}};
-    ZAboutDialog about(QStringLiteral("/nonexistent/"));
+    const RunState run;
+    ZAboutDialog about(run, QStringLiteral("/nonexistent/"));
     about.show();
     QVERIFY(QTest::qWaitForWindowExposed(about.window()));
     auto *panel = qobject_cast<ZScrollPanel *>(about.getContentWidget());
@@ -390,7 +393,8 @@ void TstAboutDlg::closeButtonIsOk()
     QFETCH(bool, desktop);
     DesktopMode::setEnabled(desktop);
 
-    ZAboutDialog about(QStringLiteral("/nonexistent/"));
+    const RunState run;
+    ZAboutDialog about(run, QStringLiteral("/nonexistent/"));
     bool pressed = false;
     QTimer::singleShot(0, &about, [&] { pressed = pressCloseButton(&about); });
     QCOMPARE(about.exec(), 1);

@@ -8,6 +8,7 @@
 #include "KillRecorder.h"
 #include "KorvaniRun.h"
 #include "PlayerProcess.h"
+#include "RunState.h"
 #include "SlaveChannel.h"
 #include "WindowDriver.h"
 #include "ZApplication.h"
@@ -33,11 +34,11 @@
 
 namespace {
 
-// A player child on the read end of a new channel; the window's globals point at both.
+// A player child on the read end of a new channel; the run's state points at both.
 class ChildPlayer
 {
 public:
-    ChildPlayer(const QString &path, const QByteArray &mode, const QString &log)
+    ChildPlayer(RunState &run, const QString &path, const QByteArray &mode, const QString &log)
     {
         int pfd[2];
         if (::pipe2(pfd, O_CLOEXEC) != 0)
@@ -56,8 +57,8 @@ public:
         }
         // The child now holds the only read end: when it goes, writes fail.
         ::close(pfd[0]);
-        mfd = pfd[1];
-        pid = m_pid;
+        run.mfd = pfd[1];
+        run.pid = m_pid;
     }
 
     ~ChildPlayer()
@@ -87,9 +88,9 @@ private:
 };
 
 // True when nothing holds the channel's read end any more, so that a write would fail.
-bool channelHasNoReader()
+bool channelHasNoReader(const RunState &run)
 {
-    pollfd p{mfd, POLLOUT, 0};
+    pollfd p{run.mfd, POLLOUT, 0};
     return ::poll(&p, 1, 0) == 1 && (p.revents & POLLERR);
 }
 
@@ -135,6 +136,7 @@ private:
     QString logPath() const { return m_dir.filePath(QStringLiteral("log")); }
 
     QTemporaryDir m_dir;
+    std::unique_ptr<RunState> m_run; // fresh for each test
     MyZDialog *m_window = nullptr;
 };
 
@@ -148,25 +150,21 @@ void TestFaultsPlayer::initTestCase()
 
 void TestFaultsPlayer::init()
 {
-    mfd = -1;
-    pid = 0;
-    paused = 0;
-    menu_mode = 0;
-    maxCPU = false;
+    m_run = std::make_unique<RunState>();
+    m_run->maxCPU = false;
     killCalls.clear();
     QFile::remove(logPath());
     // An audio window: the display light stays out of these tests.
-    m_window = new MyZDialog(true);
+    m_window = new MyZDialog(*m_run, true);
 }
 
 void TestFaultsPlayer::cleanup()
 {
     delete m_window;
     m_window = nullptr;
-    if (mfd >= 0)
-        ::close(mfd);
-    mfd = -1;
-    pid = 0;
+    if (m_run->mfd >= 0)
+        ::close(m_run->mfd);
+    m_run->mfd = -1;
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
@@ -208,13 +206,13 @@ void TestFaultsPlayer::failingPlayerEndsTheRunAtTheNextKey()
         QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
     }
 
-    ChildPlayer child(path, mode, logPath());
+    ChildPlayer child(*m_run, path, mode, logPath());
     QVERIFY(child.id() > 0);
     if (killMidRun) {
         QTRY_VERIFY_WITH_TIMEOUT(logHas(logPath(), "READY"), 10000);
         QCOMPARE(::syscall(SYS_kill, child.id(), SIGKILL), 0L);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(channelHasNoReader(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(channelHasNoReader(*m_run), 10000);
 
     QVERIFY(quitsWithin([this, key] { release(m_window, key); }));
     QTRY_VERIFY_WITH_TIMEOUT(child.reaped(), 10000);
@@ -235,7 +233,7 @@ void TestFaultsPlayer::keyBurstArrivesWholeAndInOrder()
     constexpr int Releases = 10000;
     constexpr int KeyCount = int(sizeof keys / sizeof keys[0]);
 
-    ChildPlayer child(QStringLiteral(FAKE_PLAYER_BINARY), "read", logPath());
+    ChildPlayer child(*m_run, QStringLiteral(FAKE_PLAYER_BINARY), "read", logPath());
     QVERIFY(child.id() > 0);
 
     // Far more than a pipe holds: the writes must wait for the player, not drop or split.
@@ -255,11 +253,11 @@ void TestFaultsPlayer::keyBurstArrivesWholeAndInOrder()
     StdoutCapture trace;
     QCoreApplication::sendPostedEvents(m_window, QEvent::KeyRelease);
     const QByteArray traces = trace.text();
-    QCOMPARE(menu_mode, menu ? 1 : 0);
+    QCOMPARE(m_run->menu_mode, menu ? 1 : 0);
 
     // End of input: the player reads to the end and exits by itself.
-    ::close(mfd);
-    mfd = -1;
+    ::close(m_run->mfd);
+    m_run->mfd = -1;
     QTRY_VERIFY_WITH_TIMEOUT(child.reaped(), 30000);
     QVERIFY(WIFEXITED(child.status()));
     QCOMPARE(WEXITSTATUS(child.status()), 0);
@@ -296,7 +294,7 @@ void TestFaultsPlayer::stoppedPlayerStillEndsTheRun()
         script.close();
         QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::ExeOwner));
     }
-    PlayerProcess player;
+    PlayerProcess player(*m_run);
     const QByteArray log = "TELVESSA_STANDIN_LOG=" + QFile::encodeName(logPath());
     QVERIFY(player.start(path, {"mplayer", "-slave"}, {"TELVESSA_PLAYER_MODE=read", log}) ==
             PlayerProcess::Start::Started);
@@ -338,13 +336,13 @@ void TestFaultsPlayer::stoppedPlayerStillEndsTheRun()
     QCOMPARE(closed, ending == QLatin1String("close button"));
     QVERIFY(traces.text().count("KEY: 1012\n") >= 1);
     QVERIFY(SlaveChannel::pending() == 0);
-    QCOMPARE(mfd, -1);
+    QCOMPARE(m_run->mfd, -1);
     QVERIFY(player.waitForEnd(10000));
     QTRY_VERIFY_WITH_TIMEOUT(!processIsRunning(reader), 10000);
     // The player's whole group was ended, not only the process we started.
     bool groupSignalled = false;
     for (const KillCall &call : killCalls)
-        groupSignalled = groupSignalled || (call.pid == -pid && call.sig == SIGKILL);
+        groupSignalled = groupSignalled || (call.pid == -m_run->pid && call.sig == SIGKILL);
     QVERIFY(groupSignalled);
 }
 
@@ -364,13 +362,13 @@ void TestFaultsPlayer::endedPlayerIsNeverSignalled()
     QFETCH(int, key);
     QFETCH(bool, processObjectGone);
 
-    auto player = std::make_unique<PlayerProcess>();
+    auto player = std::make_unique<PlayerProcess>(*m_run);
     QSignalSpy ended(player.get(), &PlayerProcess::ended);
     QVERIFY(ended.isValid());
     const QByteArray log = "TELVESSA_STANDIN_LOG=" + QFile::encodeName(logPath());
     QVERIFY(player->start(FAKE_PLAYER_BINARY, {"mplayer", "-slave"},
                           {"TELVESSA_PLAYER_MODE=exit", log}) == PlayerProcess::Start::Started);
-    const pid_t id = pid;
+    const pid_t id = m_run->pid;
     QVERIFY(id > 0);
     player->follow();
     QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 10000);

@@ -2,7 +2,9 @@
 // Broken language and settings files as the program's own units read them: the language
 // strings, the file browser's patterns, and the CPU boost toggle on a settings file that
 // cannot be written.
+#include "RunState.h"
 #include "SelectionSupport.h"
+#include "Settings.h"
 #include "ZFileBrowser.h"
 #include "ZOptionsMenu.h"
 #include "korvani.h"
@@ -72,7 +74,6 @@ class TestFaultsSettings : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -88,11 +89,6 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };
-
-void TestFaultsSettings::initTestCase()
-{
-    lng = nullptr;
-}
 
 void TestFaultsSettings::init()
 {
@@ -232,8 +228,10 @@ void TestFaultsSettings::cpuBoostOnReadOnlySettings()
     QVERIFY(!probe.open(QIODevice::WriteOnly | QIODevice::Append));
     QVERIFY(!writeFile(inst + QStringLiteral("probe"), "x"));
 
-    maxCPU = true;
-    ZFileOpenDialog dlg(root() + QStringLiteral("media"), inst, QStringLiteral("*.mp3"));
+    RunState run; // no language strings loaded, the boost on
+    Settings::Store settings(inst);
+    ZFileOpenDialog dlg(run, settings, root() + QStringLiteral("media"), inst,
+                        QStringLiteral("*.mp3"));
     auto *menu = dlg.findChild<ZOptionsMenu *>();
     QVERIFY(menu);
     QVERIFY(menu->isItemChecked(ZFileOpenDialog::MenuMaxCpu));
@@ -241,7 +239,7 @@ void TestFaultsSettings::cpuBoostOnReadOnlySettings()
     for (const bool expected : {false, true}) {
         menu->activateItem(ZFileOpenDialog::MenuMaxCpu);
         // The toggled value governs the run all the same.
-        QCOMPARE(maxCPU, expected);
+        QCOMPARE(run.maxCPU, expected);
         QCOMPARE(menu->isItemChecked(ZFileOpenDialog::MenuMaxCpu), expected);
         QVERIFY(readFile(ini) == content);
         QCOMPARE(QDir(inst).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

@@ -2,6 +2,7 @@
 // The file open dialog, run through file_select() as start-up runs it.
 
 #include "DesktopMode.h"
+#include "RunState.h"
 #include "SelectionSupport.h"
 #include "Settings.h"
 #include "ZAboutDlg.h"
@@ -120,6 +121,7 @@ private slots:
     void cpuBoost_data();
     void cpuBoost();
     void cpuBoostInUsersFile();
+    void cpuBoostThroughTheRunsStore();
     void iconsAsTheRunReadThem_data();
     void iconsAsTheRunReadThem();
     void aboutReturnsToDialog();
@@ -134,7 +136,9 @@ private:
     QTemporaryDir m_tmp;
     QString m_root;
     ZLng m_texts;
-    bool m_savedMaxCpu = false;
+    // Fresh for each test: the run's state, with m_texts loaded, and its settings store.
+    std::unique_ptr<RunState> m_run;
+    std::unique_ptr<Settings::Store> m_settings;
 };
 
 void TstFileOpenDialog::initTestCase()
@@ -161,8 +165,6 @@ void TstFileOpenDialog::initTestCase()
     m_texts.LNG_MENU = QStringLiteral("Menu");
     m_texts.LNG_SELECT = QStringLiteral("Auswählen");
     m_texts.LNG_CANCEL = QStringLiteral("Abbrechen");
-    lng = &m_texts;
-    m_savedMaxCpu = maxCPU;
 }
 
 void TstFileOpenDialog::cleanupTestCase()
@@ -171,13 +173,13 @@ void TstFileOpenDialog::cleanupTestCase()
     ::unlink((media + "/caf\xe9.mp3").constData());
     ::unlink((media + "/d\xe9mo/s.mp3").constData());
     ::rmdir((media + "/d\xe9mo").constData());
-    lng = nullptr;
-    maxCPU = m_savedMaxCpu;
 }
 
 void TstFileOpenDialog::init()
 {
-    lng = &m_texts;
+    m_run = std::make_unique<RunState>();
+    m_run->lng = &m_texts;
+    m_settings = std::make_unique<Settings::Store>(progDir());
     QFile::remove(progDir() + QStringLiteral("Telvessa.ini"));
     QVERIFY(QDir(progDir() + QStringLiteral("img")).removeRecursively());
 }
@@ -214,10 +216,10 @@ void TstFileOpenDialog::menuAndSoftKeys()
     for (const QString &name : pictures)
         QVERIFY(picture.save(progDir() + QStringLiteral("img/%1.png").arg(name)));
     if (!withTexts)
-        lng = nullptr;
-    maxCPU = boost;
+        m_run->lng = nullptr;
+    m_run->maxCPU = boost;
 
-    ZFileOpenDialog dlg(media(), progDir(), Filter);
+    ZFileOpenDialog dlg(*m_run, *m_settings, media(), progDir(), Filter);
     ZOptionsMenu *menu = menuOf(&dlg);
     QVERIFY(menu);
     FileBrowser *fb = browserOf(&dlg);
@@ -335,8 +337,8 @@ void TstFileOpenDialog::choosing()
 
     MessageCapture messages;
     QByteArray dir = (m_root + QLatin1Char('/') + start).toLatin1();
-    char *result =
-        file_select(dir.data(), progDir(), Filter, current.isEmpty() ? nullptr : current.data());
+    char *result = file_select(*m_run, *m_settings, dir.data(), progDir(), Filter,
+                               current.isEmpty() ? nullptr : current.data());
     const QByteArray got = result ? QByteArray(result) : QByteArray();
     std::free(result);
 
@@ -373,16 +375,16 @@ void TstFileOpenDialog::cpuBoost()
     const QString ini = progDir() + QStringLiteral("Telvessa.ini");
     if (!settings.isEmpty())
         QVERIFY(writeFile(ini, settings));
-    maxCPU = boost;
+    m_run->maxCPU = boost;
 
-    ZFileOpenDialog dlg(media(), progDir(), Filter);
+    ZFileOpenDialog dlg(*m_run, *m_settings, media(), progDir(), Filter);
     ZOptionsMenu *menu = menuOf(&dlg);
     QVERIFY(menu);
     QCOMPARE(menu->isItemChecked(ZFileOpenDialog::MenuMaxCpu), boost);
 
     for (const bool expected : {!boost, boost}) {
         menu->activateItem(ZFileOpenDialog::MenuMaxCpu);
-        QCOMPARE(maxCPU, expected);
+        QCOMPARE(m_run->maxCPU, expected);
         QCOMPARE(menu->isItemChecked(ZFileOpenDialog::MenuMaxCpu), expected);
         QVERIFY(QFile::exists(ini));
         // The stored value, with a default that would hide a missing write.
@@ -414,8 +416,8 @@ void TstFileOpenDialog::iconsAsTheRunReadThem()
     QVERIFY(writeFile(progDir() + QStringLiteral("Telvessa.ini"),
                       QByteArray(SettingsText).replace("%1", "false")));
     const FileIcons run{QStringLiteral("*.mp3"), QStringLiteral("*.avi *.ogg")};
-    ZFileOpenDialog dlg(QFile::encodeName(media()), progDir(), Filter, QByteArray(),
-                        given ? &run : nullptr);
+    ZFileOpenDialog dlg(*m_run, *m_settings, QFile::encodeName(media()), progDir(), Filter,
+                        QByteArray(), given ? &run : nullptr);
     FileBrowser *fb = browserOf(&dlg);
     QVERIFY(fb);
     QCOMPARE(fb->getIconName(QStringLiteral("a.ogg")), icon);
@@ -432,9 +434,9 @@ void TstFileOpenDialog::cpuBoostInUsersFile()
     const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     const QString own = config.path() + QStringLiteral("/telvessa/Telvessa.ini");
-    maxCPU = true;
+    m_run->maxCPU = true;
 
-    ZFileOpenDialog dlg(media(), progDir(), Filter);
+    ZFileOpenDialog dlg(*m_run, *m_settings, media(), progDir(), Filter);
     ZOptionsMenu *menu = menuOf(&dlg);
     QVERIFY(menu);
     DesktopMode::setEnabled(true);
@@ -443,7 +445,7 @@ void TstFileOpenDialog::cpuBoostInUsersFile()
     DesktopMode::setEnabled(false);
     qputenv("XDG_CONFIG_HOME", savedConfig);
 
-    QCOMPARE(maxCPU, false);
+    QCOMPARE(m_run->maxCPU, false);
     QCOMPARE(stored, false); // what the next start reads
     QCOMPARE(readFile(ini), installed);
     QCOMPARE(
@@ -452,9 +454,30 @@ void TstFileOpenDialog::cpuBoostInUsersFile()
     QVERIFY(readFile(own).startsWith('#')); // the header that says what the file is
 }
 
+// The toggle goes through the run's own store: what that store had read gives the new value
+// from then on, and the browser shown again in the same run shows the option as toggled.
+void TstFileOpenDialog::cpuBoostThroughTheRunsStore()
+{
+    const QString ini = progDir() + QStringLiteral("Telvessa.ini");
+    QVERIFY(writeFile(ini, QByteArray(SettingsText).replace("%1", "true")));
+    QVERIFY(m_settings->readBool(Settings::MainGroup, Settings::MaxCpuKey, false));
+    {
+        ZFileOpenDialog dlg(*m_run, *m_settings, media(), progDir(), Filter);
+        ZOptionsMenu *menu = menuOf(&dlg);
+        QVERIFY(menu);
+        menu->activateItem(ZFileOpenDialog::MenuMaxCpu);
+    }
+    QCOMPARE(m_settings->readBool(Settings::MainGroup, Settings::MaxCpuKey, true), false);
+
+    ZFileOpenDialog again(*m_run, *m_settings, media(), progDir(), Filter);
+    ZOptionsMenu *menu = menuOf(&again);
+    QVERIFY(menu);
+    QVERIFY(!menu->isItemChecked(ZFileOpenDialog::MenuMaxCpu));
+}
+
 void TstFileOpenDialog::aboutReturnsToDialog()
 {
-    ZFileOpenDialog dlg(media(), progDir(), Filter);
+    ZFileOpenDialog dlg(*m_run, *m_settings, media(), progDir(), Filter);
     FileBrowser *fb = browserOf(&dlg);
     ZOptionsMenu *menu = menuOf(&dlg);
     QVERIFY(fb);
@@ -518,7 +541,8 @@ void TstFileOpenDialog::firstScreen()
         names << QStringLiteral("f-%1.mp3").arg(i, 3, 10, QLatin1Char('0'));
     QVERIFY(makeTree(tmp.path(), names));
 
-    ZFileOpenDialog dlg(QFile::encodeName(tmp.path()), progDir(), Filter, current);
+    ZFileOpenDialog dlg(*m_run, *m_settings, QFile::encodeName(tmp.path()), progDir(), Filter,
+                        current);
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     QCoreApplication::processEvents();
@@ -542,8 +566,8 @@ void TstFileOpenDialog::drawnAlikeAfterClosing()
 {
     QImage first;
     for (int round = 0; round < 3; ++round) {
-        auto dlg = std::make_unique<ZFileOpenDialog>(QFile::encodeName(media()), progDir(), Filter,
-                                                     QByteArray());
+        auto dlg = std::make_unique<ZFileOpenDialog>(
+            *m_run, *m_settings, QFile::encodeName(media()), progDir(), Filter, QByteArray());
         dlg->show();
         QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
         FileBrowser *fb = browserOf(dlg.get());

@@ -11,6 +11,7 @@
 #include "MPlayerSlave.h"
 #include "PlayerOutput.h"
 #include "PlayerQueries.h"
+#include "RunState.h"
 #include "SlaveChannel.h"
 #include "StatusStrip.h"
 #include "WindowDriver.h"
@@ -86,6 +87,7 @@ private:
 
     QTemporaryDir m_dir;
     int m_readEnd = -1;
+    std::unique_ptr<RunState> m_run; // fresh for each test, on a pipe of the test's own
     MyZDialog *m_window = nullptr;
     std::unique_ptr<MPlayerSlave> m_player;
 };
@@ -102,15 +104,13 @@ void TestKeyMap::init()
     int pfd[2];
     QVERIFY(::pipe2(pfd, O_NONBLOCK | O_CLOEXEC) == 0);
     m_readEnd = pfd[0];
-    mfd = pfd[1];
-    pid = 0;
-    paused = 0;
-    menu_mode = 0;
-    maxCPU = false;
+    m_run = std::make_unique<RunState>();
+    m_run->mfd = pfd[1];
+    m_run->maxCPU = false;
     killCalls.clear();
     QFile::remove(m_dir.filePath(QStringLiteral("log")));
     // An audio window: these tests leave the display light alone.
-    m_window = new MyZDialog(true);
+    m_window = new MyZDialog(*m_run, true);
 }
 
 void TestKeyMap::cleanup()
@@ -120,9 +120,9 @@ void TestKeyMap::cleanup()
     m_player.reset();
     DesktopHost::destroy();
     DesktopMode::setEnabled(false);
-    if (mfd >= 0)
-        ::close(mfd);
-    mfd = -1;
+    if (m_run->mfd >= 0)
+        ::close(m_run->mfd);
+    m_run->mfd = -1;
     ::close(m_readEnd);
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
@@ -149,8 +149,8 @@ void TestKeyMap::useDesktopWindow()
 {
     delete m_window;
     DesktopMode::setEnabled(true);
-    m_window = new MyZDialog(true);
-    m_player = std::make_unique<MPlayerSlave>(nullptr);
+    m_window = new MyZDialog(*m_run, true);
+    m_player = std::make_unique<MPlayerSlave>(*m_run, nullptr);
     m_window->setPlayer(m_player.get());
 }
 
@@ -223,7 +223,7 @@ void TestKeyMap::keyMap()
         useDesktopWindow();
         setDesktopState(false, menuMode != 0);
     }
-    menu_mode = desktop ? 0 : menuMode;
+    m_run->menu_mode = desktop ? 0 : menuMode;
     pressAndRelease(m_window, key);
     QCOMPARE(readChannel(), command);
 }
@@ -314,16 +314,16 @@ void TestKeyMap::pressesReachTheBaseFilter()
 void TestKeyMap::toggles()
 {
     release(m_window, HandsetKey::Return);
-    QCOMPARE(paused, 1);
+    QCOMPARE(m_run->paused, 1);
     release(m_window, HandsetKey::Return);
-    QCOMPARE(paused, 0);
+    QCOMPARE(m_run->paused, 0);
     QCOMPARE(readChannel(), QByteArray("pause\npause\n"));
 
     release(m_window, HandsetKey::F1);
-    QCOMPARE(menu_mode, 1);
+    QCOMPARE(m_run->menu_mode, 1);
     release(m_window, HandsetKey::Left);
     release(m_window, HandsetKey::F1);
-    QCOMPARE(menu_mode, 0);
+    QCOMPARE(m_run->menu_mode, 0);
     release(m_window, HandsetKey::Left);
     QCOMPARE(readChannel(), QByteArray("pausing_keep menu main\npausing_keep menu down\n"
                                        "pausing_keep menu hide\npausing_keep seek -60\n"));
@@ -334,13 +334,13 @@ void TestKeyMap::focusOutPausesOnce()
     QFocusEvent focusOut(QEvent::FocusOut);
     StdoutCapture capture;
     m_window->eventFilter(m_window, &focusOut);
-    QCOMPARE(paused, 1);
+    QCOMPARE(m_run->paused, 1);
     m_window->eventFilter(m_window, &focusOut);
     QCOMPARE(capture.text(), QByteArray("FOCUS LOST\nFOCUS LOST\n"));
     QCOMPARE(readChannel(), QByteArray("pausing_keep pause\n"));
 
     release(m_window, HandsetKey::Return);
-    QCOMPARE(paused, 0);
+    QCOMPARE(m_run->paused, 0);
     QCOMPARE(readChannel(), QByteArray("pause\n"));
 }
 
@@ -349,7 +349,7 @@ void TestKeyMap::quitKeyRunsTheExitSequence()
     QProcess player;
     player.start(QStringLiteral("sleep"), {QStringLiteral("30")});
     QVERIFY(player.waitForStarted());
-    pid = int(player.processId());
+    m_run->pid = int(player.processId());
 
     QVERIFY(quitsWithin([this] { release(m_window, HandsetKey::F2); }));
 
@@ -357,18 +357,18 @@ void TestKeyMap::quitKeyRunsTheExitSequence()
     QCOMPARE(readChannel(), QByteArray("quit\n"));
     char byte;
     QCOMPARE(::read(m_readEnd, &byte, 1), ssize_t(0)); // the channel is closed
-    QCOMPARE(mfd, -1);
+    QCOMPARE(m_run->mfd, -1);
     QVERIFY(player.waitForFinished(5000));
     QCOMPARE(player.exitStatus(), QProcess::CrashExit);
-    QCOMPARE(killCalls.front().pid, pid);
+    QCOMPARE(killCalls.front().pid, m_run->pid);
     QCOMPARE(killCalls.front().sig, SIGKILL);
 }
 
 void TestKeyMap::quitKeyWithoutChannelDoesNothing()
 {
-    ::close(mfd);
-    mfd = -1;
-    pid = 4242;
+    ::close(m_run->mfd);
+    m_run->mfd = -1;
+    m_run->pid = 4242;
     QKeyEvent event(QEvent::KeyRelease, HandsetKey::F2, Qt::NoModifier);
     QVERIFY(m_window->eventFilter(m_window, &event));
     QVERIFY(!quitsWithin([] {}, 200));
@@ -378,11 +378,11 @@ void TestKeyMap::quitKeyWithoutChannelDoesNothing()
 
 void TestKeyMap::clockIsRestoredAtQuit()
 {
-    maxCPU = true;
+    m_run->maxCPU = true;
     QVERIFY(quitsWithin([this] { release(m_window, HandsetKey::F2); }));
     QCOMPARE(standinLog(), (QStringList{QStringLiteral("pmtool -d 1"),
                                         QStringLiteral("busybox killall -SIGKILL mplayer")}));
-    QVERIFY(!maxCPU);
+    QVERIFY(!m_run->maxCPU);
     // A second release of the light and clock does nothing more.
     m_window->lightOff();
     QCOMPARE(standinLog().size(), 2);
@@ -393,17 +393,17 @@ void TestKeyMap::failedWriteEndsTheRun()
     QProcess player;
     player.start(QStringLiteral("sleep"), {QStringLiteral("30")});
     QVERIFY(player.waitForStarted());
-    pid = int(player.processId());
+    m_run->pid = int(player.processId());
     ::close(m_readEnd); // the player has gone
     m_readEnd = ::open("/dev/null", O_RDONLY);
-    const int channel = mfd;
+    const int channel = m_run->mfd;
 
     QVERIFY(quitsWithin([this] { release(m_window, HandsetKey::Return); }));
-    QCOMPARE(paused, 1); // the toggle flipped before the failure was seen
-    QCOMPARE(mfd, channel);
+    QCOMPARE(m_run->paused, 1); // the toggle flipped before the failure was seen
+    QCOMPARE(m_run->mfd, channel);
     QVERIFY(player.waitForFinished(5000));
     QCOMPARE(killCalls.size(), size_t(1));
-    QCOMPARE(killCalls.front().pid, pid);
+    QCOMPARE(killCalls.front().pid, m_run->pid);
     QVERIFY(standinLog().isEmpty());
 }
 
@@ -421,7 +421,7 @@ void TestKeyMap::noSignalWithoutAPlayer()
 {
     QFETCH(int, playerPid);
     QFETCH(bool, channelOpen);
-    pid = playerPid;
+    m_run->pid = playerPid;
     if (!channelOpen) {
         ::close(m_readEnd);
         m_readEnd = ::open("/dev/null", O_RDONLY);
@@ -434,12 +434,12 @@ void TestKeyMap::noSignalWithoutAPlayer()
 
 void TestKeyMap::failedWriteGivesBackLightAndClock()
 {
-    maxCPU = true;
+    m_run->maxCPU = true;
     ::close(m_readEnd); // the player has gone
     m_readEnd = ::open("/dev/null", O_RDONLY);
     QVERIFY(quitsWithin([this] { release(m_window, HandsetKey::Left); }));
     QCOMPARE(standinLog(), QStringList{QStringLiteral("pmtool -d 1")});
-    QVERIFY(!maxCPU);
+    QVERIFY(!m_run->maxCPU);
 }
 
 void TestKeyMap::nothingIsWrittenOnceTheRunEnds_data()
@@ -460,11 +460,11 @@ void TestKeyMap::nothingIsWrittenOnceTheRunEnds()
         int pfd[2];
         QVERIFY(::pipe2(pfd, O_NONBLOCK | O_CLOEXEC) == 0);
         ::close(pfd[0]);
-        const int spare = mfd;
-        mfd = pfd[1];
+        const int spare = m_run->mfd;
+        m_run->mfd = pfd[1];
         QVERIFY(quitsWithin([this] { release(m_window, HandsetKey::Down); }));
-        ::close(mfd);
-        mfd = spare;
+        ::close(m_run->mfd);
+        m_run->mfd = spare;
     }
     const size_t signalsSent = killCalls.size();
     const QStringList commands = standinLog();
@@ -594,8 +594,8 @@ void TestKeyMap::droppedCommandsChangeNoRecord()
 
     if (desktop)
         useDesktopWindow();
-    ::fcntl(mfd, F_SETFL, ::fcntl(mfd, F_GETFL) | O_NONBLOCK);
-    while (::write(mfd, "\n", 1) > 0) {
+    ::fcntl(m_run->mfd, F_SETFL, ::fcntl(m_run->mfd, F_GETFL) | O_NONBLOCK);
+    while (::write(m_run->mfd, "\n", 1) > 0) {
     }
     // An odd number, more than the queue holds, as the media player interface asks for them.
     for (int i = 0; i < 3 * SlaveChannel::QueueLimit + 1; ++i)
@@ -603,7 +603,7 @@ void TestKeyMap::droppedCommandsChangeNoRecord()
     QByteArray bytes;
     do {
         bytes += readChannel();
-        SlaveChannel::flush();
+        SlaveChannel::flush(*m_run);
     } while (SlaveChannel::pending() > 0);
     bytes += readChannel();
 
@@ -613,7 +613,7 @@ void TestKeyMap::droppedCommandsChangeNoRecord()
     QCOMPARE(sent, qsizetype(SlaveChannel::QueueLimit));
     const bool menuKey = key == int(HandsetKey::F1);
     const bool record = desktop ? (menuKey ? m_player->menuOpen() : m_player->paused())
-                                : (menuKey ? menu_mode : paused) != 0;
+                                : (menuKey ? m_run->menu_mode : m_run->paused) != 0;
     QCOMPARE(record, sent % 2 == 1);
 }
 
@@ -666,7 +666,7 @@ void TestKeyMap::pauseRecordFollowsThePlayer()
         else
             m_player->reported(report != 0);
     }
-    QCOMPARE(desktop ? int(m_player->paused()) : paused, expected);
+    QCOMPARE(desktop ? int(m_player->paused()) : m_run->paused, expected);
 }
 
 void TestKeyMap::pausedPlayerIsAskedWhereItStands_data()
@@ -725,7 +725,7 @@ void TestKeyMap::pauseShowsWhereThePlayerStands()
     QCOMPARE(::write(heard.playerEnd(), output.constData(), size_t(output.size())),
              ssize_t(output.size()));
     heard.readNow();
-    m_player = std::make_unique<MPlayerSlave>(&heard);
+    m_player = std::make_unique<MPlayerSlave>(*m_run, &heard);
     m_window->setPlayer(m_player.get());
     m_window->actAsKey(HandsetKey::Return);
     QCOMPARE(readChannel(), "pause\npausing_keep osd_show_text " + shown + " 86400000\n");
@@ -804,7 +804,7 @@ void TestKeyMap::inOurWindowTheStripShowsWhatKeysDo()
     QCOMPARE(::write(heard.playerEnd(), output.constData(), size_t(output.size())),
              ssize_t(output.size()));
     heard.readNow();
-    m_player = std::make_unique<MPlayerSlave>(&heard, TimeDisplay::Off,
+    m_player = std::make_unique<MPlayerSlave>(*m_run, &heard, TimeDisplay::Off,
                                               MPlayerSlave::Display::InOurWindow);
     m_window->setPlayer(m_player.get());
     const StatusStrip *strip = m_window->findChild<StatusStrip *>();

@@ -7,6 +7,7 @@
 #include "HandsetKeys.h"
 #include "KorvaniRun.h"
 #include "LightManager.h"
+#include "RunState.h"
 #include "WindowDriver.h"
 #include "ZApplication.h"
 #include "korvani.h"
@@ -138,11 +139,11 @@ void TestLight::releasedAtTheQuitKey()
 {
     int pfd[2];
     QVERIFY(::pipe2(pfd, O_CLOEXEC | O_NONBLOCK) == 0);
-    mfd = pfd[1];
-    pid = 0;
-    maxCPU = false;
+    RunState run;
+    run.mfd = pfd[1];
+    run.maxCPU = false;
 
-    auto *window = new MyZDialog(false);
+    auto *window = new MyZDialog(run, false);
     QVERIFY(window->lightIsOn());
     QCOMPARE(LM_waitForRequests(30000), 0);
     QCOMPARE(serviceLog(), QStringList{QStringLiteral("Inhibit")});

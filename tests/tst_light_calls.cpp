@@ -9,6 +9,7 @@
 #include "HandsetKeys.h"
 #include "LightManager.h"
 #include "RunPlan.h"
+#include "RunState.h"
 #include "WindowDriver.h"
 #include "ZApplication.h"
 #include "korvani.h"
@@ -21,6 +22,7 @@
 #include <QThread>
 
 #include <fcntl.h>
+#include <memory>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -34,6 +36,10 @@ bool haveClockFile = false;
 // What the recording light manager answers.
 int connectResult = 1;
 int overrideResult = 0;
+
+// The state of the test's run, fresh for each test. The recorders ask it whether a player was
+// started; the exit handlers may read it once the test object has gone.
+std::unique_ptr<RunState> runState;
 
 QString logPath()
 {
@@ -63,7 +69,8 @@ void record(const QString &line)
     // A started player records itself once it runs. Its records are waited for, so that the
     // log shows the order of what happened rather than how the two processes were scheduled.
     const QDeadlineTimer deadline(10000);
-    while (pid > 0 && !logLines().contains(QStringLiteral("READY")) && !deadline.hasExpired())
+    while (runState->pid > 0 && !logLines().contains(QStringLiteral("READY")) &&
+           !deadline.hasExpired())
         QThread::msleep(10);
     const QByteArray text = line.toUtf8() + '\n';
     const int fd = ::open(QFile::encodeName(logPath()).constData(),
@@ -159,9 +166,9 @@ void TestLightCalls::init()
     int pfd[2];
     QVERIFY(::pipe2(pfd, O_CLOEXEC | O_NONBLOCK) == 0);
     m_readEnd = pfd[0];
-    mfd = pfd[1];
-    pid = 0;
-    maxCPU = false;
+    runState = std::make_unique<RunState>();
+    runState->mfd = pfd[1];
+    runState->maxCPU = false;
     connectResult = 1;
     overrideResult = 0;
     QFile::remove(logPath());
@@ -170,11 +177,10 @@ void TestLightCalls::init()
 
 void TestLightCalls::cleanup()
 {
-    if (mfd >= 0)
-        ::close(mfd);
-    mfd = -1;
+    if (runState->mfd >= 0)
+        ::close(runState->mfd);
+    runState->mfd = -1;
     ::close(m_readEnd);
-    maxCPU = false;
 }
 
 void TestLightCalls::quitKey_data()
@@ -209,7 +215,7 @@ void TestLightCalls::quitKey()
     connectResult = connectAnswer;
     overrideResult = overrideAnswer;
 
-    auto *window = new MyZDialog(audio);
+    auto *window = new MyZDialog(*runState, audio);
     // Marked on whatever the light manager answered, off for audio.
     QCOMPARE(window->lightIsOn(), !audio);
     QCOMPARE(logLines(), expected.mid(0, audio ? 1 : 3));
@@ -223,7 +229,7 @@ void TestLightCalls::quitKey()
 
 void TestLightCalls::secondLightOffCallsNothing()
 {
-    auto *window = new MyZDialog(false);
+    auto *window = new MyZDialog(*runState, false);
     window->lightOff();
     const QStringList once =
         words({"window", "connect", "override 7200", "override 0", "disconnect 1"});
@@ -280,9 +286,9 @@ void TestLightCalls::launchAndQuit()
     if (boost && !haveClockFile)
         QSKIP("no /sys of the test's own here, where the clock file could be written");
     connectResult = connectAnswer;
-    maxCPU = boost;
-    ::close(mfd); // the launch makes the channel
-    mfd = -1;
+    runState->maxCPU = boost;
+    ::close(runState->mfd); // the launch makes the channel
+    runState->mfd = -1;
 
     QFile media(m_dir.filePath(fileName));
     QVERIFY(media.open(QIODevice::WriteOnly));
@@ -305,7 +311,7 @@ void TestLightCalls::launchAndQuit()
     guard.setSingleShot(true);
     connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
     guard.start(30000);
-    QCOMPARE(HandsetRunPlan().run(app, req, m_dir.path() + QLatin1Char('/')), 0);
+    QCOMPARE(HandsetRunPlan().run(app, *runState, req, m_dir.path() + QLatin1Char('/')), 0);
     QVERIFY(guard.isActive());
 
     // The player's records of how it was started belong to other tests.
@@ -314,7 +320,7 @@ void TestLightCalls::launchAndQuit()
     QStringList log = logLines();
     log.removeIf([&](const QString &line) { return playerDetail.match(line).hasMatch(); });
     QCOMPARE(log, expected);
-    QCOMPARE(maxCPU, false);
+    QCOMPARE(runState->maxCPU, false);
 }
 
 int main(int argc, char **argv)

@@ -2,6 +2,7 @@
 // The status of a run whose file choice is left with Exit: the process entry runs in-process
 // on the offscreen platform, in the handset mode, and the right soft key (F2) is pressed on
 // the file dialog as soon as it shows.
+#include "RunState.h"
 #include "ZFileBrowser.h"
 #include "korvani.h"
 
@@ -65,10 +66,12 @@ void TestStartupExit::exitInTheBrowserEndsWithZero()
     QByteArray option("-d");
     QByteArray folder = QFile::encodeName(root.filePath(QStringLiteral("media")));
     char *argv[] = {program.data(), option.data(), folder.data(), nullptr};
-    const int status = korvani_main(3, argv);
+    // As the program's own: the exit handlers may read it after the test.
+    static RunState run;
+    const int status = korvani_main(run, 3, argv);
     QVERIFY(dialogLeft);
     QCOMPARE(status, 0);
-    QCOMPARE(pid, 0);
+    QCOMPARE(run.pid, 0);
 }
 
 QTEST_APPLESS_MAIN(TestStartupExit)
