@@ -3,19 +3,19 @@
 // and OK.
 
 #include "CloseButton.h"
-#include "DesktopHost.h"
-#include "DesktopMode.h"
-#include "RunState.h"
 #include "SelectionSupport.h"
 #include "TelvessaVersion.h"
-#include "ZAboutDlg.h"
-#include "ZImage.h"
-#include "ZKbMainWidget.h"
-#include "ZLabel.h"
-#include "ZScrollPanel.h"
-#include "ZSeparator.h"
-#include "ZSoftKey.h"
-#include "lng.h"
+#include "app/ZAboutDialog.h"
+#include "app/ZLng.h"
+#include "base/DesktopMode.h"
+#include "base/RunState.h"
+#include "desktop/DesktopHost.h"
+#include "handset/ZImage.h"
+#include "handset/ZKbMainWidget.h"
+#include "handset/ZLabel.h"
+#include "handset/ZScrollPanel.h"
+#include "handset/ZSeparator.h"
+#include "handset/ZSoftKey.h"
 
 #include <QApplication>
 #include <QImage>

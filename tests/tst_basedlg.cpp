@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The modal dialog base: results, nesting, and done() outside a modal run.
 
-#include "BaseDlg.h"
 #include "CloseButton.h"
-#include "DesktopHost.h"
-#include "DesktopMode.h"
 #include "SelectionSupport.h"
+#include "app/MyBaseDlg.h"
+#include "base/DesktopMode.h"
+#include "desktop/DesktopHost.h"
 
 #include <QApplication>
 #include <QTimer>

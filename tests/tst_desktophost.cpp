@@ -4,15 +4,15 @@
 // and a native child's window id.
 
 #include "CloseButton.h"
-#include "DesktopHost.h"
-#include "DesktopMode.h"
-#include "HandsetKeys.h"
-#include "ZApplication.h"
-#include "ZKbMainWidget.h"
-#include "ZListBox.h"
-#include "ZOptionsMenu.h"
-#include "ZSettingItem.h"
-#include "ZSoftKey.h"
+#include "base/DesktopMode.h"
+#include "base/HandsetKeys.h"
+#include "desktop/DesktopHost.h"
+#include "handset/ZApplication.h"
+#include "handset/ZKbMainWidget.h"
+#include "handset/ZListBox.h"
+#include "handset/ZOptionsMenu.h"
+#include "handset/ZSettingItem.h"
+#include "handset/ZSoftKey.h"
 
 #include <QPointer>
 #include <QTest>

@@ -3,10 +3,11 @@
 // strings, the file browser's patterns, and the CPU boost toggle on a settings file that
 // cannot be written.
 #include "SelectionSupport.h"
-#include "ZFileBrowser.h"
-#include "ZOptionsMenu.h"
-#include "korvani.h"
-#include "lng.h"
+#include "app/FileBrowser.h"
+#include "app/ZFileOpenDialog.h"
+#include "app/ZLng.h"
+#include "base/RunState.h"
+#include "handset/ZOptionsMenu.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>

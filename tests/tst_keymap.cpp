@@ -1,21 +1,22 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The playback window's key map, toggles, focus handling, exit sequence and write failure
 // path, driven in-process with a pipe of the test's own as the slave channel.
-#include "DesktopHost.h"
-#include "DesktopMode.h"
-#include "HandsetKeys.h"
-#include "KeyCodes.h"
 #include "KeyCommands.h"
-#include "KeyMap.h"
 #include "KillRecorder.h"
-#include "MPlayerSlave.h"
-#include "PlayerOutput.h"
 #include "PlayerQueries.h"
-#include "SlaveChannel.h"
-#include "StatusStrip.h"
 #include "WindowDriver.h"
-#include "ZApplication.h"
-#include "korvani.h"
+#include "app/MPlayerSlave.h"
+#include "app/MyZDialog.h"
+#include "app/StatusStrip.h"
+#include "base/DesktopMode.h"
+#include "base/HandsetKeys.h"
+#include "base/KeyMap.h"
+#include "base/PlayerOutput.h"
+#include "base/RunState.h"
+#include "base/SlaveChannel.h"
+#include "desktop/DesktopHost.h"
+#include "handset/KeyCodes.h"
+#include "handset/ZApplication.h"
 
 #include <QFile>
 #include <QKeyEvent>

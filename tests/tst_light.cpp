@@ -4,12 +4,13 @@
 //
 // The command-line rows run the real binary and end it by SIGTERM, which runs the quit key's
 // exit sequence; the quit key itself is pressed in-process on the playback window.
-#include "HandsetKeys.h"
 #include "KorvaniRun.h"
-#include "LightManager.h"
 #include "WindowDriver.h"
-#include "ZApplication.h"
-#include "korvani.h"
+#include "app/MyZDialog.h"
+#include "base/HandsetKeys.h"
+#include "base/RunState.h"
+#include "handset/LightManager.h"
+#include "handset/ZApplication.h"
 
 #include <QFile>
 #include <QKeyEvent>

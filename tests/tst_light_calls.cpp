@@ -6,12 +6,15 @@
 //
 // Where the process can have a /sys of its own, the handset's clock file /sys/mpm/op is there,
 // and the recording pmtool says what it held at each call.
-#include "HandsetKeys.h"
-#include "LightManager.h"
-#include "RunPlan.h"
 #include "WindowDriver.h"
-#include "ZApplication.h"
-#include "korvani.h"
+#include "app/HandsetRunPlan.h"
+#include "app/MyZDialog.h"
+#include "app/RunPlan.h"
+#include "base/HandsetKeys.h"
+#include "base/LaunchRequest.h"
+#include "base/RunState.h"
+#include "handset/LightManager.h"
+#include "handset/ZApplication.h"
 
 #include <QDeadlineTimer>
 #include <QRegularExpression>

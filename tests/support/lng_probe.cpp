@@ -2,8 +2,8 @@
 // Loads the language as start-up does and prints the play text, for tests that need the
 // process's own locale environment: lng_probe MODE PROGDIR SYSTEMFILE, MODE "desktop" or
 // "handset".
-#include "DesktopMode.h"
-#include "lng.h"
+#include "app/ZLng.h"
+#include "base/DesktopMode.h"
 
 #include <QCoreApplication>
 

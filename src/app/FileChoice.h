@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#ifndef FILECHOICE_H
+#define FILECHOICE_H
+
+#include "app/FileIcons.h"
+#include "base/LaunchRequest.h"
+
+#include <QByteArray>
+#include <QString>
+
+struct FileIcons;
+
+// Runs the file open dialog on folder dir (file-name bytes) with the install root progDir and
+// the name patterns exts; current, when given, is the bare name (bytes) of the entry to make
+// current. Returns the chosen path's exact bytes as a malloc'ed NUL-terminated string owned
+// by the caller, or null when the dialog was left without a file. A termination signal while
+// it runs leaves the dialogs and ends the process as that signal does by default, light and
+// clock given back first. icons: the patterns of the file icons; null reads them from
+// progDir's settings.
+char *file_select(char *dir, QString progDir, QString exts, const char *current = nullptr,
+                  const FileIcons *icons = nullptr);
+
+// Loads the language strings into the global lng (once) and runs the file choice on base (the
+// start folder of the mode when empty), with the entry named current (a bare name) current.
+// False when it ended without a file; otherwise req holds the chosen file and its folder, and
+// the folder is remembered for the next start.
+bool chooseFile(LaunchRequest &req, const QByteArray &base, const QString &installRoot,
+                const QByteArray &current = {});
+
+#endif // FILECHOICE_H

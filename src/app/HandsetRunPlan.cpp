@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "app/HandsetRunPlan.h"
+
+#include "app/EarlyRun.h"
+#include "app/FileChoice.h"
+#include "app/RunSteps.h"
+
+int HandsetRunPlan::run(ZApplication *a, LaunchRequest &req, const QString &installRoot,
+                        std::unique_ptr<EarlyRun>) const
+{
+    if (!req.hasMedia() && !chooseFile(req, req.chooseIn, installRoot))
+        return RunSteps::nothingChosen(a);
+    return RunSteps::launch(a, req);
+}

@@ -1,0 +1,9 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "app/RunPlan.h"
+
+#include "app/EarlyRun.h"
+
+std::unique_ptr<EarlyRun> RunPlan::beginEarly(const LaunchRequest &, bool) const
+{
+    return nullptr;
+}

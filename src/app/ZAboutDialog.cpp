@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "app/ZAboutDialog.h"
+
+#include "handset/ZSoftKey.h"
+
+#include "app/AboutForm.h"
+#include "app/ModeForms.h"
+
+ZAboutDialog::ZAboutDialog(QString ProgDir)
+{
+    setMainWidgetTitle(QString::fromLatin1(AboutForm::Title));
+    modeForms().about.fill(this, ProgDir);
+
+    auto *softKey = new ZSoftKey(nullptr, this, this);
+    softKey->setText(ZSoftKey::LEFT, QStringLiteral("OK"), 0);
+    softKey->setClickedSlot(ZSoftKey::LEFT, this, SLOT(accept()));
+    setSoftKey(softKey);
+}
+
+ZAboutDialog::~ZAboutDialog() = default;
+
+void ZAboutDialog::windowCloseRequested()
+{
+    accept();
+}
