@@ -5,6 +5,7 @@
 #include "CloseButton.h"
 #include "SelectionSupport.h"
 #include "TelvessaVersion.h"
+#include "app/AboutForm.h"
 #include "app/ZAboutDialog.h"
 #include "app/ZLng.h"
 #include "base/DesktopMode.h"
@@ -70,7 +71,7 @@ private slots:
 void TstAboutDlg::cleanup()
 {
     DesktopHost::destroy();
-    DesktopMode::setEnabled(false);
+    DesktopMode::set(DesktopMode::Mode::Handset);
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
@@ -95,7 +96,7 @@ void TstAboutDlg::content()
         QVERIFY(picture.save(progDir + QStringLiteral("mplayer_big_usr.png")));
     }
 
-    ZAboutDialog about(progDir);
+    ZAboutDialog about(progDir, AboutForm::handset());
     QCOMPARE(about.mainWidgetTitle(), QStringLiteral("Telvessa"));
     auto *panel = qobject_cast<ZScrollPanel *>(about.getContentWidget());
     QVERIFY(panel);
@@ -194,10 +195,11 @@ void TstAboutDlg::textsOfEachMode()
     QFETCH(bool, desktop);
     QFETCH(QString, language);
     QFETCH(QStringList, texts);
-    DesktopMode::setEnabled(desktop);
+    DesktopMode::set(desktop ? DesktopMode::Mode::Desktop : DesktopMode::Mode::Handset);
     const LanguageStrings strings(language);
 
-    ZAboutDialog about(QStringLiteral("/nonexistent/"));
+    ZAboutDialog about(QStringLiteral("/nonexistent/"),
+                       desktop ? AboutForm::desktop() : AboutForm::handset());
     about.show();
     QVERIFY(QTest::qWaitForWindowExposed(about.window()));
     QList<ZLabel *> labels = about.getContentWidget()->findChildren<ZLabel *>();
@@ -245,7 +247,7 @@ void TstAboutDlg::desktopLayout()
         font.setPointSize(pointSize);
         QApplication::setFont(font);
     }
-    DesktopMode::setEnabled(true);
+    DesktopMode::set(DesktopMode::Mode::Desktop);
 
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
@@ -258,7 +260,7 @@ void TstAboutDlg::desktopLayout()
     below.getContentWidget()->setAutoFillBackground(true);
     below.getContentWidget()->setStyleSheet(QStringLiteral("background: red;"));
     below.show();
-    ZAboutDialog about(tmp.path() + QLatin1Char('/'));
+    ZAboutDialog about(tmp.path() + QLatin1Char('/'), AboutForm::desktop());
     about.show();
     DesktopHost *host = DesktopHost::existing();
     QVERIFY(host);
@@ -313,7 +315,7 @@ void TstAboutDlg::desktopLayout()
 
 void TstAboutDlg::okAccepts()
 {
-    ZAboutDialog about(QStringLiteral("/nonexistent/"));
+    ZAboutDialog about(QStringLiteral("/nonexistent/"), AboutForm::handset());
     bool shown = false;
     QTimer::singleShot(0, &about, [&] {
         shown = about.isVisible();
@@ -352,7 +354,7 @@ void TstAboutDlg::textsFitTheirPlaces()
     const QMap<int, QSize> places{{10, {150, 25}},  {35, {150, 25}},  {60, {150, 40}},
                                   {110, {235, 30}}, {140, {235, 30}}, {170, {235, 30}},
                                   {210, {235, 30}}};
-    ZAboutDialog about(QStringLiteral("/nonexistent/"));
+    ZAboutDialog about(QStringLiteral("/nonexistent/"), AboutForm::handset());
     about.show();
     QVERIFY(QTest::qWaitForWindowExposed(about.window()));
     auto *panel = qobject_cast<ZScrollPanel *>(about.getContentWidget());
@@ -388,9 +390,10 @@ void TstAboutDlg::closeButtonIsOk_data()
 void TstAboutDlg::closeButtonIsOk()
 {
     QFETCH(bool, desktop);
-    DesktopMode::setEnabled(desktop);
+    DesktopMode::set(desktop ? DesktopMode::Mode::Desktop : DesktopMode::Mode::Handset);
 
-    ZAboutDialog about(QStringLiteral("/nonexistent/"));
+    ZAboutDialog about(QStringLiteral("/nonexistent/"),
+                       desktop ? AboutForm::desktop() : AboutForm::handset());
     bool pressed = false;
     QTimer::singleShot(0, &about, [&] { pressed = pressCloseButton(&about); });
     QCOMPARE(about.exec(), 1);

@@ -77,7 +77,7 @@ private slots:
 void TstBaseDlg::cleanup()
 {
     DesktopHost::destroy();
-    DesktopMode::setEnabled(false);
+    DesktopMode::set(DesktopMode::Mode::Handset);
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
     QCOMPARE(app()->loopLevel(), 0);
 }
@@ -230,7 +230,7 @@ void TstBaseDlg::closeButtonRejects()
 {
     QFETCH(bool, desktop);
     QFETCH(bool, nested);
-    DesktopMode::setEnabled(desktop);
+    DesktopMode::set(desktop ? DesktopMode::Mode::Desktop : DesktopMode::Mode::Handset);
 
     Dialog outer;
     QCOMPARE(outer.isWindow(), !desktop);

@@ -87,13 +87,13 @@ private slots:
 
 void TstDesktopHost::init()
 {
-    DesktopMode::setEnabled(true);
+    DesktopMode::set(DesktopMode::Mode::Desktop);
 }
 
 void TstDesktopHost::cleanup()
 {
     DesktopHost::destroy();
-    DesktopMode::setEnabled(false);
+    DesktopMode::set(DesktopMode::Mode::Handset);
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
@@ -339,7 +339,7 @@ void TstDesktopHost::nativeChildKeepsItsWindowId()
 
 void TstDesktopHost::handsetModeHasNoHost()
 {
-    DesktopMode::setEnabled(false);
+    DesktopMode::set(DesktopMode::Mode::Handset);
     ZKbMainWidget window(3, nullptr, "ZMainWidget", 0);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -7,6 +7,8 @@
 #include "KillRecorder.h"
 #include "KorvaniRun.h"
 #include "WindowDriver.h"
+#include "app/HandsetForms.h"
+#include "app/ModeForms.h"
 #include "app/MyZDialog.h"
 #include "app/RunSteps.h"
 #include "base/HandsetKeys.h"
@@ -158,7 +160,7 @@ void TestFaultsPlayer::init()
     killCalls.clear();
     QFile::remove(logPath());
     // An audio window: the display light stays out of these tests.
-    m_window = new MyZDialog(true);
+    m_window = new MyZDialog(handsetForms().run, true);
 }
 
 void TestFaultsPlayer::cleanup()

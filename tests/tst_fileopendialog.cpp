@@ -439,10 +439,10 @@ void TstFileOpenDialog::cpuBoostInUsersFile()
     ZFileOpenDialog dlg(media(), progDir(), Filter);
     ZOptionsMenu *menu = menuOf(&dlg);
     QVERIFY(menu);
-    DesktopMode::setEnabled(true);
+    DesktopMode::set(DesktopMode::Mode::Desktop);
     menu->activateItem(ZFileOpenDialog::MenuMaxCpu);
     const bool stored = Settings::Store(progDir()).readBool("Main", "maxCPU", true);
-    DesktopMode::setEnabled(false);
+    DesktopMode::set(DesktopMode::Mode::Handset);
     qputenv("XDG_CONFIG_HOME", savedConfig);
 
     QCOMPARE(maxCPU, false);

@@ -5,7 +5,10 @@
 #include "KillRecorder.h"
 #include "PlayerQueries.h"
 #include "WindowDriver.h"
+#include "app/DesktopForms.h"
+#include "app/HandsetForms.h"
 #include "app/MPlayerSlave.h"
+#include "app/ModeForms.h"
 #include "app/MyZDialog.h"
 #include "app/StatusStrip.h"
 #include "base/DesktopMode.h"
@@ -111,7 +114,7 @@ void TestKeyMap::init()
     killCalls.clear();
     QFile::remove(m_dir.filePath(QStringLiteral("log")));
     // An audio window: these tests leave the display light alone.
-    m_window = new MyZDialog(true);
+    m_window = new MyZDialog(handsetForms().run, true);
 }
 
 void TestKeyMap::cleanup()
@@ -120,7 +123,7 @@ void TestKeyMap::cleanup()
     m_window = nullptr;
     m_player.reset();
     DesktopHost::destroy();
-    DesktopMode::setEnabled(false);
+    DesktopMode::set(DesktopMode::Mode::Handset);
     if (mfd >= 0)
         ::close(mfd);
     mfd = -1;
@@ -149,8 +152,8 @@ QStringList TestKeyMap::standinLog() const
 void TestKeyMap::useDesktopWindow()
 {
     delete m_window;
-    DesktopMode::setEnabled(true);
-    m_window = new MyZDialog(true);
+    DesktopMode::set(DesktopMode::Mode::Desktop);
+    m_window = new MyZDialog(desktopForms().run, true);
     m_player = std::make_unique<MPlayerSlave>(nullptr);
     m_window->setPlayer(m_player.get());
 }

@@ -6,6 +6,8 @@
 // exit sequence; the quit key itself is pressed in-process on the playback window.
 #include "KorvaniRun.h"
 #include "WindowDriver.h"
+#include "app/HandsetForms.h"
+#include "app/ModeForms.h"
 #include "app/MyZDialog.h"
 #include "base/HandsetKeys.h"
 #include "base/RunState.h"
@@ -143,7 +145,7 @@ void TestLight::releasedAtTheQuitKey()
     pid = 0;
     maxCPU = false;
 
-    auto *window = new MyZDialog(false);
+    auto *window = new MyZDialog(handsetForms().run, false);
     QVERIFY(window->lightIsOn());
     QCOMPARE(LM_waitForRequests(30000), 0);
     QCOMPARE(serviceLog(), QStringList{QStringLiteral("Inhibit")});

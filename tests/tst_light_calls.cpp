@@ -7,7 +7,9 @@
 // Where the process can have a /sys of its own, the handset's clock file /sys/mpm/op is there,
 // and the recording pmtool says what it held at each call.
 #include "WindowDriver.h"
+#include "app/HandsetForms.h"
 #include "app/HandsetRunPlan.h"
+#include "app/ModeForms.h"
 #include "app/MyZDialog.h"
 #include "app/RunPlan.h"
 #include "base/HandsetKeys.h"
@@ -212,7 +214,7 @@ void TestLightCalls::quitKey()
     connectResult = connectAnswer;
     overrideResult = overrideAnswer;
 
-    auto *window = new MyZDialog(audio);
+    auto *window = new MyZDialog(handsetForms().run, audio);
     // Marked on whatever the light manager answered, off for audio.
     QCOMPARE(window->lightIsOn(), !audio);
     QCOMPARE(logLines(), expected.mid(0, audio ? 1 : 3));
@@ -226,7 +228,7 @@ void TestLightCalls::quitKey()
 
 void TestLightCalls::secondLightOffCallsNothing()
 {
-    auto *window = new MyZDialog(false);
+    auto *window = new MyZDialog(handsetForms().run, false);
     window->lightOff();
     const QStringList once =
         words({"window", "connect", "override 7200", "override 0", "disconnect 1"});
@@ -308,7 +310,8 @@ void TestLightCalls::launchAndQuit()
     guard.setSingleShot(true);
     connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
     guard.start(30000);
-    QCOMPARE(HandsetRunPlan().run(app, req, m_dir.path() + QLatin1Char('/')), 0);
+    QCOMPARE(HandsetRunPlan().run(app, req, m_dir.path() + QLatin1Char('/'), handsetForms().run),
+             0);
     QVERIFY(guard.isActive());
 
     // The player's records of how it was started belong to other tests.

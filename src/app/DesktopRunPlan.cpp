@@ -3,6 +3,7 @@
 
 #include "app/EarlyRun.h"
 #include "app/FileChoice.h"
+#include "app/RunForms.h"
 #include "app/RunSteps.h"
 #include "base/CommandLine.h"
 #include "base/DescriptorRoom.h"
@@ -16,11 +17,12 @@ namespace {
 
 // Desktop: a run chosen in the browser goes back to it, on the entry just played, until the
 // browser is left without a file. A file chosen by Next or Previous plays at once.
-int browseAndPlay(ZApplication *a, LaunchRequest &req, const QString &installRoot)
+int browseAndPlay(ZApplication *a, LaunchRequest &req, const QString &installRoot,
+                  const RunForms &forms)
 {
     for (;;) {
         RunSteps::RunEnd end;
-        RunSteps::launch(a, req, &end);
+        RunSteps::launch(a, forms, req, &end);
         req.timeDisplay = end.timeDisplay;
         if (end.endsProgram)
             return 0;
@@ -29,7 +31,7 @@ int browseAndPlay(ZApplication *a, LaunchRequest &req, const QString &installRoo
             continue;
         }
         const QByteArray played = req.mfile.mid(req.mfile.lastIndexOf('/') + 1);
-        if (!chooseFile(req, req.browserFolder, installRoot, played))
+        if (!chooseFile(req, req.browserFolder, installRoot, forms, played))
             return 0;
     }
 }
@@ -39,7 +41,8 @@ int browseAndPlay(ZApplication *a, LaunchRequest &req, const QString &installRoo
 // we can read is reported and left out; a stop request (rather than the player's own end)
 // ends them all, and a file a media client opens plays next. The status is 1 when any of them
 // could not be played.
-int playInTurn(ZApplication *a, LaunchRequest req, std::unique_ptr<EarlyRun> early)
+int playInTurn(ZApplication *a, LaunchRequest req, const RunForms &forms,
+               std::unique_ptr<EarlyRun> early)
 {
     std::vector<QByteArray> files{req.mfile};
     files.insert(files.end(), req.moreFiles.begin(), req.moreFiles.end());
@@ -55,7 +58,7 @@ int playInTurn(ZApplication *a, LaunchRequest req, std::unique_ptr<EarlyRun> ear
         }
         req.mfile = file;
         RunSteps::RunEnd end;
-        if (RunSteps::launch(a, req, &end, next == 0 ? std::move(early) : nullptr) != 0)
+        if (RunSteps::launch(a, forms, req, &end, next == 0 ? std::move(early) : nullptr) != 0)
             status = 1;
         req.timeDisplay = end.timeDisplay;
         if (end.endsProgram)
@@ -72,7 +75,8 @@ int playInTurn(ZApplication *a, LaunchRequest req, std::unique_ptr<EarlyRun> ear
 
 } // namespace
 
-std::unique_ptr<EarlyRun> DesktopRunPlan::beginEarly(const LaunchRequest &req, bool onX) const
+std::unique_ptr<EarlyRun> DesktopRunPlan::beginEarly(const LaunchRequest &req, bool onX,
+                                                     const RunForms &forms) const
 {
     // The early start takes descriptors before Qt has its own (an X connection, the player's
     // pipes): short of room, the usual order lets the window come up and say what failed.
@@ -81,8 +85,8 @@ std::unique_ptr<EarlyRun> DesktopRunPlan::beginEarly(const LaunchRequest &req, b
         return nullptr;
     auto early = std::make_unique<EarlyRun>();
     early->req = req;
-    early->resume = ResumePoint::forRun(early->req);
-    early->player = std::make_unique<PlayerRun>(early->req, PlayerRun::Clock::RaiseLater);
+    early->resume = ResumePoint::forRun(early->req, *forms.setup);
+    early->player = std::make_unique<PlayerRun>(early->req, forms, PlayerRun::Clock::RaiseLater);
     // A sound file has no picture: its player waits for the window, as any other run's.
     const quint64 window = early->req.audio ? 0 : EarlyVideoWindow::open();
     if (window)
@@ -93,14 +97,14 @@ std::unique_ptr<EarlyRun> DesktopRunPlan::beginEarly(const LaunchRequest &req, b
 }
 
 int DesktopRunPlan::run(ZApplication *a, LaunchRequest &req, const QString &installRoot,
-                        std::unique_ptr<EarlyRun> early) const
+                        const RunForms &forms, std::unique_ptr<EarlyRun> early) const
 {
     if (!req.hasMedia()) {
-        if (!chooseFile(req, req.chooseIn, installRoot))
+        if (!chooseFile(req, req.chooseIn, installRoot, forms))
             return RunSteps::nothingChosen(a);
-        return browseAndPlay(a, req, installRoot);
+        return browseAndPlay(a, req, installRoot, forms);
     }
     if (!req.mfile.isEmpty())
-        return playInTurn(a, req, std::move(early));
-    return RunSteps::launch(a, req);
+        return playInTurn(a, req, forms, std::move(early));
+    return RunSteps::launch(a, forms, req);
 }

@@ -11,8 +11,9 @@
 class DesktopRunPlan final : public RunPlan
 {
 public:
-    std::unique_ptr<EarlyRun> beginEarly(const LaunchRequest &req, bool onX) const override;
-    int run(ZApplication *a, LaunchRequest &req, const QString &installRoot,
+    std::unique_ptr<EarlyRun> beginEarly(const LaunchRequest &req, bool onX,
+                                         const RunForms &forms) const override;
+    int run(ZApplication *a, LaunchRequest &req, const QString &installRoot, const RunForms &forms,
             std::unique_ptr<EarlyRun> early = nullptr) const override;
 };
 

@@ -3,6 +3,7 @@
 
 #include "app/FileIcons.h"
 #include "app/RunExit.h"
+#include "app/RunForms.h"
 #include "app/TerminationSignals.h"
 #include "app/ZFileOpenDialog.h"
 #include "app/ZLng.h"
@@ -17,11 +18,13 @@
 #include <cstring>
 
 char *file_select(char *dir, QString progDir, QString exts, const char *current,
-                  const FileIcons *icons)
+                  const FileIcons *icons, const AboutForm *about)
 {
     // The folder and the result are file-name bytes, passed on exactly as they are.
     auto *dialog = new ZFileOpenDialog(QByteArray(dir), progDir, exts,
                                        current ? QByteArray(current) : QByteArray(), icons);
+    if (about)
+        dialog->setAboutForm(*about);
     // A termination signal leaves this dialog and any run from it (exit ends every event loop),
     // then the program.
     int signalled = 0;
@@ -46,18 +49,20 @@ char *file_select(char *dir, QString progDir, QString exts, const char *current,
 }
 
 bool chooseFile(LaunchRequest &req, const QByteArray &base, const QString &installRoot,
-                const QByteArray &current)
+                const RunForms &forms, const QByteArray &current)
 {
     if (!lng) {
         lng = new ZLng;
         lng->ProgDir = installRoot;
+        lng->setLocaleLanguage(forms.localeLanguage);
         lng->autoLoadLng(true);
     }
     QByteArray folder = base.isEmpty() ? Settings::startFolder() : base;
     // The icons' patterns as the run read them: the settings files are not opened again.
     const FileIcons icons{req.settings.audio, req.settings.video};
-    char *chosen = file_select(folder.data(), installRoot, browserPatterns(req),
-                               current.isEmpty() ? nullptr : current.constData(), &icons);
+    char *chosen =
+        file_select(folder.data(), installRoot, browserPatterns(req),
+                    current.isEmpty() ? nullptr : current.constData(), &icons, forms.about);
     if (!chosen)
         return false;
     req.mfile = chosen;

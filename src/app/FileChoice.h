@@ -8,7 +8,9 @@
 #include <QByteArray>
 #include <QString>
 
+class AboutForm;
 struct FileIcons;
+struct RunForms;
 
 // Runs the file open dialog on folder dir (file-name bytes) with the install root progDir and
 // the name patterns exts; current, when given, is the bare name (bytes) of the entry to make
@@ -17,14 +19,16 @@ struct FileIcons;
 // it runs leaves the dialogs and ends the process as that signal does by default, light and
 // clock given back first. icons: the patterns of the file icons; null reads them from
 // progDir's settings.
+// about: the about box's layout (null: the handset's).
 char *file_select(char *dir, QString progDir, QString exts, const char *current = nullptr,
-                  const FileIcons *icons = nullptr);
+                  const FileIcons *icons = nullptr, const AboutForm *about = nullptr);
 
 // Loads the language strings into the global lng (once) and runs the file choice on base (the
-// start folder of the mode when empty), with the entry named current (a bare name) current.
+// start folder of the mode when empty), with the entry named current (a bare name) current;
+// the about box and the language's fallback are those of forms.
 // False when it ended without a file; otherwise req holds the chosen file and its folder, and
 // the folder is remembered for the next start.
 bool chooseFile(LaunchRequest &req, const QByteArray &base, const QString &installRoot,
-                const QByteArray &current = {});
+                const RunForms &forms, const QByteArray &current = {});
 
 #endif // FILECHOICE_H

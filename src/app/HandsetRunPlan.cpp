@@ -6,9 +6,9 @@
 #include "app/RunSteps.h"
 
 int HandsetRunPlan::run(ZApplication *a, LaunchRequest &req, const QString &installRoot,
-                        std::unique_ptr<EarlyRun>) const
+                        const RunForms &forms, std::unique_ptr<EarlyRun>) const
 {
-    if (!req.hasMedia() && !chooseFile(req, req.chooseIn, installRoot))
+    if (!req.hasMedia() && !chooseFile(req, req.chooseIn, installRoot, forms))
         return RunSteps::nothingChosen(a);
-    return RunSteps::launch(a, req);
+    return RunSteps::launch(a, forms, req);
 }

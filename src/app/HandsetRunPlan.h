@@ -8,7 +8,7 @@
 class HandsetRunPlan final : public RunPlan
 {
 public:
-    int run(ZApplication *a, LaunchRequest &req, const QString &installRoot,
+    int run(ZApplication *a, LaunchRequest &req, const QString &installRoot, const RunForms &forms,
             std::unique_ptr<EarlyRun> early = nullptr) const override;
 };
 

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/MediaControl.h"
 
-#include "app/ModeForms.h"
 #include "app/MyZDialog.h"
 #include "base/HandsetKeys.h"
 #include "base/Player.h"
@@ -57,14 +56,6 @@ std::unique_ptr<NeighbourSearch> neighbourSearch(const LaunchRequest &req)
 }
 
 } // namespace
-
-std::unique_ptr<MediaControl> MediaControl::forRun(MyZDialog *window, Player *player,
-                                                   const LaunchRequest &req)
-{
-    if (!modeForms().mediaControl || !player)
-        return nullptr;
-    return std::make_unique<MediaControl>(window, *player, req);
-}
 
 MediaControl::MediaControl(MyZDialog *window, Player &player, const LaunchRequest &req)
     : m_service(sharedService()), m_window(window), m_player(player), m_folder(browserFolder(req)),

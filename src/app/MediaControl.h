@@ -29,12 +29,8 @@ class MediaControl final : public QObject
     Q_DISABLE_COPY_MOVE(MediaControl)
 
 public:
-    // In desktop mode, a control serving req's run in window with its player (started at
-    // once); null on the handset or without a player. Window and player must outlive the
-    // control.
-    static std::unique_ptr<MediaControl> forRun(MyZDialog *window, Player *player,
-                                                const LaunchRequest &req);
-
+    // A control serving req's run in window with its player, started at once. Window and
+    // player must outlive the control.
     MediaControl(MyZDialog *window, Player &player, const LaunchRequest &req);
     // Reports the run as stopped and gives the bus name back.
     ~MediaControl() override;

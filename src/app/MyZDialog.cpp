@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 
 #include "app/MyZDialog.h"
-#include "base/RunState.h"
-#include "app/ModeForms.h"
+#include "app/ClockBoost.h"
 #include "app/PlaybackContent.h"
 #include "app/PlaybackScreen.h"
+#include "app/PlayerEnding.h"
 #include "app/RunExit.h"
+#include "app/RunForms.h"
 #include "app/WindowRules.h"
 #include "base/HandsetKeys.h"
 #include "base/KeyMap.h"
 #include "base/Player.h"
+#include "base/RunState.h"
 #include "base/SlaveChannel.h"
 #include "base/TraceOutput.h"
 #include "handset/LightManager.h"
@@ -36,9 +38,9 @@ void endRunLoop()
 
 } // namespace
 
-MyZDialog::MyZDialog(bool audio, bool followPicture)
+MyZDialog::MyZDialog(const RunForms &forms, bool audio, bool followPicture)
     : ZKbMainWidget(3, nullptr, "ZMainWidget", 0), lightFollowsPicture(followPicture),
-      rules(modeForms().windows)
+      rules(*forms.windows), playerEnding(*forms.ending), clockBoost(*forms.clock)
 {
     lightOn = false;
     setFullScreenMode(true, false);
@@ -218,7 +220,7 @@ void MyZDialog::quitPlayer()
     // The quit key's trace before what the ending player prints, unless nobody reads it.
     TraceOutput::standardOutput().flush(TraceOutput::StallMs);
     lightOff();
-    modeForms().ending.endPlayer();
+    playerEnding.endPlayer();
     endRunLoop();
 }
 
@@ -226,7 +228,7 @@ void MyZDialog::writeFailure()
 {
     ending = true;
     lightOff();
-    modeForms().ending.endAfterFailure();
+    playerEnding.endAfterFailure();
     endRunLoop();
 }
 
@@ -359,7 +361,8 @@ void MyZDialog::lightOff()
 {
     releaseLight();
     // The clock goes back whenever the boost is in force, audio runs included.
-    RunExit::giveBackClock();
+    if (maxCPU)
+        clockBoost.restore();
 }
 
 void MyZDialog::releaseLight()

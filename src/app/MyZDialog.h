@@ -14,6 +14,9 @@
 class PlaybackContent;
 class QTimer;
 class Player;
+class ClockBoost;
+class PlayerEnding;
+struct RunForms;
 struct WindowRules;
 namespace KeyMap {
 struct Key;
@@ -31,7 +34,8 @@ public:
     // audio false holds the display lit while the window lives.
     // followPicture: once a player says whether there is a picture, the light follows
     // that rather than audio.
-    explicit MyZDialog(bool audio, bool followPicture = false);
+    // forms: the mode's rules for the window, its way of ending the player and its clock.
+    MyZDialog(const RunForms &forms, bool audio, bool followPicture = false);
     ~MyZDialog() override;
 
     bool eventFilter(QObject *o, QEvent *e) override;
@@ -112,6 +116,8 @@ private:
     bool leaving = false;
     int status = 0;
     const WindowRules &rules;
+    PlayerEnding &playerEnding;
+    ClockBoost &clockBoost;
     Player *player = nullptr;
     QTimer *soundPage = nullptr; // brings the page of a file without a picture up to date
     std::unique_ptr<PlaybackContent> content;

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/PlayerRun.h"
 
+#include "app/ClockBoost.h"
 #include "app/MPlayerSlave.h"
-#include "app/ModeForms.h"
 #include "app/MyZDialog.h"
+#include "app/PlayerSetup.h"
 #include "app/RunExit.h"
+#include "app/RunForms.h"
 #include "app/TerminationSignals.h"
 #include "app/WindowRules.h"
 #include "base/RunState.h"
@@ -30,7 +32,8 @@ bool isAudioFile(const QByteArray &mfile, const QString &audioPatterns)
 
 } // namespace
 
-PlayerRun::PlayerRun(LaunchRequest &req, Clock clock)
+PlayerRun::PlayerRun(LaunchRequest &req, const RunForms &forms, Clock clock)
+    : clockBoost(*forms.clock), setup(*forms.setup), followsPlayer(forms.windows->followsPlayer)
 {
     // Before anything is taken that must be given back: from here on a termination signal
     // waits for the window to handle it, so that one arriving while the clock is raised or the
@@ -52,8 +55,8 @@ void PlayerRun::raiseClock()
     boosted = maxCPU;
     if (boosted) {
         // Known before the commands run, so that an end during them gives the clock back.
-        RunExit::clockRaised();
-        modeForms().clock.raise();
+        RunExit::clockRaised(clockBoost);
+        clockBoost.raise();
     }
 }
 
@@ -67,7 +70,6 @@ bool PlayerRun::start(const LaunchRequest &req, MyZDialog *window)
 
 bool PlayerRun::start(const LaunchRequest &req, quint64 videoWindow)
 {
-    const PlayerSetup &setup = modeForms().setup;
     const std::vector<QByteArray> args =
         PlayerProcess::arguments(req, setup.options(req, videoWindow));
     followed = setup.followsOutput();
@@ -82,7 +84,7 @@ bool PlayerRun::start(const LaunchRequest &req, quint64 videoWindow)
     case PlayerProcess::Start::NoChild:
         // A window that follows the player's end learns of it now; the other goes on, and the
         // first command it writes ends the run.
-        if (modeForms().windows.followsPlayer) {
+        if (followsPlayer) {
             const int error = errno;
             SlaveChannel::close();
             errno = error;

@@ -9,7 +9,10 @@
 
 #include <memory>
 
+class ClockBoost;
 class MyZDialog;
+class PlayerSetup;
+struct RunForms;
 
 // A run's player with the clock boost that goes with it.
 class PlayerRun final
@@ -20,8 +23,8 @@ public:
     enum class Clock { RaiseNow, RaiseLater };
 
     // The clock (unless RaiseLater), the audio test (which sets req.audio) and the termination
-    // signals.
-    explicit PlayerRun(LaunchRequest &req, Clock clock = Clock::RaiseNow);
+    // signals; the clock, the player's setup and the window's rules are those of forms.
+    PlayerRun(LaunchRequest &req, const RunForms &forms, Clock clock = Clock::RaiseNow);
 
     // Raises the clock for a run made with RaiseLater: the desktop's early start, whose hold
     // goes over the bus and would only delay the player.
@@ -48,6 +51,9 @@ private:
     // Writes why (what, then errno's text) as a debug line and gives the clock back; false.
     bool failed(const char *what) const;
 
+    ClockBoost &clockBoost;
+    const PlayerSetup &setup;
+    bool followsPlayer;
     PlayerProcess player;
     PlayerOutput output;
     std::unique_ptr<Player> slave;

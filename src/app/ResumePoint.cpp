@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/ResumePoint.h"
 
-#include "app/ModeForms.h"
+#include "app/PlayerSetup.h"
 #include "base/Player.h"
 
 #include <QFileInfo>
@@ -12,10 +12,10 @@ constexpr int ResumedShownMs = 3000;
 
 } // namespace
 
-std::unique_ptr<ResumePoint> ResumePoint::forRun(LaunchRequest &req)
+std::unique_ptr<ResumePoint> ResumePoint::forRun(LaunchRequest &req, const PlayerSetup &setup)
 {
     req.startAt = 0;
-    if (!modeForms().setup.followsOutput() || !req.settings.resume || req.mfile.isEmpty())
+    if (!setup.followsOutput() || !req.settings.resume || req.mfile.isEmpty())
         return nullptr;
     // Known by its absolute path, as the file system spells it.
     const QByteArray path =

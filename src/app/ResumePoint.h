@@ -11,6 +11,7 @@
 #include <optional>
 
 class Player;
+class PlayerSetup;
 
 // Where a run of a local file starts, as the user left it the last time, and what the run
 // leaves for the next one. Only where the player says where it is (the desktop) and Resume is
@@ -21,8 +22,9 @@ class ResumePoint final : public QObject
     Q_DISABLE_COPY_MOVE(ResumePoint)
 
 public:
-    // For req's run, null where nothing is resumed; sets req.startAt.
-    static std::unique_ptr<ResumePoint> forRun(LaunchRequest &req);
+    // For req's run with a player set up by setup, null where nothing is resumed (a player
+    // whose output is not followed says nothing of where it is); sets req.startAt.
+    static std::unique_ptr<ResumePoint> forRun(LaunchRequest &req, const PlayerSetup &setup);
 
     ResumePoint(const QByteArray &folder, QByteArray path);
     ~ResumePoint() override;

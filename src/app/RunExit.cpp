@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/RunExit.h"
 
-#include "app/ModeForms.h"
+#include "app/ClockBoost.h"
 #include "base/RunState.h"
 #include "base/SettingsFileWrites.h"
 #include "desktop/BusWorker.h"
@@ -12,7 +12,7 @@ namespace {
 
 const QObject *lightHolder = nullptr;
 std::function<void()> giveBackLight;
-bool clockIsRaised = false;
+ClockBoost *raisedClock = nullptr;
 
 // Exit handlers run in the reverse order of their registration, mixed with the destruction of
 // the statics built before them. Giving the light back talks to the bus, so the handler is
@@ -41,9 +41,9 @@ bool registeredForLight = false;
 
 } // namespace
 
-void RunExit::clockRaised()
+void RunExit::clockRaised(ClockBoost &clock)
 {
-    clockIsRaised = true;
+    raisedClock = &clock;
     registerOnce(registeredForClock);
 }
 
@@ -72,7 +72,7 @@ void RunExit::giveBack()
     // The window gives the clock back with its light.
     if (lightHolder)
         giveBackLight();
-    else if (clockIsRaised)
+    else if (raisedClock)
         giveBackClock();
     // A setting that waits for another program's lock is the user's choice too: a signal
     // ends the process without the exit handlers that would write it.
@@ -81,6 +81,6 @@ void RunExit::giveBack()
 
 void RunExit::giveBackClock()
 {
-    if (maxCPU)
-        modeForms().clock.restore();
+    if (maxCPU && raisedClock)
+        raisedClock->restore();
 }

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class ClockBoost;
 class QObject;
 
 // What a run holds that goes back however the process ends short of SIGKILL: the display
@@ -15,8 +16,8 @@ class RunExit final
 public:
     RunExit() = delete;
 
-    // The clock boost has been applied for the run.
-    static void clockRaised();
+    // The clock boost has been applied for the run; clock gives it back.
+    static void clockRaised(ClockBoost &clock);
     // holder (the playback window) holds the light from now on, until windowGone(holder);
     // giveBackLight gives it back, and the clock with it.
     static void lightHeldBy(const QObject *holder, std::function<void()> giveBackLight);

@@ -3,7 +3,7 @@
 
 #include "app/EarlyRun.h"
 
-std::unique_ptr<EarlyRun> RunPlan::beginEarly(const LaunchRequest &, bool) const
+std::unique_ptr<EarlyRun> RunPlan::beginEarly(const LaunchRequest &, bool, const RunForms &) const
 {
     return nullptr;
 }

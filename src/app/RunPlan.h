@@ -9,6 +9,7 @@
 #include <memory>
 
 class ZApplication;
+struct RunForms;
 
 // How a mode plans the runs of the player, from the launch request to the exit status: the
 // file choice when the command line named nothing, then one run of the playback window or
@@ -19,12 +20,14 @@ public:
     virtual ~RunPlan() = default;
     // Begins what of the first run can begin before the application object exists, so that
     // the player starts while Qt comes up; onX: the application will draw on the X display of
-    // $DISPLAY. Null when nothing begins early.
-    virtual std::unique_ptr<EarlyRun> beginEarly(const LaunchRequest &req, bool onX) const;
+    // $DISPLAY; forms: the mode's parts for its runs. Null when nothing begins early.
+    virtual std::unique_ptr<EarlyRun> beginEarly(const LaunchRequest &req, bool onX,
+                                                 const RunForms &forms) const;
     // Runs the plan in the application object a, with the first run begun early when given;
-    // installRoot is the root of the install, ending in "/". Returns the exit status.
+    // installRoot is the root of the install, ending in "/"; each run takes what it needs of
+    // forms. Returns the exit status.
     virtual int run(ZApplication *a, LaunchRequest &req, const QString &installRoot,
-                    std::unique_ptr<EarlyRun> early = nullptr) const = 0;
+                    const RunForms &forms, std::unique_ptr<EarlyRun> early = nullptr) const = 0;
 };
 
 #endif // RUNPLAN_H

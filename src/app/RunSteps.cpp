@@ -4,10 +4,11 @@
 #include "app/EarlyRun.h"
 #include "app/FileChoice.h"
 #include "app/MediaControl.h"
-#include "app/ModeForms.h"
 #include "app/MyZDialog.h"
 #include "app/PlayerRun.h"
+#include "app/PlayerSetup.h"
 #include "app/ResumePoint.h"
+#include "app/RunForms.h"
 #include "app/TerminationSignals.h"
 #include "base/CommandLine.h"
 #include "base/DescriptorRoom.h"
@@ -31,9 +32,9 @@ QString mediaName(const LaunchRequest &req)
     return QFileInfo(QFile::decodeName(media)).fileName();
 }
 
-MyZDialog *showWindow(ZApplication *a, const LaunchRequest &req)
+MyZDialog *showWindow(ZApplication *a, const RunForms &forms, const LaunchRequest &req)
 {
-    auto *dlg = new MyZDialog(req.audio, !req.lightLeftAlone);
+    auto *dlg = new MyZDialog(forms, req.audio, !req.lightLeftAlone);
     dlg->setMediaName(mediaName(req));
     endRunOnTerminationSignals(dlg);
     a->setMainWidget(dlg);
@@ -43,14 +44,15 @@ MyZDialog *showWindow(ZApplication *a, const LaunchRequest &req)
 
 } // namespace
 
-int launch(ZApplication *a, LaunchRequest req, RunEnd *end, std::unique_ptr<EarlyRun> early)
+int launch(ZApplication *a, const RunForms &forms, LaunchRequest req, RunEnd *end,
+           std::unique_ptr<EarlyRun> early)
 {
     if (end)
         end->timeDisplay = req.timeDisplay;
     if (!early) {
         early = std::make_unique<EarlyRun>();
-        early->resume = ResumePoint::forRun(req);
-        early->player = std::make_unique<PlayerRun>(req);
+        early->resume = ResumePoint::forRun(req, *forms.setup);
+        early->player = std::make_unique<PlayerRun>(req, forms);
     } else {
         // What the early start found out about the file.
         req.audio = early->req.audio;
@@ -59,8 +61,8 @@ int launch(ZApplication *a, LaunchRequest req, RunEnd *end, std::unique_ptr<Earl
     std::unique_ptr<ResumePoint> resume = std::move(early->resume);
     PlayerRun &run = *early->player;
     MyZDialog *dlg = nullptr;
-    if (modeForms().setup.windowFirst())
-        dlg = showWindow(a, req);
+    if (forms.setup->windowFirst())
+        dlg = showWindow(a, forms, req);
     bool started = false;
     if (early->started) {
         // The player draws into the early window already, which the window takes in here.
@@ -87,7 +89,7 @@ int launch(ZApplication *a, LaunchRequest req, RunEnd *end, std::unique_ptr<Earl
         return 1;
     }
     if (!dlg)
-        dlg = showWindow(a, req);
+        dlg = showWindow(a, forms, req);
 
     run.follow();
     bool endedItself = false;
@@ -99,7 +101,9 @@ int launch(ZApplication *a, LaunchRequest req, RunEnd *end, std::unique_ptr<Earl
     dlg->setPlayer(run.verbs());
     if (resume && run.verbs())
         resume->follow(*run.verbs());
-    std::unique_ptr<MediaControl> media = MediaControl::forRun(dlg, run.verbs(), req);
+    std::unique_ptr<MediaControl> media;
+    if (forms.mediaControl && run.verbs())
+        media = std::make_unique<MediaControl>(dlg, *run.verbs(), req);
     a->exec();
     if (resume)
         resume->runEnded();

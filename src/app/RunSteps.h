@@ -12,6 +12,7 @@
 class MyZDialog;
 class ZApplication;
 struct EarlyRun;
+struct RunForms;
 
 // The steps the run plans of both modes are made of.
 namespace RunSteps {
@@ -26,8 +27,8 @@ struct RunEnd
 };
 
 // Shows the playback window for the run, starts its player (unless the run began early) and
-// runs the event loop. Returns the exit status.
-int launch(ZApplication *a, LaunchRequest req, RunEnd *end = nullptr,
+// runs the event loop, the mode's parts taken from forms. Returns the exit status.
+int launch(ZApplication *a, const RunForms &forms, LaunchRequest req, RunEnd *end = nullptr,
            std::unique_ptr<EarlyRun> early = nullptr);
 
 // The command line named nothing and the browser was left without a file.

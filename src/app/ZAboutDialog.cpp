@@ -4,12 +4,11 @@
 #include "handset/ZSoftKey.h"
 
 #include "app/AboutForm.h"
-#include "app/ModeForms.h"
 
-ZAboutDialog::ZAboutDialog(QString ProgDir)
+ZAboutDialog::ZAboutDialog(QString ProgDir, const AboutForm &form)
 {
     setMainWidgetTitle(QString::fromLatin1(AboutForm::Title));
-    modeForms().about.fill(this, ProgDir);
+    form.fill(this, ProgDir);
 
     auto *softKey = new ZSoftKey(nullptr, this, this);
     softKey->setText(ZSoftKey::LEFT, QStringLiteral("OK"), 0);

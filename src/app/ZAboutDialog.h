@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class AboutForm;
+
 // The about box: program picture, name, version and platform, the author, a contact line and
 // the player credits, closed with the "OK" soft key (accept). Built anew for each showing.
 //
@@ -20,7 +22,8 @@ class ZAboutDialog final : public MyBaseDlg
 
 public:
     // ProgDir: the install root, ending in "/"; the picture is ProgDir + "/mplayer_big_usr.png".
-    explicit ZAboutDialog(QString ProgDir);
+    // form lays the content out, as the mode of the run does.
+    ZAboutDialog(QString ProgDir, const AboutForm &form);
     ~ZAboutDialog() override;
 
 protected:

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/FileBrowser.h"
 
+#include "app/AboutForm.h"
 #include "app/ZAboutDialog.h"
 #include "app/ZFileOpenDialog.h"
 #include "app/ZLng.h"
@@ -62,7 +63,7 @@ ZFileOpenDialog::ZFileOpenDialog(const QByteArray &initDir, QString progDir, QSt
 
 ZFileOpenDialog::ZFileOpenDialog(const QByteArray &initDir, QString progDir, QString exts,
                                  const QByteArray &current, const FileIcons *icons)
-    : fb(nullptr), ProgDir(progDir), menu(nullptr)
+    : fb(nullptr), ProgDir(progDir), menu(nullptr), aboutForm(&AboutForm::handset())
 {
     qDebug("ZFileOpenDialog");
     DrawingCaches::limitHelperThreads();
@@ -136,7 +137,7 @@ void ZFileOpenDialog::filePicked(const QString &file)
 
 void ZFileOpenDialog::menu_appAbout()
 {
-    auto about = std::make_unique<ZAboutDialog>(ProgDir);
+    auto about = std::make_unique<ZAboutDialog>(ProgDir, *aboutForm);
     about->exec();
 }
 

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 
+class AboutForm;
 class FileBrowser;
 class ZOptionsMenu;
 class ZSoftKey;
@@ -39,6 +40,9 @@ public:
                     const QByteArray &current, const FileIcons *icons);
     ~ZFileOpenDialog() override;
 
+    // The about box's layout: the handset's unless the run says otherwise.
+    void setAboutForm(const AboutForm &form) { aboutForm = &form; }
+
     QString getFileName();
     // The chosen path's exact bytes.
     QByteArray getFileNameBytes() const { return filePath; }
@@ -59,6 +63,7 @@ private:
     FileBrowser *fb;
     QString ProgDir;
     ZOptionsMenu *menu;
+    const AboutForm *aboutForm;
 };
 
 #endif // ZFILEOPENDIALOG_H

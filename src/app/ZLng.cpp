@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/ZLng.h"
 
-#include "app/ModeForms.h"
 #include "base/ZConfig.h"
 #include "handset/ZComboBox.h"
 
@@ -94,11 +93,11 @@ void ZLng::autoLoadLng(bool utf8)
     }
 }
 
-QString ZLng::systemLanguage()
+QString ZLng::systemLanguage() const
 {
     const QString path = systemConfigPath();
     // A desktop has no handset settings: its own user-interface language stands in for them.
-    if (modeForms().localeLanguage && !QFile::exists(path))
+    if (localeLanguage && !QFile::exists(path))
         return QLocale::system().uiLanguages().value(0);
     ZConfig system(path, false);
     const QString code = system.readEntry(QString::fromLatin1(SystemGroup),

@@ -45,10 +45,15 @@ public:
     ZLng();
     ~ZLng();
 
+    // on: without the handset's system settings file, the desktop's user-interface language
+    // stands in for it (the desktop's form); off by default.
+    void setLocaleLanguage(bool on) { localeLanguage = on; }
+
     // Loads the file named after the first two characters of the handset's system language,
     // or "en.lng" when there is no such file. utf8 has no effect: files are read as UTF-8.
-    // In desktop mode without the handset's system settings file, the desktop's first
-    // user-interface language (LANGUAGE, LC_ALL, LC_MESSAGES, LANG) is the system language.
+    // With setLocaleLanguage(true) and without the handset's system settings file, the
+    // desktop's first user-interface language (LANGUAGE, LC_ALL, LC_MESSAGES, LANG) is the
+    // system language.
     void autoLoadLng(bool utf8);
     // Loads the file fname of the language folder.
     void loadLngFile(QString fname, bool utf8);
@@ -77,8 +82,10 @@ public:
     QString ProgDir; // the install root, ending in "/"
 
 private:
-    static QString systemLanguage();
+    QString systemLanguage() const;
     void loadLngFullNameFile(QString fname, bool utf8);
+
+    bool localeLanguage = false;
 };
 
 #endif // ZLNG_H

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/korvani.h"
 
+#include "app/DesktopForms.h"
 #include "app/EarlyRun.h"
+#include "app/HandsetForms.h"
 #include "app/ModeForms.h"
 #include "app/RunExit.h"
 #include "app/RunPlan.h"
@@ -14,7 +16,7 @@
 #include "base/LaunchRequest.h"
 #include "base/RunState.h"
 #include "base/Settings.h"
-#include "base/SettingsForm.h"
+#include "base/SettingsForms.h"
 #include "base/TraceOutput.h"
 #include "desktop/BusConnection.h"
 
@@ -67,9 +69,10 @@ int korvani_main(int argc, char **argv)
     if (Settings::wantsXcb(choice, cmd.platformGiven))
         qputenv("QT_QPA_PLATFORM", "xcb");
     const bool onHandset = QFileInfo::exists(QLatin1String(DesktopMode::CardFolder));
-    DesktopMode::setEnabled(DesktopMode::resolve(choice, onHandset));
-    const ModeForms &forms = modeForms();
-    Settings::useForm(forms.settings);
+    const DesktopMode::Mode mode = DesktopMode::resolve(choice, onHandset);
+    DesktopMode::set(mode);
+    const ModeForms &forms = DesktopMode::formFor(mode, handsetForms(), desktopForms());
+    Settings::useForm(*forms.settings);
     LaunchRequest req = makeRequest(cmd, binFolder, forms.takeOperands);
     maxCPU = req.settings.maxCpu;
 
@@ -83,10 +86,10 @@ int korvani_main(int argc, char **argv)
     // will draw on the display of $DISPLAY, where a window of ours can be made before it.
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     const bool onX = qtArgc == 1 && (platform.isEmpty() || platform == "xcb");
-    std::unique_ptr<EarlyRun> early = forms.plan.beginEarly(req, onX);
+    std::unique_ptr<EarlyRun> early = forms.plan->beginEarly(req, onX, forms.run);
     // QtDBus's thread, before the application object's parts can ask for it; after the early
     // player, which has no use for it.
     BusConnection::usable();
     auto *a = new ZMyApplication(qtArgc, cmd.qtArgv.data(), ZApplication::GuiClient);
-    return forms.plan.run(a, req, installRoot, std::move(early));
+    return forms.plan->run(a, req, installRoot, forms.run, std::move(early));
 }

@@ -2,7 +2,7 @@
 #include "base/DesktopMode.h"
 
 namespace {
-bool desktopEnabled = false;
+DesktopMode::Mode runMode = DesktopMode::Mode::Handset;
 }
 
 namespace DesktopMode {
@@ -17,27 +17,27 @@ Choice parseChoice(const QString &value)
     return Choice::Auto;
 }
 
-bool resolve(Choice choice, bool cardFolderExists)
+Mode resolve(Choice choice, bool cardFolderExists)
 {
     switch (choice) {
     case Choice::On:
-        return true;
+        return Mode::Desktop;
     case Choice::Off:
-        return false;
+        return Mode::Handset;
     case Choice::Auto:
         break;
     }
-    return !cardFolderExists;
+    return cardFolderExists ? Mode::Handset : Mode::Desktop;
 }
 
-void setEnabled(bool enabled)
+void set(Mode mode)
 {
-    desktopEnabled = enabled;
+    runMode = mode;
 }
 
-bool isEnabled()
+Mode current()
 {
-    return desktopEnabled;
+    return runMode;
 }
 
 } // namespace DesktopMode

@@ -15,22 +15,30 @@ enum class Choice { Auto, On, Off };
 // value and anything else are Auto.
 Choice parseChoice(const QString &value);
 
-// Auto is off on the handset (its card folder exists) and on everywhere else, whatever the Qt
-// platform: the handset's own commands for the clock, the light and the player's end belong
-// on the handset only. Needs no application object.
-bool resolve(Choice choice, bool cardFolderExists);
+// How the program runs: as on the handset, or as a desktop application.
+enum class Mode { Handset, Desktop };
+
+// Auto is the handset on the handset (its card folder exists) and the desktop everywhere else,
+// whatever the Qt platform: the handset's own commands for the clock, the light and the
+// player's end belong on the handset only. Needs no application object.
+Mode resolve(Choice choice, bool cardFolderExists);
 
 // The handset's memory card; its presence means we run on a handset.
 inline constexpr char CardFolder[] = "/mmc/mmca1";
 
-// The mode of this run: off until start-up sets it.
-void setEnabled(bool enabled);
-bool isEnabled();
+// The mode of this run: the handset until start-up sets it.
+void set(Mode mode);
+Mode current();
 
+// Of a part's two forms, the one for mode.
+template <typename Form> const Form &formFor(Mode mode, const Form &handset, const Form &desktop)
+{
+    return mode == Mode::Desktop ? desktop : handset;
+}
 // Of a part's two forms, the one for the mode of this run.
 template <typename Form> const Form &formFor(const Form &handset, const Form &desktop)
 {
-    return isEnabled() ? desktop : handset;
+    return formFor(current(), handset, desktop);
 }
 
 } // namespace DesktopMode

@@ -6,7 +6,7 @@
 #include "base/Settings.h"
 
 LaunchRequest makeRequest(const CommandLine &cmd, const QByteArray &binFolder,
-                          void (*takeOperands)(const CommandLine &, LaunchRequest &))
+                          OperandRule takeOperands)
 {
     LaunchRequest req;
     req.mfile = cmd.file;

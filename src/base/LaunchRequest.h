@@ -36,11 +36,14 @@ struct LaunchRequest
     bool hasMedia() const { return !mfile.isEmpty() || !url.isEmpty(); }
 };
 
+// How the operands after the options go into the request: a mode's rule.
+using OperandRule = void (*)(const CommandLine &cmd, LaunchRequest &req);
+
 // The launch request for the command line, with the program folder's defaults for HOME and
 // the player, and the settings read once; takeOperands is the mode's rule for the
 // operands. Call once the mode is known.
 LaunchRequest makeRequest(const CommandLine &cmd, const QByteArray &binFolder,
-                          void (*takeOperands)(const CommandLine &, LaunchRequest &));
+                          OperandRule takeOperands);
 
 // The patterns of the files the browser lists: the Audio and Video settings of req.
 QString browserPatterns(const LaunchRequest &req);

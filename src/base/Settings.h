@@ -3,7 +3,7 @@
 #define SETTINGS_H
 
 #include "base/DesktopMode.h"
-#include "base/SettingsForm.h"
+#include "base/SettingsForms.h"
 #include "base/SettingsKeys.h"
 #include "base/SettingsSnapshot.h"
 #include "base/SettingsStore.h"

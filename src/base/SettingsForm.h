@@ -26,18 +26,6 @@ public:
     virtual QByteArray startFolder(const QString &lastFolder) const = 0;
 };
 
-// The form of the handset or of the desktop.
-const Form &formFor(bool desktop);
-// From now on every store takes form, whatever the mode says: start-up calls it once the
-// mode is resolved, with the form of the mode's forms.
-void useForm(const Form &form);
-inline void useFormFor(bool desktop)
-{
-    useForm(formFor(desktop));
-}
-// The form useForm() chose; before that, the one of the mode in force.
-const Form &formOfTheRun();
-
 } // namespace Settings
 
 #endif // SETTINGSFORM_H

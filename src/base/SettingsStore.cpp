@@ -2,7 +2,7 @@
 #include "base/SettingsStore.h"
 
 #include "base/SettingsFileWrites.h"
-#include "base/SettingsForm.h"
+#include "base/SettingsForms.h"
 #include "base/ZConfig.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "base/SettingsForm.h"
+#include "base/SettingsForms.h"
 
 #include "base/DesktopMode.h"
 #include "base/SettingsDesktopForm.h"
@@ -11,13 +11,11 @@ const Settings::Form *chosen = nullptr;
 
 namespace Settings {
 
-const Form &formFor(bool desktop)
+const Form &formFor(DesktopMode::Mode mode)
 {
     static const HandsetForm handset;
-    static const DesktopForm desktopForm;
-    if (desktop)
-        return desktopForm;
-    return handset;
+    static const DesktopForm desktop;
+    return DesktopMode::formFor<Form>(mode, handset, desktop);
 }
 
 void useForm(const Form &form)
@@ -27,7 +25,7 @@ void useForm(const Form &form)
 
 const Form &formOfTheRun()
 {
-    return chosen ? *chosen : DesktopMode::formFor(formFor(false), formFor(true));
+    return chosen ? *chosen : formFor(DesktopMode::current());
 }
 
 } // namespace Settings
