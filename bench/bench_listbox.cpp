@@ -7,9 +7,9 @@
 // Usage: bench_listbox FOLDERS_DIR [--reps N]
 // Lists FOLDERS_DIR/entries-1000000 (made by bench_listing). Prints tab-separated rows: row,
 // measure, value, baseline, ratio, goal, verdict.
-#include "DirListing.h"
-#include "ZApplication.h"
-#include "ZFileBrowser.h"
+#include "app/FileBrowser.h"
+#include "base/DirListing.h"
+#include "handset/ZApplication.h"
 #include "proc_status.h"
 
 #include <QListWidget>

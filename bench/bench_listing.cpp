@@ -7,9 +7,9 @@
 // Usage: bench_listing FOLDERS_DIR [--reps N]
 // The folders are made under FOLDERS_DIR on the first run and kept for later ones. Prints
 // tab-separated rows: row, measure, value, baseline, ratio, goal, verdict.
-#include "ZApplication.h"
-#include "ZConfig.h"
-#include "ZFileBrowser.h"
+#include "app/FileBrowser.h"
+#include "base/ZConfig.h"
+#include "handset/ZApplication.h"
 #include "lister.h"
 
 #include <QDir>

@@ -7,7 +7,7 @@ set(faults_env DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent)
 
 # The playback window against real failing players and a burst of keys, in-process.
 telvessa_add_test(tst_faults_player SOURCES tst_faults_player.cpp support/KillRecorder.cpp
-                  LIBS telvessa_core korvani_run OFFSCREEN ENVIRONMENT ${faults_env}
+                  LIBS telvessa_app korvani_run OFFSCREEN ENVIRONMENT ${faults_env}
                   LABELS faults TIMEOUT 180)
 target_include_directories(tst_faults_player PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
 # The close button is pressed through the platform's own close request.
@@ -40,13 +40,13 @@ endif()
 
 # Broken language and settings files through the program's units; a read-only settings file.
 telvessa_add_test(tst_faults_settings SOURCES tst_faults_settings.cpp support/SelectionSupport.h
-                  LIBS telvessa_core OFFSCREEN ENVIRONMENT ${faults_env}
+                  LIBS telvessa_app OFFSCREEN ENVIRONMENT ${faults_env}
                   LABELS faults TIMEOUT 180)
 
 # Awkward folder entries and descriptor use of the file browser, under the C locale and under
 # a UTF-8 one: file names must be read alike.
 telvessa_add_test(tst_faults_folders SOURCES tst_faults_folders.cpp support/SelectionSupport.h
-                  LIBS telvessa_core OFFSCREEN
+                  LIBS telvessa_app OFFSCREEN
                   ENVIRONMENT ${faults_env} LANG= LC_ALL=C
                   LABELS faults TIMEOUT 120)
 foreach(name faults_settings faults_folders)

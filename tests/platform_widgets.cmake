@@ -4,7 +4,7 @@
 
 foreach(test tst_zlistbox tst_zoptionsmenu tst_zsoftkey tst_zkbmainwidget tst_zscrollpanel
              tst_zcombobox tst_res_icon_reader tst_desktophost)
-    telvessa_add_test(${test} SOURCES ${test}.cpp LIBS telvessa_platform
+    telvessa_add_test(${test} SOURCES ${test}.cpp LIBS telvessa_handset
                       OFFSCREEN LABELS platform widgets TIMEOUT 120)
 endforeach()
 

@@ -26,10 +26,10 @@ telvessa_add_test(tst_playerreport SOURCES tst_playerreport.cpp LIBS telvessa_ba
 telvessa_add_test(tst_playbackstatus SOURCES tst_playbackstatus.cpp LIBS telvessa_base)
 # Tests that drive the playback window in-process take its kill() calls (support/KillRecorder).
 telvessa_add_test(tst_keymap SOURCES tst_keymap.cpp support/KillRecorder.cpp
-                  LIBS telvessa_core korvani_run OFFSCREEN)
+                  LIBS telvessa_app korvani_run OFFSCREEN)
 
 # The display light: under a session bus of the test's own with the screen saver stand-in.
-telvessa_add_test(tst_light SOURCES tst_light.cpp LIBS telvessa_core korvani_run OFFSCREEN
+telvessa_add_test(tst_light SOURCES tst_light.cpp LIBS telvessa_app korvani_run OFFSCREEN
                   SESSION_BUS TIMEOUT 300)
 telvessa_use_fakes(tst_light fake_screensaver)
 
@@ -37,12 +37,12 @@ telvessa_use_fakes(tst_light fake_screensaver)
 # ordered log, against a recording light manager the test defines itself; it takes a /sys of
 # its own where a user namespace can be had, to see the clock file.
 telvessa_add_test(tst_light_calls SOURCES tst_light_calls.cpp support/WindowDriver.h
-                  LIBS telvessa_core korvani_run OFFSCREEN)
+                  LIBS telvessa_app korvani_run OFFSCREEN)
 
 # Every playback key of the key tables is named in --help and in the manual page, and the
 # manual page's key lists read as the key map's descriptions make them.
-telvessa_add_test(tst_keydocs SOURCES tst_keydocs.cpp LIBS telvessa_core OFFSCREEN)
+telvessa_add_test(tst_keydocs SOURCES tst_keydocs.cpp LIBS telvessa_app OFFSCREEN)
 target_include_directories(tst_keydocs PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
 
 # The code page of the user's locale, for the desktop player's subtitles.
-telvessa_add_test(tst_localecodepage SOURCES tst_localecodepage.cpp LIBS telvessa_core)
+telvessa_add_test(tst_localecodepage SOURCES tst_localecodepage.cpp LIBS telvessa_app)

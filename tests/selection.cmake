@@ -4,7 +4,7 @@
 foreach(name basedlg filebrowser fileopendialog aboutdlg lng)
     telvessa_add_test(tst_${name}
         SOURCES tst_${name}.cpp support/SelectionSupport.h
-        LIBS telvessa_core
+        LIBS telvessa_app
         OFFSCREEN
         LABELS selection
         TIMEOUT 120)
@@ -19,7 +19,7 @@ endforeach()
 
 # The language tests start this once per locale environment.
 add_executable(lng_probe support/lng_probe.cpp)
-target_link_libraries(lng_probe PRIVATE telvessa_core)
+target_link_libraries(lng_probe PRIVATE telvessa_app)
 add_dependencies(tst_lng lng_probe)
 target_compile_definitions(tst_lng PRIVATE LNG_PROBE="$<TARGET_FILE:lng_probe>")
 

@@ -20,4 +20,4 @@ if(TELVESSA_STARTUP_XVFB AND TELVESSA_STARTUP_XDOTOOL)
 endif()
 
 # The process entry in-process: the status after the file choice is left with Exit.
-telvessa_add_test(tst_startup_exit SOURCES tst_startup_exit.cpp LIBS telvessa_core OFFSCREEN)
+telvessa_add_test(tst_startup_exit SOURCES tst_startup_exit.cpp LIBS telvessa_app OFFSCREEN)

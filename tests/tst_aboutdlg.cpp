@@ -3,19 +3,20 @@
 // and OK.
 
 #include "CloseButton.h"
-#include "DesktopHost.h"
-#include "DesktopMode.h"
-#include "RunState.h"
 #include "SelectionSupport.h"
 #include "TelvessaVersion.h"
-#include "ZAboutDlg.h"
-#include "ZImage.h"
-#include "ZKbMainWidget.h"
-#include "ZLabel.h"
-#include "ZScrollPanel.h"
-#include "ZSeparator.h"
-#include "ZSoftKey.h"
-#include "lng.h"
+#include "app/AboutForm.h"
+#include "app/ZAboutDialog.h"
+#include "app/ZLng.h"
+#include "base/DesktopMode.h"
+#include "base/RunState.h"
+#include "desktop/DesktopHost.h"
+#include "handset/ZImage.h"
+#include "handset/ZKbMainWidget.h"
+#include "handset/ZLabel.h"
+#include "handset/ZScrollPanel.h"
+#include "handset/ZSeparator.h"
+#include "handset/ZSoftKey.h"
 
 #include <QApplication>
 #include <QImage>
@@ -70,7 +71,7 @@ private slots:
 void TstAboutDlg::cleanup()
 {
     DesktopHost::destroy();
-    DesktopMode::setEnabled(false);
+    DesktopMode::set(DesktopMode::Mode::Handset);
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
@@ -96,7 +97,7 @@ void TstAboutDlg::content()
     }
 
     const RunState run;
-    ZAboutDialog about(run, progDir);
+    ZAboutDialog about(run, progDir, AboutForm::handset());
     QCOMPARE(about.mainWidgetTitle(), QStringLiteral("Telvessa"));
     auto *panel = qobject_cast<ZScrollPanel *>(about.getContentWidget());
     QVERIFY(panel);
@@ -195,10 +196,11 @@ void TstAboutDlg::textsOfEachMode()
     QFETCH(bool, desktop);
     QFETCH(QString, language);
     QFETCH(QStringList, texts);
-    DesktopMode::setEnabled(desktop);
+    DesktopMode::set(desktop ? DesktopMode::Mode::Desktop : DesktopMode::Mode::Handset);
     const LanguageStrings strings(language);
 
-    ZAboutDialog about(strings.run, QStringLiteral("/nonexistent/"));
+    ZAboutDialog about(strings.run, QStringLiteral("/nonexistent/"),
+                       desktop ? AboutForm::desktop() : AboutForm::handset());
     about.show();
     QVERIFY(QTest::qWaitForWindowExposed(about.window()));
     QList<ZLabel *> labels = about.getContentWidget()->findChildren<ZLabel *>();
@@ -246,7 +248,7 @@ void TstAboutDlg::desktopLayout()
         font.setPointSize(pointSize);
         QApplication::setFont(font);
     }
-    DesktopMode::setEnabled(true);
+    DesktopMode::set(DesktopMode::Mode::Desktop);
 
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
@@ -259,7 +261,7 @@ void TstAboutDlg::desktopLayout()
     below.getContentWidget()->setAutoFillBackground(true);
     below.getContentWidget()->setStyleSheet(QStringLiteral("background: red;"));
     below.show();
-    ZAboutDialog about(strings.run, tmp.path() + QLatin1Char('/'));
+    ZAboutDialog about(strings.run, tmp.path() + QLatin1Char('/'), AboutForm::desktop());
     about.show();
     DesktopHost *host = DesktopHost::existing();
     QVERIFY(host);
@@ -315,7 +317,7 @@ void TstAboutDlg::desktopLayout()
 void TstAboutDlg::okAccepts()
 {
     const RunState run;
-    ZAboutDialog about(run, QStringLiteral("/nonexistent/"));
+    ZAboutDialog about(run, QStringLiteral("/nonexistent/"), AboutForm::handset());
     bool shown = false;
     QTimer::singleShot(0, &about, [&] {
         shown = about.isVisible();
@@ -355,7 +357,7 @@ void TstAboutDlg::textsFitTheirPlaces()
                                   {110, {235, 30}}, {140, {235, 30}}, {170, {235, 30}},
                                   {210, {235, 30}}};
     const RunState run;
-    ZAboutDialog about(run, QStringLiteral("/nonexistent/"));
+    ZAboutDialog about(run, QStringLiteral("/nonexistent/"), AboutForm::handset());
     about.show();
     QVERIFY(QTest::qWaitForWindowExposed(about.window()));
     auto *panel = qobject_cast<ZScrollPanel *>(about.getContentWidget());
@@ -391,10 +393,11 @@ void TstAboutDlg::closeButtonIsOk_data()
 void TstAboutDlg::closeButtonIsOk()
 {
     QFETCH(bool, desktop);
-    DesktopMode::setEnabled(desktop);
+    DesktopMode::set(desktop ? DesktopMode::Mode::Desktop : DesktopMode::Mode::Handset);
 
     const RunState run;
-    ZAboutDialog about(run, QStringLiteral("/nonexistent/"));
+    ZAboutDialog about(run, QStringLiteral("/nonexistent/"),
+                       desktop ? AboutForm::desktop() : AboutForm::handset());
     bool pressed = false;
     QTimer::singleShot(0, &about, [&] { pressed = pressCloseButton(&about); });
     QCOMPARE(about.exec(), 1);

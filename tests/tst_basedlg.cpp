@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The modal dialog base: results, nesting, and done() outside a modal run.
 
-#include "BaseDlg.h"
 #include "CloseButton.h"
-#include "DesktopHost.h"
-#include "DesktopMode.h"
 #include "SelectionSupport.h"
+#include "app/MyBaseDlg.h"
+#include "base/DesktopMode.h"
+#include "desktop/DesktopHost.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -77,7 +77,7 @@ private slots:
 void TstBaseDlg::cleanup()
 {
     DesktopHost::destroy();
-    DesktopMode::setEnabled(false);
+    DesktopMode::set(DesktopMode::Mode::Handset);
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
     QCOMPARE(app()->loopLevel(), 0);
 }
@@ -230,7 +230,7 @@ void TstBaseDlg::closeButtonRejects()
 {
     QFETCH(bool, desktop);
     QFETCH(bool, nested);
-    DesktopMode::setEnabled(desktop);
+    DesktopMode::set(desktop ? DesktopMode::Mode::Desktop : DesktopMode::Mode::Handset);
 
     Dialog outer;
     QCOMPARE(outer.isWindow(), !desktop);

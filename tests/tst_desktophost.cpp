@@ -4,15 +4,15 @@
 // and a native child's window id.
 
 #include "CloseButton.h"
-#include "DesktopHost.h"
-#include "DesktopMode.h"
-#include "HandsetKeys.h"
-#include "ZApplication.h"
-#include "ZKbMainWidget.h"
-#include "ZListBox.h"
-#include "ZOptionsMenu.h"
-#include "ZSettingItem.h"
-#include "ZSoftKey.h"
+#include "base/DesktopMode.h"
+#include "base/HandsetKeys.h"
+#include "desktop/DesktopHost.h"
+#include "handset/ZApplication.h"
+#include "handset/ZKbMainWidget.h"
+#include "handset/ZListBox.h"
+#include "handset/ZOptionsMenu.h"
+#include "handset/ZSettingItem.h"
+#include "handset/ZSoftKey.h"
 
 #include <QPointer>
 #include <QTest>
@@ -87,13 +87,13 @@ private slots:
 
 void TstDesktopHost::init()
 {
-    DesktopMode::setEnabled(true);
+    DesktopMode::set(DesktopMode::Mode::Desktop);
 }
 
 void TstDesktopHost::cleanup()
 {
     DesktopHost::destroy();
-    DesktopMode::setEnabled(false);
+    DesktopMode::set(DesktopMode::Mode::Handset);
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
@@ -339,7 +339,7 @@ void TstDesktopHost::nativeChildKeepsItsWindowId()
 
 void TstDesktopHost::handsetModeHasNoHost()
 {
-    DesktopMode::setEnabled(false);
+    DesktopMode::set(DesktopMode::Mode::Handset);
     ZKbMainWidget window(3, nullptr, "ZMainWidget", 0);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -2,9 +2,9 @@
 // The folder listing on its own: the order of names given as bytes, the ending patterns, and
 // folders larger than one read of the folder or one sorting split.
 
-#include "CodeUnitSort.h"
-#include "DirListing.h"
-#include "FolderReader.h"
+#include "base/CodeUnitSort.h"
+#include "base/DirListing.h"
+#include "base/FolderReader.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -6,8 +6,8 @@
 // Run twice by CTest: under the C locale and under C.UTF-8. Qt 6 takes file names as UTF-8
 // whatever the locale, so both runs must list the same.
 #include "SelectionSupport.h"
-#include "ZFileBrowser.h"
-#include "ZSettingItem.h"
+#include "app/FileBrowser.h"
+#include "handset/ZSettingItem.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

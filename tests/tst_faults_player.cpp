@@ -3,16 +3,19 @@
 // driven in-process: the window of the program, a real child as the player and a real pipe as
 // the slave channel, the way the launch sets them up.
 #include "CloseButton.h"
-#include "HandsetKeys.h"
 #include "KeyCommands.h"
 #include "KillRecorder.h"
 #include "KorvaniRun.h"
-#include "PlayerProcess.h"
-#include "RunState.h"
-#include "SlaveChannel.h"
 #include "WindowDriver.h"
-#include "ZApplication.h"
-#include "korvani.h"
+#include "app/HandsetForms.h"
+#include "app/ModeForms.h"
+#include "app/MyZDialog.h"
+#include "app/RunSteps.h"
+#include "base/HandsetKeys.h"
+#include "base/PlayerProcess.h"
+#include "base/RunState.h"
+#include "base/SlaveChannel.h"
+#include "handset/ZApplication.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -155,7 +158,7 @@ void TestFaultsPlayer::init()
     killCalls.clear();
     QFile::remove(logPath());
     // An audio window: the display light stays out of these tests.
-    m_window = new MyZDialog(*m_run, true);
+    m_window = new MyZDialog(*m_run, handsetForms().run, true);
 }
 
 void TestFaultsPlayer::cleanup()
@@ -313,7 +316,7 @@ void TestFaultsPlayer::stoppedPlayerStillEndsTheRun()
     for (int i = 0; i < 100000; ++i)
         QCoreApplication::postEvent(
             m_window, new QKeyEvent(QEvent::KeyRelease, HandsetKey::Left, Qt::NoModifier));
-    endRunOnTerminationSignals(m_window);
+    RunSteps::endRunOnTerminationSignals(m_window);
     StdoutCapture traces;
     // The window manager's close request needs a window on the platform.
     if (ending == QLatin1String("close button"))

@@ -2,13 +2,13 @@
 // Broken language and settings files as the program's own units read them: the language
 // strings, the file browser's patterns, and the CPU boost toggle on a settings file that
 // cannot be written.
-#include "RunState.h"
 #include "SelectionSupport.h"
-#include "Settings.h"
-#include "ZFileBrowser.h"
-#include "ZOptionsMenu.h"
-#include "korvani.h"
-#include "lng.h"
+#include "app/FileBrowser.h"
+#include "app/ZFileOpenDialog.h"
+#include "app/ZLng.h"
+#include "base/RunState.h"
+#include "base/Settings.h"
+#include "handset/ZOptionsMenu.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>

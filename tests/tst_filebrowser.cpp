@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The file browser list on folders built by the tests.
 
-#include "DirListing.h"
-#include "NeighbourSearch.h"
-#include "RES_ICON_Reader.h"
 #include "SelectionSupport.h"
-#include "ZFileBrowser.h"
-#include "ZSettingItem.h"
+#include "app/FileBrowser.h"
+#include "base/DirListing.h"
+#include "base/NeighbourSearch.h"
+#include "handset/RES_ICON_Reader.h"
+#include "handset/ZSettingItem.h"
 
 #include <QApplication>
 #include <QSignalSpy>

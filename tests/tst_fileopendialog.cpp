@@ -1,18 +1,19 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The file open dialog, run through file_select() as start-up runs it.
 
-#include "DesktopMode.h"
-#include "RunState.h"
 #include "SelectionSupport.h"
-#include "Settings.h"
-#include "ZAboutDlg.h"
-#include "ZConfig.h"
-#include "ZFileBrowser.h"
-#include "ZOptionsMenu.h"
-#include "ZSettingItem.h"
-#include "ZSoftKey.h"
-#include "korvani.h"
-#include "lng.h"
+#include "app/FileBrowser.h"
+#include "app/FileChoice.h"
+#include "app/ZAboutDialog.h"
+#include "app/ZFileOpenDialog.h"
+#include "app/ZLng.h"
+#include "base/DesktopMode.h"
+#include "base/RunState.h"
+#include "base/Settings.h"
+#include "base/ZConfig.h"
+#include "handset/ZOptionsMenu.h"
+#include "handset/ZSettingItem.h"
+#include "handset/ZSoftKey.h"
 
 #include <QApplication>
 #include <QImage>
@@ -439,10 +440,10 @@ void TstFileOpenDialog::cpuBoostInUsersFile()
     ZFileOpenDialog dlg(*m_run, *m_settings, media(), progDir(), Filter);
     ZOptionsMenu *menu = menuOf(&dlg);
     QVERIFY(menu);
-    DesktopMode::setEnabled(true);
+    DesktopMode::set(DesktopMode::Mode::Desktop);
     menu->activateItem(ZFileOpenDialog::MenuMaxCpu);
     const bool stored = Settings::Store(progDir()).readBool("Main", "maxCPU", true);
-    DesktopMode::setEnabled(false);
+    DesktopMode::set(DesktopMode::Mode::Handset);
     qputenv("XDG_CONFIG_HOME", savedConfig);
 
     QCOMPARE(m_run->maxCPU, false);

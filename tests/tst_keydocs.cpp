@@ -3,10 +3,10 @@
 // in the manual page's playback keys, and neither names a key the map does not have. A key is
 // named as Qt names it (QKeySequence's portable text), a letter in either case. The manual page
 // is kept in the tree: its playback key lists must read as the key map's descriptions make them.
-#include "CommandLine.h"
-#include "KeyCodes.h"
-#include "KeyDocs.h"
-#include "KeyMap.h"
+#include "base/CommandLine.h"
+#include "base/KeyDocs.h"
+#include "base/KeyMap.h"
+#include "handset/KeyCodes.h"
 
 #include <QFile>
 #include <QKeySequence>

@@ -1,22 +1,25 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The playback window's key map, toggles, focus handling, exit sequence and write failure
 // path, driven in-process with a pipe of the test's own as the slave channel.
-#include "DesktopHost.h"
-#include "DesktopMode.h"
-#include "HandsetKeys.h"
-#include "KeyCodes.h"
 #include "KeyCommands.h"
-#include "KeyMap.h"
 #include "KillRecorder.h"
-#include "MPlayerSlave.h"
-#include "PlayerOutput.h"
 #include "PlayerQueries.h"
-#include "RunState.h"
-#include "SlaveChannel.h"
-#include "StatusStrip.h"
 #include "WindowDriver.h"
-#include "ZApplication.h"
-#include "korvani.h"
+#include "app/DesktopForms.h"
+#include "app/HandsetForms.h"
+#include "app/MPlayerSlave.h"
+#include "app/ModeForms.h"
+#include "app/MyZDialog.h"
+#include "app/StatusStrip.h"
+#include "base/DesktopMode.h"
+#include "base/HandsetKeys.h"
+#include "base/KeyMap.h"
+#include "base/PlayerOutput.h"
+#include "base/RunState.h"
+#include "base/SlaveChannel.h"
+#include "desktop/DesktopHost.h"
+#include "handset/KeyCodes.h"
+#include "handset/ZApplication.h"
 
 #include <QFile>
 #include <QKeyEvent>
@@ -110,7 +113,7 @@ void TestKeyMap::init()
     killCalls.clear();
     QFile::remove(m_dir.filePath(QStringLiteral("log")));
     // An audio window: these tests leave the display light alone.
-    m_window = new MyZDialog(*m_run, true);
+    m_window = new MyZDialog(*m_run, handsetForms().run, true);
 }
 
 void TestKeyMap::cleanup()
@@ -119,7 +122,7 @@ void TestKeyMap::cleanup()
     m_window = nullptr;
     m_player.reset();
     DesktopHost::destroy();
-    DesktopMode::setEnabled(false);
+    DesktopMode::set(DesktopMode::Mode::Handset);
     if (m_run->mfd >= 0)
         ::close(m_run->mfd);
     m_run->mfd = -1;
@@ -148,8 +151,8 @@ QStringList TestKeyMap::standinLog() const
 void TestKeyMap::useDesktopWindow()
 {
     delete m_window;
-    DesktopMode::setEnabled(true);
-    m_window = new MyZDialog(*m_run, true);
+    DesktopMode::set(DesktopMode::Mode::Desktop);
+    m_window = new MyZDialog(*m_run, desktopForms().run, true);
     m_player = std::make_unique<MPlayerSlave>(*m_run, nullptr);
     m_window->setPlayer(m_player.get());
 }

@@ -4,13 +4,15 @@
 //
 // The command-line rows run the real binary and end it by SIGTERM, which runs the quit key's
 // exit sequence; the quit key itself is pressed in-process on the playback window.
-#include "HandsetKeys.h"
 #include "KorvaniRun.h"
-#include "LightManager.h"
-#include "RunState.h"
 #include "WindowDriver.h"
-#include "ZApplication.h"
-#include "korvani.h"
+#include "app/HandsetForms.h"
+#include "app/ModeForms.h"
+#include "app/MyZDialog.h"
+#include "base/HandsetKeys.h"
+#include "base/RunState.h"
+#include "handset/LightManager.h"
+#include "handset/ZApplication.h"
 
 #include <QFile>
 #include <QKeyEvent>
@@ -143,7 +145,7 @@ void TestLight::releasedAtTheQuitKey()
     run.mfd = pfd[1];
     run.maxCPU = false;
 
-    auto *window = new MyZDialog(run, false);
+    auto *window = new MyZDialog(run, handsetForms().run, false);
     QVERIFY(window->lightIsOn());
     QCOMPARE(LM_waitForRequests(30000), 0);
     QCOMPARE(serviceLog(), QStringList{QStringLiteral("Inhibit")});

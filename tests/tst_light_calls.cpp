@@ -6,13 +6,17 @@
 //
 // Where the process can have a /sys of its own, the handset's clock file /sys/mpm/op is there,
 // and the recording pmtool says what it held at each call.
-#include "HandsetKeys.h"
-#include "LightManager.h"
-#include "RunPlan.h"
-#include "RunState.h"
 #include "WindowDriver.h"
-#include "ZApplication.h"
-#include "korvani.h"
+#include "app/HandsetForms.h"
+#include "app/HandsetRunPlan.h"
+#include "app/ModeForms.h"
+#include "app/MyZDialog.h"
+#include "app/RunPlan.h"
+#include "base/HandsetKeys.h"
+#include "base/LaunchRequest.h"
+#include "base/RunState.h"
+#include "handset/LightManager.h"
+#include "handset/ZApplication.h"
 
 #include <QDeadlineTimer>
 #include <QRegularExpression>
@@ -21,8 +25,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <deque>
 #include <fcntl.h>
-#include <memory>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -38,8 +42,10 @@ int connectResult = 1;
 int overrideResult = 0;
 
 // The state of the test's run, fresh for each test. The recorders ask it whether a player was
-// started; the exit handlers may read it once the test object has gone.
-std::unique_ptr<RunState> runState;
+// started. Each is kept to the end of the process, as the program's own is: the exit handlers
+// may read the one whose clock was raised.
+std::deque<RunState> runStates;
+RunState *runState = nullptr;
 
 QString logPath()
 {
@@ -166,7 +172,7 @@ void TestLightCalls::init()
     int pfd[2];
     QVERIFY(::pipe2(pfd, O_CLOEXEC | O_NONBLOCK) == 0);
     m_readEnd = pfd[0];
-    runState = std::make_unique<RunState>();
+    runState = &runStates.emplace_back();
     runState->mfd = pfd[1];
     runState->maxCPU = false;
     connectResult = 1;
@@ -215,7 +221,7 @@ void TestLightCalls::quitKey()
     connectResult = connectAnswer;
     overrideResult = overrideAnswer;
 
-    auto *window = new MyZDialog(*runState, audio);
+    auto *window = new MyZDialog(*runState, handsetForms().run, audio);
     // Marked on whatever the light manager answered, off for audio.
     QCOMPARE(window->lightIsOn(), !audio);
     QCOMPARE(logLines(), expected.mid(0, audio ? 1 : 3));
@@ -229,7 +235,7 @@ void TestLightCalls::quitKey()
 
 void TestLightCalls::secondLightOffCallsNothing()
 {
-    auto *window = new MyZDialog(*runState, false);
+    auto *window = new MyZDialog(*runState, handsetForms().run, false);
     window->lightOff();
     const QStringList once =
         words({"window", "connect", "override 7200", "override 0", "disconnect 1"});
@@ -311,7 +317,9 @@ void TestLightCalls::launchAndQuit()
     guard.setSingleShot(true);
     connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
     guard.start(30000);
-    QCOMPARE(HandsetRunPlan().run(app, *runState, req, m_dir.path() + QLatin1Char('/')), 0);
+    QCOMPARE(HandsetRunPlan().run(app, *runState, req, m_dir.path() + QLatin1Char('/'),
+                                  handsetForms().run),
+             0);
     QVERIFY(guard.isActive());
 
     // The player's records of how it was started belong to other tests.

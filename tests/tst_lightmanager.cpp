@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "LightManager.h"
 #include "SilentBus.h"
+#include "handset/LightManager.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

@@ -2,9 +2,9 @@
 // Language strings: the choice from the system language, loading, the list and the lookup.
 
 #include "SelectionSupport.h"
-#include "ZComboBox.h"
-#include "ZConfig.h"
-#include "lng.h"
+#include "app/ZLng.h"
+#include "base/ZConfig.h"
+#include "handset/ZComboBox.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The code page that the user's locale names, as the desktop's player gets it for subtitles.
-#include "LocaleCodePage.h"
+#include "app/LocaleCodePage.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "MprisService.h"
+#include "desktop/MprisService.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>

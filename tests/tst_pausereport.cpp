@@ -2,7 +2,7 @@
 // What the player's output says of its pause, fed as the player writes it: status lines ended
 // by "\r" (as Debian's mplayer prints them for video with sound, video alone and sound alone),
 // its "ID_PAUSED", and the rest of what it prints, in pieces of any size.
-#include "PauseReport.h"
+#include "base/PauseReport.h"
 
 #include <QTest>
 

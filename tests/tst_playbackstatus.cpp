@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // What the desktop's status strip says from what the player has made known: the news of a
 // moment first, then the pause, then the time as the time display asks.
-#include "PlaybackStatus.h"
+#include "base/PlaybackStatus.h"
 
 #include <QTest>
 

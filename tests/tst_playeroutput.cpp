@@ -2,8 +2,8 @@
 // The player's output as the desktop mode reads it: its start of playback seen wherever the
 // line falls in what it writes, never in its echo of a name it was given, and everything passed
 // on to our standard output when that takes it, dropped without a wait when it does not.
-#include "PlayerOutput.h"
-#include "TraceOutput.h"
+#include "base/PlayerOutput.h"
+#include "base/TraceOutput.h"
 
 #include <QFile>
 #include <QSignalSpy>

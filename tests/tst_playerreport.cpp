@@ -3,7 +3,7 @@
 // printed (slave mode, "-msglevel cplayer=4:identify=4") for files of each container, trimmed
 // to the lines that tell, and from hostile output. Each row is read whole and one byte at a
 // time: the facts are the same.
-#include "PlayerReport.h"
+#include "base/PlayerReport.h"
 
 #include <QStringList>
 #include <QTest>

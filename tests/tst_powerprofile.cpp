@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "PowerProfileHold.h"
 #include "PrivateSystemBus.h"
 #include "SilentBus.h"
+#include "desktop/PowerProfileHold.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "RES_ICON_Reader.h"
-#include "ZApplication.h"
+#include "handset/RES_ICON_Reader.h"
+#include "handset/ZApplication.h"
 
 #include <QImage>
 #include <QTest>

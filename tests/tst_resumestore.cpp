@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The positions where files were stopped: which stops are kept, names of any bytes, the
 // folder of the user's state, and state files that are damaged, foreign, huge or unwritable.
-#include "ResumeStore.h"
+#include "base/ResumeStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The settings of both modes: where they are read from and written to, the start folder of
 // the file browser, and when start-up asks Qt for the xcb platform.
-#include "DesktopMode.h"
-#include "Settings.h"
-#include "ZConfig.h"
+#include "base/DesktopMode.h"
+#include "base/Settings.h"
+#include "base/ZConfig.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -151,7 +151,7 @@ void TestSettings::init()
     qputenv("HOME", QFile::encodeName(home()));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->path() + QStringLiteral("/config")));
     Settings::setInstallRoot(installRoot());
-    DesktopMode::setEnabled(true);
+    DesktopMode::set(DesktopMode::Mode::Desktop);
 }
 
 void TestSettings::cleanup()
@@ -159,7 +159,7 @@ void TestSettings::cleanup()
     // Give the owner back what a read-only test took.
     ::chmod(QFile::encodeName(installRoot()).constData(), 0755);
     ::chmod(QFile::encodeName(installRoot() + QStringLiteral("Telvessa.ini")).constData(), 0644);
-    DesktopMode::setEnabled(false);
+    DesktopMode::set(DesktopMode::Mode::Handset);
 }
 
 void TestSettings::startFolder_data()
@@ -195,7 +195,7 @@ void TestSettings::startFolder()
         QVERIFY(QDir().mkpath(home() + QStringLiteral("/Videos")));
     if (!lastFolder.isEmpty())
         QVERIFY(writeFile(userFile(), "[Desktop]\nLastFolder = " + last.toUtf8() + "\n"));
-    DesktopMode::setEnabled(desktop);
+    DesktopMode::set(desktop ? DesktopMode::Mode::Desktop : DesktopMode::Mode::Handset);
 
     const QMap<QString, QString> names{
         {QStringLiteral("HOME"), home()},
@@ -230,7 +230,7 @@ void TestSettings::userFileWins()
                       "[Main]\nAudio = *.flac\nmaxCPU = true\n"));
     if (!user.isNull())
         QVERIFY(writeFile(userFile(), user));
-    DesktopMode::setEnabled(desktop);
+    DesktopMode::set(desktop ? DesktopMode::Mode::Desktop : DesktopMode::Mode::Handset);
     QCOMPARE(Settings::readEntry(Settings::MainGroup, Settings::AudioKey, QStringLiteral("x")),
              audio);
     QCOMPARE(Settings::readBool(Settings::MainGroup, Settings::MaxCpuKey, true), maxCPU);
@@ -333,7 +333,7 @@ void TestSettings::desktopWritesLeaveTheInstallTree()
 
 void TestSettings::handsetWritesTheInstallFile()
 {
-    DesktopMode::setEnabled(false);
+    DesktopMode::set(DesktopMode::Mode::Handset);
     const QString shipped = installRoot() + QStringLiteral("Telvessa.ini");
     QVERIFY(writeFile(shipped, "[Main]\nmaxCPU = true\n"));
     QVERIFY(Settings::writeBool(Settings::MainGroup, Settings::MaxCpuKey, false));
@@ -440,7 +440,8 @@ void TestSettings::modeOfTheRun()
     QFETCH(int, choice);
     QFETCH(bool, card);
     QFETCH(bool, desktop);
-    QCOMPARE(DesktopMode::resolve(DesktopMode::Choice(choice), card), desktop);
+    QCOMPARE(DesktopMode::resolve(DesktopMode::Choice(choice), card) == DesktopMode::Mode::Desktop,
+             desktop);
 }
 
 void TestSettings::snapshotOfTheRun_data()
@@ -493,7 +494,7 @@ void TestSettings::snapshotOfTheRun()
                                  "Resume = false\n"));
     if (!user.isNull())
         QVERIFY(writeFile(userFile(), user));
-    DesktopMode::setEnabled(desktop);
+    DesktopMode::set(desktop ? DesktopMode::Mode::Desktop : DesktopMode::Mode::Handset);
 
     Settings::Store store(installRoot());
     QCOMPARE(fields(store.snapshot()), expected);
@@ -539,7 +540,7 @@ void TestSettings::writesOfTwoInstances()
     QFETCH(QByteArray, theirs);
     QFETCH(bool, during);
 
-    DesktopMode::setEnabled(desktop);
+    DesktopMode::set(desktop ? DesktopMode::Mode::Desktop : DesktopMode::Mode::Handset);
     const QString path = desktop ? userFile() : installRoot() + QStringLiteral("Telvessa.ini");
     const QByteArray initial = "# kept\n[Main]\nAudio = *.ogg\nmaxCPU = true\n# kept too\n";
     QVERIFY(writeFile(path, initial));
@@ -586,7 +587,7 @@ void TestSettings::writesOfTwoInstances()
 // place: one that a third instance holds by then is waited for too.
 void TestSettings::lockFollowsTheReplacedFile()
 {
-    DesktopMode::setEnabled(false);
+    DesktopMode::set(DesktopMode::Mode::Handset);
     const QString path = installRoot() + QStringLiteral("Telvessa.ini");
     QVERIFY(writeFile(path, "[Main]\nmaxCPU = true\n"));
     Settings::Store store(installRoot());
@@ -676,8 +677,8 @@ void TestSettings::formChosenOnce()
     const QString installed = installRoot() + QStringLiteral("Telvessa.ini");
     QVERIFY(writeFile(installed, "[Main]\nmaxCPU = true\n"));
     for (const bool desktop : {true, false}) {
-        Settings::useFormFor(desktop);
-        DesktopMode::setEnabled(!desktop);
+        Settings::useFormFor(desktop ? DesktopMode::Mode::Desktop : DesktopMode::Mode::Handset);
+        DesktopMode::set(!desktop ? DesktopMode::Mode::Desktop : DesktopMode::Mode::Handset);
         QVERIFY(Settings::Store(installRoot())
                     .writeBool(Settings::MainGroup, Settings::MaxCpuKey, false));
         QCOMPARE(readFile(installed).contains("maxCPU = false"), !desktop);

@@ -2,9 +2,9 @@
 // The status of a run whose file choice is left with Exit: the process entry runs in-process
 // on the offscreen platform, in the handset mode, and the right soft key (F2) is pressed on
 // the file dialog as soon as it shows.
-#include "RunState.h"
-#include "ZFileBrowser.h"
-#include "korvani.h"
+#include "app/ZFileOpenDialog.h"
+#include "app/korvani.h"
+#include "base/RunState.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 // their order, a pipe that nobody reads never holds up the caller, what it could not take is
 // counted in one line once it takes lines again, and a pipe without a reader neither holds up
 // nor ends the program.
-#include "TraceOutput.h"
+#include "base/TraceOutput.h"
 
 #include <QDeadlineTimer>
 #include <QTest>

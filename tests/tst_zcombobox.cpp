@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "ZApplication.h"
-#include "ZComboBox.h"
+#include "handset/ZApplication.h"
+#include "handset/ZComboBox.h"
 
 #include <QTest>
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "ZApplication.h"
-#include "ZKbMainWidget.h"
-#include "ZListBox.h"
-#include "ZOptionsMenu.h"
-#include "ZSettingItem.h"
-#include "ZSoftKey.h"
+#include "handset/ZApplication.h"
+#include "handset/ZKbMainWidget.h"
+#include "handset/ZListBox.h"
+#include "handset/ZOptionsMenu.h"
+#include "handset/ZSettingItem.h"
+#include "handset/ZSoftKey.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "HandsetKeys.h"
-#include "ZApplication.h"
-#include "ZListBox.h"
-#include "ZSettingItem.h"
+#include "base/HandsetKeys.h"
+#include "handset/ZApplication.h"
+#include "handset/ZListBox.h"
+#include "handset/ZSettingItem.h"
 
 #include <QFontMetrics>
 #include <QPointer>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "ZApplication.h"
-#include "ZImage.h"
-#include "ZLabel.h"
-#include "ZScrollPanel.h"
-#include "ZSeparator.h"
+#include "handset/ZApplication.h"
+#include "handset/ZImage.h"
+#include "handset/ZLabel.h"
+#include "handset/ZScrollPanel.h"
+#include "handset/ZSeparator.h"
 
 #include <QFontMetrics>
 #include <QPointer>

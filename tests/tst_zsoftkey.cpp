@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "ZApplication.h"
-#include "ZKbMainWidget.h"
-#include "ZOptionsMenu.h"
-#include "ZSoftKey.h"
+#include "handset/ZApplication.h"
+#include "handset/ZKbMainWidget.h"
+#include "handset/ZOptionsMenu.h"
+#include "handset/ZSoftKey.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -18,7 +18,7 @@ MANWIDTH=80 man --warnings -l "$page" >"$out" 2>"$err" || { cat "$err"; fail "ma
 grep -q 'EXIT STATUS' "$out" || fail "the rendered page has no EXIT STATUS"
 
 # The option letters as the program hands them to getopt.
-optstring=$(grep -hoE 'getopt(_long)?\([^"]*"[^"]*"' "$source"/src/*.cpp | sed 's/.*"\(.*\)"/\1/' |
+optstring=$(grep -hoE 'getopt(_long)?\([^"]*"[^"]*"' "$source"/src/*/*.cpp | sed 's/.*"\(.*\)"/\1/' |
     head -n 1)
 [ -n "$optstring" ] || fail "cannot find the program's option string in src/"
 letters=$(tr -d '+:' <<<"$optstring" | fold -w1)
@@ -28,7 +28,7 @@ for letter in $letters; do
         fail "OPTIONS does not describe -$letter (option string $optstring)"
 done
 # The long options, from the program's table of them.
-long=$(sed -n '/option longOptions\[\]/,/};/p' "$source"/src/*.cpp | grep -oE '\{"[a-z-]+"' |
+long=$(sed -n '/option longOptions\[\]/,/};/p' "$source"/src/*/*.cpp | grep -oE '\{"[a-z-]+"' |
     tr -d '{"')
 [ -n "$long" ] || fail "cannot find the program's long options in src/"
 for name in $long; do

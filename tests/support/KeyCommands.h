@@ -2,7 +2,7 @@
 #ifndef KEYCOMMANDS_H
 #define KEYCOMMANDS_H
 
-#include "HandsetKeys.h"
+#include "base/HandsetKeys.h"
 
 #include <QByteArray>
 

@@ -3,6 +3,7 @@
 #define PLAYERQUERIES_H
 
 #include <QByteArray>
+#include <QList>
 
 // What the player was sent, less the desktop's queries (pausing_keep_force get_property),
 // which change nothing the player does: the commands are what counts.

@@ -5,9 +5,9 @@
 // Shared by the file selection tests: fixture trees, list contents, captured debug lines and the
 // test entry.
 
-#include "ZApplication.h"
-#include "ZListBox.h"
-#include "ZSettingItem.h"
+#include "handset/ZApplication.h"
+#include "handset/ZListBox.h"
+#include "handset/ZSettingItem.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -4,7 +4,7 @@
 
 // Helpers for tests that drive the playback window in-process.
 
-#include "TraceOutput.h"
+#include "base/TraceOutput.h"
 
 #include <QApplication>
 #include <QByteArray>

@@ -2,8 +2,7 @@
 // Loads the language as start-up does and prints the play text, for tests that need the
 // process's own locale environment: lng_probe MODE PROGDIR SYSTEMFILE, MODE "desktop" or
 // "handset".
-#include "DesktopMode.h"
-#include "lng.h"
+#include "app/ZLng.h"
 
 #include <QCoreApplication>
 
@@ -14,10 +13,12 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     if (argc != 4)
         return 2;
-    DesktopMode::setEnabled(qstrcmp(argv[1], "desktop") == 0);
+    const bool desktop = qstrcmp(argv[1], "desktop") == 0;
     ZLng::setSystemConfigPath(QString::fromLocal8Bit(argv[3]));
     ZLng lng;
     lng.ProgDir = QString::fromLocal8Bit(argv[2]);
+    // As the desktop's file choice sets it up.
+    lng.setLocaleLanguage(desktop);
     lng.autoLoadLng(true);
     std::fputs(lng.LNG_PLAY.toUtf8().constData(), stdout);
     return 0;

@@ -4,8 +4,8 @@
 // sets [Main] PREFIX1 ... PREFIXCOUNT to their numbers, one write each, and ends as the program
 // does, so that its exit handlers write what still waits for the file's lock. Exit status 1
 // when a write failed, 2 on a bad command line.
-#include "DesktopMode.h"
-#include "Settings.h"
+#include "base/DesktopMode.h"
+#include "base/Settings.h"
 
 #include <QFile>
 
@@ -17,9 +17,9 @@ int main(int argc, char **argv)
     if (argc != 5)
         return 2;
     const bool desktop = std::strcmp(argv[2], "desktop") == 0;
-    DesktopMode::setEnabled(desktop);
+    DesktopMode::set(desktop ? DesktopMode::Mode::Desktop : DesktopMode::Mode::Handset);
     Settings::setInstallRoot(QFile::decodeName(argv[1]));
-    Settings::useFormFor(desktop);
+    Settings::useFormFor(desktop ? DesktopMode::Mode::Desktop : DesktopMode::Mode::Handset);
     const QByteArray prefix = argv[3];
     const int count = std::atoi(argv[4]);
     int failed = 0;
