@@ -4,6 +4,7 @@
 // named as Qt names it (QKeySequence's portable text), a letter in either case. The manual page
 // is kept in the tree: its playback key lists must read as the key map's descriptions make them.
 #include "base/CommandLine.h"
+#include "base/HelpText.h"
 #include "base/KeyDocs.h"
 #include "base/KeyMap.h"
 #include "handset/KeyCodes.h"

@@ -2,7 +2,8 @@
 #include "desktop/MprisService.h"
 
 #include "desktop/BusConnection.h"
-#include "desktop/MprisAdaptors.h"
+#include "desktop/MprisPlayerAdaptor.h"
+#include "desktop/MprisRootAdaptor.h"
 
 #include <QCoreApplication>
 #include <QDBusMessage>

@@ -2,6 +2,8 @@
 #ifndef ZLISTBOX_H
 #define ZLISTBOX_H
 
+#include "handset/ZListRows.h"
+
 #include <QListView>
 #include <QPixmap>
 #include <QString>
@@ -9,18 +11,6 @@
 #include <memory>
 
 class ZSettingItem;
-
-// Rows that a ZListBox asks for one at a time, as the view needs them: for lists too long to
-// hold one item per entry.
-class ZListRows
-{
-public:
-    virtual ~ZListRows() = default;
-    virtual int rowCount() const = 0;
-    // What an item's sub-item 1 and picture slot 0 would hold for row.
-    virtual QString rowText(int row) const = 0;
-    virtual QPixmap rowPixmap(int row) const = 0;
-};
 
 // The handset's list box: a model/view list of ZSettingItem entries, one row per entry, each
 // row drawn as the picture of slot 0 followed by the first line of sub-item 1 (plain text).

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/StartUp.h"
+#include "base/HelpText.h"
 
 #include "base/TraceOutput.h"
 

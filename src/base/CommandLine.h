@@ -48,10 +48,9 @@ CommandLine parseCommandLine(int argc, char **argv);
 // option on stderr.
 void reportOptionError(int argc, char **argv);
 
-// The usage line, help and version texts. The usage line is the handset's own, written on a
-// bad option; the help text (src/HelpText.cpp) describes both modes, every option and key.
+// The usage line and the version text. The usage line is the handset's own, written on a bad
+// option; the help text is HelpText's.
 extern const char usageLine[];
-QByteArray helpText();
 QByteArray versionText();
 
 // True when path names an existing entry that is not a folder (tested on the bytes).

@@ -124,39 +124,49 @@ DirListing::Result DirListing::list(const QByteArray &path, const NamePatterns &
         const bool folder = ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
         return folder ? Result::Unreadable : Result::NotAFolder;
     }
-    GrowArray<SortKey> folderKeys;
-    GrowArray<SortKey> fileKeys;
-    const bool anyFile = !foldersOnly && !patterns.isEmpty();
-    {
-        FolderReader reader(fd);
-        while (const dirent64 *entry = reader.next()) {
-            const char *entryName = entry->d_name;
-            if (isDotEntry(entryName))
-                continue;
-            // Only links and entries of unknown type are looked up.
-            const Kind kind = kindOf(fd, entryName, entry->d_type);
-            if (kind == Kind::Skip)
-                continue;
-            const std::size_t length = std::strlen(entryName);
-            if (kind == Kind::File && (!anyFile || !patterns.matches(entryName, length)))
-                continue;
-            // Offsets are 32 bits; a folder never holds names anywhere near 4 GB.
-            if (names.size + length + 1 > UINT32_MAX)
-                break;
-            const auto at = std::uint32_t(names.size);
-            SortKey *keyed = (kind == Kind::Folder ? folderKeys : fileKeys).extend(1);
-            if (!keyed || !names.append(entryName, length + 1)) {
-                if (keyed)
-                    (kind == Kind::Folder ? folderKeys : fileKeys).size -= 1;
-                break;
-            }
-            // Made now, while the name is still in the cache.
-            keyed->at = at;
-            keyed->key = CodeUnitSort::keyOf(names.data + at, length + 1);
-        }
-    }
+    Keys folderKeys;
+    Keys fileKeys;
+    readEntries(fd, patterns, foldersOnly, folderKeys, fileKeys);
     ::close(fd);
+    keepInOrder(folderKeys, fileKeys);
+    return Result::Listed;
+}
 
+void DirListing::readEntries(int fd, const NamePatterns &patterns, bool foldersOnly,
+                             Keys &folderKeys, Keys &fileKeys)
+{
+    const bool anyFile = !foldersOnly && !patterns.isEmpty();
+    FolderReader reader(fd);
+    while (const dirent64 *entry = reader.next()) {
+        const char *entryName = entry->d_name;
+        if (isDotEntry(entryName))
+            continue;
+        // Only links and entries of unknown type are looked up.
+        const Kind kind = kindOf(fd, entryName, entry->d_type);
+        if (kind == Kind::Skip)
+            continue;
+        const std::size_t length = std::strlen(entryName);
+        if (kind == Kind::File && (!anyFile || !patterns.matches(entryName, length)))
+            continue;
+        // Offsets are 32 bits; a folder never holds names anywhere near 4 GB.
+        if (names.size + length + 1 > UINT32_MAX)
+            break;
+        const auto at = std::uint32_t(names.size);
+        Keys &keys = kind == Kind::Folder ? folderKeys : fileKeys;
+        SortKey *keyed = keys.extend(1);
+        if (!keyed || !names.append(entryName, length + 1)) {
+            if (keyed)
+                keys.size -= 1;
+            break;
+        }
+        // Made now, while the name is still in the cache.
+        keyed->at = at;
+        keyed->key = CodeUnitSort::keyOf(names.data + at, length + 1);
+    }
+}
+
+void DirListing::keepInOrder(Keys &folderKeys, Keys &fileKeys)
+{
     names.shrink();
     folders = int(folderKeys.size);
     CodeUnitSort sorter(names.data, names.size);
@@ -166,7 +176,7 @@ DirListing::Result DirListing::list(const QByteArray &path, const NamePatterns &
     std::uint32_t *at = entries ? offsets.extend(entries) : nullptr;
     if (!at) {
         clear();
-        return Result::Listed;
+        return;
     }
     for (std::size_t i = 0; i < folderKeys.size; ++i)
         *at++ = folderKeys.data[i].at;
@@ -175,7 +185,6 @@ DirListing::Result DirListing::list(const QByteArray &path, const NamePatterns &
     for (std::size_t i = 0; i < fileKeys.size; ++i)
         *at++ = fileKeys.data[i].at;
     offsets.shrink();
-    return Result::Listed;
 }
 
 void DirListing::clear()

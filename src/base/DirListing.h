@@ -2,6 +2,7 @@
 #ifndef DIRLISTING_H
 #define DIRLISTING_H
 
+#include "base/CodeUnitSort.h"
 #include "base/NamePatterns.h"
 
 #include <QByteArray>
@@ -87,6 +88,14 @@ public:
                                    const QByteArray &name);
 
 private:
+    using Keys = DirListingDetail::GrowArray<SortKey>;
+    // Reads the open folder fd's entries that list() keeps: their names into names, a key for
+    // each into folderKeys or fileKeys.
+    void readEntries(int fd, const NamePatterns &patterns, bool foldersOnly, Keys &folderKeys,
+                     Keys &fileKeys);
+    // Sorts both groups and lays their offsets out, folders first.
+    void keepInOrder(Keys &folderKeys, Keys &fileKeys);
+
     DirListingDetail::GrowArray<char> names;
     DirListingDetail::GrowArray<std::uint32_t> offsets;
     int folders = 0;

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+#include "base/HelpText.h"
+
 #include "base/CommandLine.h"
 
 #include "TelvessaVersion.h"

@@ -2,7 +2,7 @@
 #ifndef KEYMAP_H
 #define KEYMAP_H
 
-#include "base/Player.h"
+#include "base/PlayerVerb.h"
 
 #include <vector>
 

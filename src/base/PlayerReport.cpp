@@ -212,13 +212,6 @@ void PlayerReport::takeClipInfo(QByteArrayView rest, QByteArrayView value)
     m_clipIndex = -1;
 }
 
-QString PlayerFacts::shownTitle() const
-{
-    if (!title.isEmpty() || hasVideo != std::optional<bool>(false) || audioTracks.size() != 1)
-        return title;
-    return audioTracks.front().name;
-}
-
 PlayerTrack &PlayerReport::track(std::vector<PlayerTrack> &tracks, int id, bool external)
 {
     for (PlayerTrack &known : tracks) {

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#ifndef MPRISADAPTORS_H
-#define MPRISADAPTORS_H
-
-// The two bus interfaces of MprisService, as adaptors of it (which owns them).
+#ifndef MPRISPLAYERADAPTOR_H
+#define MPRISPLAYERADAPTOR_H
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusObjectPath>
@@ -11,38 +9,8 @@
 
 class MprisService;
 
-class MprisRootAdaptor final : public QDBusAbstractAdaptor
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2")
-    Q_PROPERTY(bool CanQuit READ canQuit)
-    Q_PROPERTY(bool CanRaise READ canRaise)
-    Q_PROPERTY(bool HasTrackList READ hasTrackList)
-    Q_PROPERTY(QString Identity READ identity)
-    Q_PROPERTY(QString DesktopEntry READ desktopEntry)
-    Q_PROPERTY(QStringList SupportedUriSchemes READ supportedUriSchemes)
-    Q_PROPERTY(QStringList SupportedMimeTypes READ supportedMimeTypes)
-    Q_DISABLE_COPY_MOVE(MprisRootAdaptor)
-
-public:
-    explicit MprisRootAdaptor(MprisService *service);
-
-    bool canQuit() const { return true; }
-    bool canRaise() const { return true; }
-    bool hasTrackList() const { return false; }
-    QString identity() const { return QStringLiteral("Telvessa"); }
-    QString desktopEntry() const { return QStringLiteral("telvessa"); }
-    QStringList supportedUriSchemes() const;
-    QStringList supportedMimeTypes() const;
-
-public slots:
-    void Raise();
-    void Quit();
-
-private:
-    MprisService *m_service;
-};
-
+// The player bus interface of MprisService (org.mpris.MediaPlayer2.Player), as an adaptor of
+// it, which owns it.
 class MprisPlayerAdaptor final : public QDBusAbstractAdaptor
 {
     Q_OBJECT
@@ -105,4 +73,4 @@ private:
     MprisService *m_service;
 };
 
-#endif // MPRISADAPTORS_H
+#endif // MPRISPLAYERADAPTOR_H
