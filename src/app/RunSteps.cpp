@@ -43,13 +43,10 @@ MyZDialog *showWindow(ZApplication *a, RunState &state, const RunForms &forms,
     return dlg;
 }
 
-} // namespace
-
-int launch(ZApplication *a, RunState &state, const RunForms &forms, LaunchRequest req, RunEnd *end,
-           std::unique_ptr<EarlyRun> early)
+// The run's player and resume point: those of the early start when it began, else new ones.
+std::unique_ptr<EarlyRun> prepared(RunState &state, const RunForms &forms, LaunchRequest &req,
+                                   std::unique_ptr<EarlyRun> early)
 {
-    if (end)
-        end->timeDisplay = req.timeDisplay;
     if (!early) {
         early = std::make_unique<EarlyRun>();
         early->resume = ResumePoint::forRun(req, *forms.setup);
@@ -59,39 +56,30 @@ int launch(ZApplication *a, RunState &state, const RunForms &forms, LaunchReques
         req.audio = early->req.audio;
         req.startAt = early->req.startAt;
     }
-    std::unique_ptr<ResumePoint> resume = std::move(early->resume);
-    PlayerRun &run = *early->player;
-    MyZDialog *dlg = nullptr;
-    if (forms.setup->windowFirst())
-        dlg = showWindow(a, state, forms, req);
-    bool started = false;
-    if (early->started) {
-        // The player draws into the early window already, which the window takes in here.
-        if (dlg)
-            dlg->videoWindowId();
-        started = *early->started;
-    } else {
-        started = run.start(req, dlg);
-    }
-    if (!started) {
-        if (!dlg)
-            return 1;
-        TraceOutput::standardError().write("Cannot play " + QFile::encodeName(mediaName(req)) +
-                                           '\n');
-        dlg->cannotPlay();
-        a->exec();
-        if (end) {
-            end->endsProgram = dlg->endsProgram();
-            // Not ended by a request: the next file of a list follows, as after a player that
-            // gave up on its file.
-            end->playerEndedItself = true;
-        }
-        delete dlg;
-        return 1;
-    }
-    if (!dlg)
-        dlg = showWindow(a, state, forms, req);
+    return early;
+}
 
+// The player did not start: the window says so until it is left. Returns the run's status, 1.
+int cannotPlay(ZApplication *a, MyZDialog *dlg, const LaunchRequest &req, RunEnd *end)
+{
+    TraceOutput::standardError().write("Cannot play " + QFile::encodeName(mediaName(req)) + '\n');
+    dlg->cannotPlay();
+    a->exec();
+    if (end) {
+        end->endsProgram = dlg->endsProgram();
+        // Not ended by a request: the next file of a list follows, as after a player that
+        // gave up on its file.
+        end->playerEndedItself = true;
+    }
+    delete dlg;
+    return 1;
+}
+
+// The run of a started player in dlg, until the window ends it or the player ends by itself.
+// Returns the run's status.
+int play(ZApplication *a, MyZDialog *dlg, PlayerRun &run, ResumePoint *resume,
+         const RunForms &forms, const LaunchRequest &req, RunEnd *end)
+{
     run.follow();
     bool endedItself = false;
     QObject::connect(&run.process(), &PlayerProcess::ended, dlg,
@@ -119,6 +107,35 @@ int launch(ZApplication *a, RunState &state, const RunForms &forms, LaunchReques
     media.reset();
     delete dlg;
     return result;
+}
+
+} // namespace
+
+int launch(ZApplication *a, RunState &state, const RunForms &forms, LaunchRequest req, RunEnd *end,
+           std::unique_ptr<EarlyRun> early)
+{
+    if (end)
+        end->timeDisplay = req.timeDisplay;
+    early = prepared(state, forms, req, std::move(early));
+    std::unique_ptr<ResumePoint> resume = std::move(early->resume);
+    PlayerRun &run = *early->player;
+    MyZDialog *dlg = nullptr;
+    if (forms.setup->windowFirst())
+        dlg = showWindow(a, state, forms, req);
+    bool started = false;
+    if (early->started) {
+        // The player draws into the early window already, which the window takes in here.
+        if (dlg)
+            dlg->videoWindowId();
+        started = *early->started;
+    } else {
+        started = run.start(req, dlg);
+    }
+    if (!started)
+        return dlg ? cannotPlay(a, dlg, req, end) : 1;
+    if (!dlg)
+        dlg = showWindow(a, state, forms, req);
+    return play(a, dlg, run, resume.get(), forms, req, end);
 }
 
 int nothingChosen(ZApplication *a)
