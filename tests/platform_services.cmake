@@ -2,7 +2,7 @@
 # Settings files, the light manager, and the screen saver stand-in the light manager is tested
 # against.
 
-telvessa_add_test(tst_zconfig SOURCES tst_zconfig.cpp LIBS telvessa_base
+telvessa_add_test(tst_zconfig SOURCES base/tst_zconfig.cpp LIBS telvessa_base
                   LABELS platform TIMEOUT 120)
 
 # Serves org.freedesktop.ScreenSaver on the session bus and logs each call; its command line
@@ -12,7 +12,7 @@ add_executable(fake_screensaver support/fake_screensaver.cpp)
 target_link_libraries(fake_screensaver PRIVATE Qt6::Core Qt6::DBus)
 
 # The light manager test runs under a private session bus, never the desktop's own.
-telvessa_add_test(tst_lightmanager SOURCES tst_lightmanager.cpp
+telvessa_add_test(tst_lightmanager SOURCES handset/tst_lightmanager.cpp
                   LIBS Qt6::DBus telvessa_handset SESSION_BUS LABELS platform TIMEOUT 120)
 target_include_directories(tst_lightmanager PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
 telvessa_use_fakes(tst_lightmanager fake_screensaver)
@@ -21,13 +21,13 @@ telvessa_use_fakes(tst_lightmanager fake_screensaver)
 # starts itself.
 add_executable(fake_powerprofiles support/fake_powerprofiles.cpp)
 target_link_libraries(fake_powerprofiles PRIVATE Qt6::Core Qt6::DBus)
-telvessa_add_test(tst_powerprofile SOURCES tst_powerprofile.cpp LIBS Qt6::DBus telvessa_handset
+telvessa_add_test(tst_powerprofile SOURCES desktop/tst_powerprofile.cpp LIBS Qt6::DBus telvessa_handset
                   LABELS platform TIMEOUT 120)
 target_include_directories(tst_powerprofile PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
 telvessa_use_fakes(tst_powerprofile fake_powerprofiles)
 
 # The media player interface, under a session bus of its own, reached as a client would.
-telvessa_add_test(tst_mpris SOURCES tst_mpris.cpp LIBS Qt6::DBus telvessa_handset SESSION_BUS
+telvessa_add_test(tst_mpris SOURCES desktop/tst_mpris.cpp LIBS Qt6::DBus telvessa_handset SESSION_BUS
                   LABELS platform TIMEOUT 120)
 # And through playerctl, as media widgets reach it.
 find_program(TELVESSA_PLAYERCTL playerctl)

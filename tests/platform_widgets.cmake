@@ -2,9 +2,11 @@
 # The handset UI widgets of the platform stand-in, on the offscreen platform. Each test has its
 # own main that creates a ZApplication, as the program does.
 
-foreach(test tst_zlistbox tst_zoptionsmenu tst_zsoftkey tst_zkbmainwidget tst_zscrollpanel
-             tst_zcombobox tst_res_icon_reader tst_desktophost)
-    telvessa_add_test(${test} SOURCES ${test}.cpp LIBS telvessa_handset
+foreach(test handset/tst_zlistbox handset/tst_zoptionsmenu handset/tst_zsoftkey
+             handset/tst_zkbmainwidget handset/tst_zscrollpanel handset/tst_zcombobox
+             handset/tst_res_icon_reader desktop/tst_desktophost)
+    get_filename_component(name ${test} NAME)
+    telvessa_add_test(${name} SOURCES ${test}.cpp LIBS telvessa_handset
                       OFFSCREEN LABELS platform widgets TIMEOUT 120)
 endforeach()
 

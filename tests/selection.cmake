@@ -3,7 +3,7 @@
 # about box and the language strings. All run as widget tests on the offscreen platform.
 foreach(name basedlg filebrowser fileopendialog aboutdlg lng)
     telvessa_add_test(tst_${name}
-        SOURCES tst_${name}.cpp support/SelectionSupport.h
+        SOURCES app/tst_${name}.cpp support/SelectionSupport.h
         LIBS telvessa_app
         OFFSCREEN
         LABELS selection
@@ -24,5 +24,5 @@ add_dependencies(tst_lng lng_probe)
 target_compile_definitions(tst_lng PRIVATE LNG_PROBE="$<TARGET_FILE:lng_probe>")
 
 # The folder listing alone: order, endings, large folders.
-telvessa_add_test(tst_dirlisting SOURCES tst_dirlisting.cpp LIBS telvessa_base LABELS selection
+telvessa_add_test(tst_dirlisting SOURCES base/tst_dirlisting.cpp LIBS telvessa_base LABELS selection
     TIMEOUT 120)

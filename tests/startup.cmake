@@ -4,7 +4,7 @@
 # tst_cmdline itself is registered with the player launch's tests.
 target_compile_definitions(tst_cmdline PRIVATE TELVESSA_VERSION="${PROJECT_VERSION}")
 
-telvessa_add_test(tst_settings SOURCES tst_settings.cpp LIBS telvessa_base)
+telvessa_add_test(tst_settings SOURCES base/tst_settings.cpp LIBS telvessa_base)
 # Many instances writing the one settings file at once.
 add_executable(settings_writer support/settings_writer.cpp)
 target_link_libraries(settings_writer PRIVATE telvessa_base)
