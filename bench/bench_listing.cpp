@@ -8,7 +8,7 @@
 // The folders are made under FOLDERS_DIR on the first run and kept for later ones. Prints
 // tab-separated rows: row, measure, value, baseline, ratio, goal, verdict.
 #include "app/FileBrowser.h"
-#include "base/ZConfig.h"
+#include "core/ZConfig.h"
 #include "handset/ZApplication.h"
 #include "lister.h"
 

@@ -6,7 +6,7 @@
 // The file is made under DIR on the first run and kept for later ones. Each measurement runs in
 // a child process of its own, so that its peak memory is its own. Prints tab-separated rows:
 // row, measure, value, baseline, ratio, goal, verdict.
-#include "base/ZConfig.h"
+#include "core/ZConfig.h"
 
 #include <QByteArrayView>
 #include <QFile>

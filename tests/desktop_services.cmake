@@ -8,7 +8,7 @@ if(TELVESSA_DBUS_RUN_SESSION AND TELVESSA_XVFB AND TELVESSA_XDOTOOL)
                       LIBS Qt6::DBus e2e_support korvani_run SESSION_BUS LABELS e2e TIMEOUT 300)
     telvessa_use_fakes(tst_desktop_services fake_powerprofiles)
     # The key tables' expected bytes (KeyCommands.h) name keys by HandsetKeys.h.
-    target_include_directories(tst_desktop_services PRIVATE ${PROJECT_SOURCE_DIR}/src)
+    target_include_directories(tst_desktop_services PRIVATE ${PROJECT_SOURCE_DIR}/platform)
 else()
     message(WARNING "dbus-run-session, Xvfb or xdotool not found: no desktop services test")
 endif()

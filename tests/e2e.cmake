@@ -91,7 +91,7 @@ if(TELVESSA_FFMPEG AND EXISTS "${TELVESSA_SYSTEM_MPLAYER}" AND TELVESSA_OPENBOX
         LABELS e2e
         TIMEOUT 600)
     target_include_directories(tst_e2e_keys PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support
-                                                    ${PROJECT_SOURCE_DIR}/src)
+                                                    ${PROJECT_SOURCE_DIR}/platform)
     target_link_libraries(tst_e2e_keys PRIVATE Qt6::Gui)
     target_compile_definitions(tst_e2e_keys PRIVATE
         MPLAYER_BINARY="${TELVESSA_SYSTEM_MPLAYER}"

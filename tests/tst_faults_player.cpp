@@ -11,10 +11,10 @@
 #include "app/ModeForms.h"
 #include "app/MyZDialog.h"
 #include "app/RunSteps.h"
-#include "base/HandsetKeys.h"
 #include "base/PlayerProcess.h"
 #include "base/RunState.h"
 #include "base/SlaveChannel.h"
+#include "core/HandsetKeys.h"
 #include "handset/ZApplication.h"
 
 #include <QDeadlineTimer>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "desktop/DesktopHost.h"
 
-#include "base/HandsetScreen.h"
+#include "core/HandsetScreen.h"
 #include "desktop/DesktopPage.h"
 
 #include <QApplication>

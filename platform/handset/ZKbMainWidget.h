@@ -2,7 +2,7 @@
 #ifndef ZKBMAINWIDGET_H
 #define ZKBMAINWIDGET_H
 
-#include "base/HandsetScreen.h"
+#include "core/HandsetScreen.h"
 #include "handset/ZMainWidget.h"
 
 class QLabel;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "handset/ZMainWidget.h"
 
-#include "base/DesktopMode.h"
+#include "core/DesktopMode.h"
 #include "desktop/DesktopHost.h"
 
 #include <QCloseEvent>

@@ -6,8 +6,8 @@
 #include "app/RunForms.h"
 #include "app/RunSteps.h"
 #include "base/CommandLine.h"
-#include "base/DescriptorRoom.h"
 #include "base/TraceOutput.h"
+#include "core/DescriptorRoom.h"
 #include "desktop/EarlyVideoWindow.h"
 
 #include <cstring>

@@ -2,8 +2,8 @@
 #include "app/MediaControl.h"
 
 #include "app/MyZDialog.h"
-#include "base/HandsetKeys.h"
 #include "base/Player.h"
+#include "core/HandsetKeys.h"
 
 #include <QFile>
 #include <QFileInfo>

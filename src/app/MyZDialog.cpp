@@ -8,12 +8,12 @@
 #include "app/RunExit.h"
 #include "app/RunForms.h"
 #include "app/WindowRules.h"
-#include "base/HandsetKeys.h"
 #include "base/KeyMap.h"
 #include "base/Player.h"
 #include "base/RunState.h"
 #include "base/SlaveChannel.h"
 #include "base/TraceOutput.h"
+#include "core/HandsetKeys.h"
 #include "handset/LightManager.h"
 
 #include <QCoreApplication>

@@ -11,8 +11,8 @@
 #include "app/RunForms.h"
 #include "app/TerminationSignals.h"
 #include "base/CommandLine.h"
-#include "base/DescriptorRoom.h"
 #include "base/TraceOutput.h"
+#include "core/DescriptorRoom.h"
 #include "desktop/EarlyVideoWindow.h"
 #include "handset/ZApplication.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/ZLng.h"
 
-#include "base/ZConfig.h"
+#include "core/ZConfig.h"
 #include "handset/ZComboBox.h"
 
 #include <QDebug>

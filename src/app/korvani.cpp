@@ -11,13 +11,13 @@
 #include "app/TerminationSignals.h"
 #include "app/ZMyApplication.h"
 #include "base/CommandLine.h"
-#include "base/DescriptorRoom.h"
-#include "base/DesktopMode.h"
 #include "base/LaunchRequest.h"
 #include "base/RunState.h"
 #include "base/Settings.h"
 #include "base/SettingsForms.h"
 #include "base/TraceOutput.h"
+#include "core/DescriptorRoom.h"
+#include "core/DesktopMode.h"
 #include "desktop/BusConnection.h"
 
 #include <QFileInfo>

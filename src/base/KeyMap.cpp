@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "base/KeyMap.h"
 
-#include "base/HandsetKeys.h"
+#include "core/HandsetKeys.h"
 
 #include <iterator>
 

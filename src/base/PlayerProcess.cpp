@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "base/PlayerProcess.h"
 
-#include "base/DescriptorRoom.h"
 #include "base/RunState.h"
+#include "core/DescriptorRoom.h"
 
 #include <QSocketNotifier>
 #include <QTimer>

@@ -2,11 +2,11 @@
 #ifndef SETTINGS_H
 #define SETTINGS_H
 
-#include "base/DesktopMode.h"
 #include "base/SettingsForms.h"
 #include "base/SettingsKeys.h"
 #include "base/SettingsSnapshot.h"
 #include "base/SettingsStore.h"
+#include "core/DesktopMode.h"
 
 #include <QByteArray>
 #include <QString>

@@ -2,7 +2,7 @@
 #include "base/SettingsFileWrites.h"
 
 #include "base/SettingsFileLock.h"
-#include "base/ZConfig.h"
+#include "core/ZConfig.h"
 
 #include <QCoreApplication>
 #include <QFile>

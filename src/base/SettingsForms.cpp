@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "base/SettingsForms.h"
 
-#include "base/DesktopMode.h"
 #include "base/SettingsDesktopForm.h"
 #include "base/SettingsHandsetForm.h"
+#include "core/DesktopMode.h"
 
 namespace {
 const Settings::Form *chosen = nullptr;

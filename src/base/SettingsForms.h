@@ -2,8 +2,8 @@
 #ifndef SETTINGSFORMS_H
 #define SETTINGSFORMS_H
 
-#include "base/DesktopMode.h"
 #include "base/SettingsForm.h"
+#include "core/DesktopMode.h"
 
 namespace Settings {
 

@@ -2,8 +2,8 @@
 #ifndef SETTINGSSNAPSHOT_H
 #define SETTINGSSNAPSHOT_H
 
-#include "base/DesktopMode.h"
 #include "base/SettingsKeys.h"
+#include "core/DesktopMode.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 
 #include "base/SettingsFileWrites.h"
 #include "base/SettingsForms.h"
-#include "base/ZConfig.h"
+#include "core/ZConfig.h"
 
 #include <QFile>
 

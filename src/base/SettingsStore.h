@@ -2,8 +2,8 @@
 #ifndef SETTINGSSTORE_H
 #define SETTINGSSTORE_H
 
-#include "base/DesktopMode.h"
 #include "base/SettingsSnapshot.h"
+#include "core/DesktopMode.h"
 
 #include <QByteArray>
 #include <QString>

@@ -4,7 +4,7 @@
 #include "CloseButton.h"
 #include "SelectionSupport.h"
 #include "app/MyBaseDlg.h"
-#include "base/DesktopMode.h"
+#include "core/DesktopMode.h"
 #include "desktop/DesktopHost.h"
 
 #include <QApplication>

@@ -9,8 +9,8 @@
 #include "app/HandsetForms.h"
 #include "app/ModeForms.h"
 #include "app/MyZDialog.h"
-#include "base/HandsetKeys.h"
 #include "base/RunState.h"
+#include "core/HandsetKeys.h"
 #include "handset/LightManager.h"
 #include "handset/ZApplication.h"
 

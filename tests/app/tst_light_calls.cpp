@@ -12,9 +12,9 @@
 #include "app/ModeForms.h"
 #include "app/MyZDialog.h"
 #include "app/RunPlan.h"
-#include "base/HandsetKeys.h"
 #include "base/LaunchRequest.h"
 #include "base/RunState.h"
+#include "core/HandsetKeys.h"
 #include "handset/LightManager.h"
 #include "handset/ZApplication.h"
 

@@ -3,7 +3,7 @@
 
 #include "SelectionSupport.h"
 #include "app/ZLng.h"
-#include "base/ZConfig.h"
+#include "core/ZConfig.h"
 #include "handset/ZComboBox.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The settings of both modes: where they are read from and written to, the start folder of
 // the file browser, and when start-up asks Qt for the xcb platform.
-#include "base/DesktopMode.h"
 #include "base/Settings.h"
-#include "base/ZConfig.h"
+#include "core/DesktopMode.h"
+#include "core/ZConfig.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -4,8 +4,8 @@
 // and a native child's window id.
 
 #include "CloseButton.h"
-#include "base/DesktopMode.h"
-#include "base/HandsetKeys.h"
+#include "core/DesktopMode.h"
+#include "core/HandsetKeys.h"
 #include "desktop/DesktopHost.h"
 #include "handset/ZApplication.h"
 #include "handset/ZKbMainWidget.h"

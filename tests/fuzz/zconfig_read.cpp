@@ -5,7 +5,7 @@
 // gives must keep ZConfig's promises: a stored value does not depend on the default, has no
 // line break and no blanks around it; a boolean follows its documented spellings; and a
 // flush with nothing written leaves the file alone.
-#include "base/ZConfig.h"
+#include "core/ZConfig.h"
 #include "fuzz_support.h"
 
 #include <QStringList>

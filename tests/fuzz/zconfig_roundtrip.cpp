@@ -10,7 +10,7 @@
 // - every other entry the input mentions reads the same before and after;
 // - the file keeps every line but the written one: lines may only be added, at one place,
 //   next to that one changed line.
-#include "base/ZConfig.h"
+#include "core/ZConfig.h"
 #include "fuzz_support.h"
 
 #include <cstddef>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "base/HandsetKeys.h"
+#include "core/HandsetKeys.h"
 #include "handset/ZApplication.h"
 #include "handset/ZListBox.h"
 #include "handset/ZSettingItem.h"

@@ -2,7 +2,7 @@
 #ifndef KEYCOMMANDS_H
 #define KEYCOMMANDS_H
 
-#include "base/HandsetKeys.h"
+#include "core/HandsetKeys.h"
 
 #include <QByteArray>
 

@@ -4,8 +4,8 @@
 // sets [Main] PREFIX1 ... PREFIXCOUNT to their numbers, one write each, and ends as the program
 // does, so that its exit handlers write what still waits for the file's lock. Exit status 1
 // when a write failed, 2 on a bad command line.
-#include "base/DesktopMode.h"
 #include "base/Settings.h"
+#include "core/DesktopMode.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The key index of ZConfigLines: open addressing over line numbers.
-#include "base/ZConfigLines.h"
+#include "core/ZConfigLines.h"
 
 quint32 ZConfigLines::hashOf(int group, QByteArrayView key)
 {

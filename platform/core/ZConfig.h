@@ -2,7 +2,7 @@
 #ifndef ZCONFIG_H
 #define ZCONFIG_H
 
-#include "base/ZConfigLines.h"
+#include "core/ZConfigLines.h"
 
 #include <QString>
 

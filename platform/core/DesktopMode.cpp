@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "base/DesktopMode.h"
+#include "core/DesktopMode.h"
 
 namespace {
 DesktopMode::Mode runMode = DesktopMode::Mode::Handset;

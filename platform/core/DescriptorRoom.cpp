@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "base/DescriptorRoom.h"
+#include "core/DescriptorRoom.h"
 
 #include <QByteArray>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "base/ZConfig.h"
+#include "core/ZConfig.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "base/ZConfigLines.h"
+#include "core/ZConfigLines.h"
 
 #include <QStringDecoder>
 
