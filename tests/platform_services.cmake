@@ -2,7 +2,7 @@
 # Settings files, the light manager, and the screen saver stand-in the light manager is tested
 # against.
 
-telvessa_add_test(tst_zconfig SOURCES core/tst_zconfig.cpp LIBS telvessa_base
+telvessa_add_test(tst_zconfig SOURCES core/tst_zconfig.cpp LIBS telvessa_platform_core
                   LABELS platform TIMEOUT 120)
 
 # Serves org.freedesktop.ScreenSaver on the session bus and logs each call; its command line
