@@ -35,4 +35,8 @@ if(TEST packaging_install)
     # It may wait for another checkout's run of it to end first.
     set_tests_properties(packaging_install PROPERTIES
         LABELS packaging SKIP_RETURN_CODE 77 TIMEOUT 900)
+    # Each has cpack build this build folder: two builds of one folder at once overwrite each
+    # other's objects.
+    set_tests_properties(packaging_deb packaging_install PROPERTIES
+        RESOURCE_LOCK telvessa_build_folder)
 endif()
