@@ -164,7 +164,9 @@ int main(int argc, char **argv)
         fail("usage: bench_cpu ROOT CLIP [--reps N]");
     const fs::path root = fs::absolute(argv[1]);
     const fs::path clip = fs::absolute(argv[2]);
-    int reps = 5;
+    // Runs of the same player on the same clip differ by 10-20 % in CPU time on a shared
+    // machine, so the medians need many runs to tell a few per cent apart.
+    int reps = 9;
     if (argc > 4 && std::strcmp(argv[3], "--reps") == 0)
         reps = std::atoi(argv[4]);
     const Session s = makeSession(root, BENCH_STANDINS);
@@ -204,14 +206,24 @@ int main(int argc, char **argv)
     char load[96];
     std::snprintf(load, sizeof load, " (720p, %.0f s of playback)", stretch / 1000);
     std::vector<Row> rows;
+    // The noise a ratio stands in: the baseline's runs of one half of the rounds against
+    // the other half.
+    const auto halves = [&](Side side, const std::string &measure) {
+        std::vector<double> odd, even;
+        for (size_t i = 0; i < t[side].size(); ++i)
+            (i % 2 ? odd : even).push_back(t[side][i]);
+        rows.push_back(timeRow(measure, median(even), median(odd), "-", 0));
+    };
     rows.push_back(timeRow(std::string("Front end CPU, desktop, reading the player") + load +
                                " vs 0.5 % of a core",
                            median(t[FrontEnd]), 0.005 * stretch, "<= 1.0x", 1.0));
     rows.push_back(timeRow(std::string("Player CPU, desktop: in our window vs mplayer FILE") + load,
                            median(t[InOurWindow]), median(t[Plain]), "<= 1.02x", 1.02));
+    halves(Plain, "  mplayer FILE, even rounds vs odd rounds (the noise between runs)");
     rows.push_back(timeRow("Player CPU, the desktop's arguments: asked 3 times a second vs never "
                            "asked (720p, the whole clip)",
                            median(t[Asked]), median(t[NotAsked]), "<= 1.02x", 1.02));
+    halves(NotAsked, "  never asked, even rounds vs odd rounds (the noise between runs)");
     printRows(rows);
     return 0;
 }

@@ -40,8 +40,14 @@ start_display() {
     return 1
 }
 
-# Ends the window manager and the server, when they were started.
+# Ends the window manager and the server, when they were started, and waits until both are
+# gone, so that a display started next does not meet them.
 stop_display() {
-    [ -z "$display_wm" ] || kill "$display_wm" 2>/dev/null || true
-    [ -z "$display_xvfb" ] || kill "$display_xvfb" 2>/dev/null || true
+    local pid
+    for pid in $display_wm $display_xvfb; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    display_wm=""
+    display_xvfb=""
 }
