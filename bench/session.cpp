@@ -204,9 +204,24 @@ Child spawn(const Session &s, const std::vector<std::string> &args, const fs::pa
 
 void end(const Child &c)
 {
-    ::kill(-c.pid, SIGKILL);
+    // Asked to end first, as a session ends its programs, and killed only when it does not:
+    // a client killed outright while openbox was still taking its window in (seen with the
+    // player's full-screen window) left a frame of a window that no longer exists over the
+    // whole screen, and every later window on the display waited under it, never exposed.
+    ::kill(-c.pid, SIGTERM);
     int status;
-    while (::waitpid(c.pid, &status, 0) < 0 && errno == EINTR) {
+    bool ended = false;
+    for (int waited = 0; waited < 2000 && !ended; waited += 2) {
+        const pid_t got = ::waitpid(c.pid, &status, WNOHANG);
+        ended = got == c.pid || (got < 0 && errno == ECHILD);
+        if (!ended)
+            sleepMs(2);
+    }
+    // What is left of its group (the player, when it outlives korvani) goes now.
+    ::kill(-c.pid, SIGKILL);
+    if (!ended) {
+        while (::waitpid(c.pid, &status, 0) < 0 && errno == EINTR) {
+        }
     }
     auto &pids = running();
     pids.erase(std::remove(pids.begin(), pids.end(), c.pid), pids.end());

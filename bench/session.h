@@ -52,7 +52,8 @@ struct Child
 Child spawn(const Session &s, const std::vector<std::string> &args,
             const std::filesystem::path &cwd, const std::vector<std::string> &extraEnv = {},
             int input = -1);
-// Ends the child's whole group (korvani, and its player, which dies with it) and waits.
+// Ends the child's whole group (korvani, and its player, which dies with it): asked first
+// (SIGTERM), killed after 2 s or once the child has gone; and waits.
 void end(const Child &c);
 // The time the fake player wrote into the stamp file, once it has.
 long long waitStamp(const Session &s, const Child &child);
