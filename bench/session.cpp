@@ -138,7 +138,7 @@ Session makeSession(const fs::path &installed, const char *standins)
         const std::string entry = *e;
         bool replaced = false;
         for (const char *name : {"QT_QPA_PLATFORM=", "DBUS_SESSION_BUS_ADDRESS=", "PATH=",
-                                 "TELVESSA_", "HOME=", "XDG_CONFIG_HOME="})
+                                 "TELVESSA_", "HOME=", "XDG_CONFIG_HOME=", "XDG_STATE_HOME="})
             replaced = replaced || entry.rfind(name, 0) == 0;
         if (!replaced)
             s.env.push_back(entry);
@@ -148,6 +148,8 @@ Session makeSession(const fs::path &installed, const char *standins)
                     (bus && *bus ? bus : "unix:path=/nonexistent"));
     s.env.push_back(std::string("PATH=") + standins + ":" + (path ? path : "/usr/bin:/bin"));
     s.env.push_back("HOME=" + s.home.string());
+    s.state = s.tmp / "state";
+    s.env.push_back("XDG_STATE_HOME=" + s.state.string());
     s.env.push_back("TELVESSA_BENCH_STAMP=" + s.stamp.string());
     s.env.push_back("TELVESSA_STANDIN_LOG=" + (s.tmp / "standins.log").string());
     return s;
@@ -174,6 +176,11 @@ Child spawn(const Session &s, const std::vector<std::string> &args, const fs::pa
             env.push_back(e);
     }
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    if (std::none_of(extraEnv.begin(), extraEnv.end(),
+                     [](const auto &x) { return nameOf(x) == "XDG_STATE_HOME"; })) {
+        std::error_code ec;
+        fs::remove_all(s.state, ec);
+    }
     for (const std::string &e : env)
         envp.push_back(const_cast<char *>(e.c_str()));
     envp.push_back(nullptr);

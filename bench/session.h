@@ -23,10 +23,13 @@ std::string readFile(const std::filesystem::path &path);
 struct Session
 {
     std::filesystem::path tmp;
-    std::filesystem::path root[2];     // by Mode: a copy of the installed tree in that mode
-    std::filesystem::path stamp;       // where the fake player writes its start time
-    std::filesystem::path keys;        // a FIFO: the fake player's read times
-    std::filesystem::path home;        // HOME of every child: the user's, with no settings
+    std::filesystem::path root[2]; // by Mode: a copy of the installed tree in that mode
+    std::filesystem::path stamp;   // where the fake player writes its start time
+    std::filesystem::path keys;    // a FIFO: the fake player's read times
+    std::filesystem::path home;    // HOME of every child: the user's, with no settings
+    // XDG_STATE_HOME of every child that does not name its own: emptied before each start, so
+    // that no start resumes where an earlier one was ended.
+    std::filesystem::path state;
     std::vector<std::string> patterns; // Audio and Video of the settings file
     std::vector<std::string> env;
 
